@@ -1,0 +1,28 @@
+# Third-party libraries, all from Debian 12 packages (see README.md).
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_package(benchmark REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+find_path(RECAST_INCLUDE_DIR recastnavigation/Recast.h REQUIRED)
+find_library(RECAST_LIB Recast REQUIRED)
+find_library(DETOUR_LIB Detour REQUIRED)
+find_library(DETOUR_TILECACHE_LIB DetourTileCache REQUIRED)
+add_library(wc_recast INTERFACE)
+target_include_directories(wc_recast INTERFACE ${RECAST_INCLUDE_DIR}/recastnavigation)
+target_link_libraries(wc_recast INTERFACE ${DETOUR_TILECACHE_LIB} ${DETOUR_LIB} ${RECAST_LIB})
+
+# glm's quaternion and matrix helpers used across the engine.
+add_library(wc_glm INTERFACE)
+target_link_libraries(wc_glm INTERFACE glm::glm)
+target_compile_definitions(wc_glm INTERFACE GLM_ENABLE_EXPERIMENTAL)

@@ -1,0 +1,292 @@
+// The object model: game objects with a transform and components; behaviours with the hooks
+// that the engine calls in its frame order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+class Routine;
+struct TypeDesc;
+
+// A part of a game object. Engine-side components (colliders, renderers) and the game's
+// behaviours derive from it.
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const TypeDesc* Type() const { return type_; }
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+protected:
+    friend class Engine;
+    friend class GameObject;
+    // Engine-side notifications for components that are not behaviours (colliders register with
+    // physics, renderers with the renderer): called when the component becomes live or stops.
+    virtual void OnComponentEnable() {}
+    virtual void OnComponentDisable() {}
+    virtual bool IsBehaviour() const { return false; }
+
+private:
+    GameObject* gameObject_ = nullptr;
+    const TypeDesc* type_ = nullptr;
+};
+
+// A component with an `enabled` switch and the hooks. Hooks are called only by the engine.
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Starts a routine owned by this behaviour; it runs until its first wait before this returns.
+    // Starting one on an inactive object does nothing and logs.
+    int StartRoutine(Routine routine);
+    void StopRoutine(int id);
+    void StopAllRoutines();
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+protected:
+    friend class Engine;
+    friend class GameObject;
+    friend class Physics;
+    friend class PhysicsWorld;
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool) {}
+    bool IsBehaviour() const override { return true; }
+
+private:
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
+    int listIndex_ = -1;        // slot in the engine's behaviour list
+};
+
+class Transform : public Component {
+public:
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p);
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q);
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s);
+    Vector3 localEulerAngles() const { return Quat::ToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quat::Euler(e)); }
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return Quat::ToEuler(rotation()); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quat::Euler(e)); }
+    // World scale, ignoring shear.
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 forward() const { return rotation() * Vec3::forward; }
+    Vector3 right() const { return rotation() * Vec3::right; }
+    Vector3 up() const { return rotation() * Vec3::up; }
+
+    const Matrix4x4& localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+    Vector3 TransformVector(const Vector3& v) const;
+
+    void Translate(const Vector3& delta, bool worldSpace = false);
+    void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vec3::up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Vec3::up) {
+        LookAt(target.position(), worldUp);
+    }
+
+    Transform* parent() const { return parent_; }
+    Transform* root() const;
+    // Re-parents; with worldPositionStays the world placement is kept, else the local one.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // Finds a descendant by a path of names separated by '/'.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* other) const;
+    // Rises whenever the world placement of this transform may have changed.
+    uint64_t changeStamp() const { return changeStamp_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void MarkDirty();
+    Vector3 localPosition_{0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    mutable Matrix4x4 world_{1};
+    mutable bool dirty_ = true;
+    uint64_t changeStamp_ = 0;
+    static inline uint64_t stampCounter_ = 0;
+};
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string objectName = "GameObject");
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // A new active object at the root of the active scene.
+    static GameObject* Create(std::string objectName = "GameObject", Scene* scene = nullptr);
+
+    Transform* transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+    int layer = 0;
+    std::string tag = "Untagged";
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool value);
+
+    template <typename T>
+    T* AddComponent();
+    Component* AddComponent(const TypeDesc& type);
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    void GetComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Path of names from the scene root, "A/B/C".
+    std::string Path() const;
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Scene;
+    friend class Behaviour;
+    Component* Attach(std::unique_ptr<Component> c, const TypeDesc* type);
+    void UpdateActiveInHierarchy(bool parentActive, std::vector<GameObject*>& changed);
+    void SetSceneRecursive(Scene* s);
+
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false; // false until placed in a live scene
+    size_t ownerIndex_ = 0;          // slot in the engine's object list
+};
+
+// The registered description of a C++ type, or null when it was never registered.
+const TypeDesc* FindTypeDesc(const std::type_info& type);
+
+template <typename T>
+T* GameObject::AddComponent() {
+    return static_cast<T*>(Attach(std::make_unique<T>(), FindTypeDesc(typeid(T))));
+}
+
+inline Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
+
+template <typename T>
+T* Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <typename T>
+T* Component::GetComponentInParent() const {
+    return gameObject_ ? gameObject_->GetComponentInParent<T>() : nullptr;
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_ ? gameObject_->GetComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* c = GetComponent<T>()) return c;
+    for (Transform* ch : transform_->children())
+        if (auto* c = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
+    return nullptr;
+}
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    // Depth-first in sibling order.
+    auto walk = [&](auto&& self, const GameObject* g) -> void {
+        if (!includeInactive && !g->activeInHierarchy_) return;
+        g->GetComponents<T>(out);
+        for (Transform* ch : g->transform_->children())
+            self(self, ch->gameObject());
+    };
+    walk(walk, this);
+    return out;
+}
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+    for (Transform* t = transform_; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+} // namespace engine
