@@ -1,5 +1,7 @@
 #include "platform/engine/Assets.h"
 
+#include "platform/engine/Camera.h"
+
 #include <memory>
 
 #include "platform/engine/FieldTraits.h"
@@ -102,6 +104,7 @@ Sprite* Assets::GetSprite(const std::string& name) {
 
 void Assets::RegisterEngineTypes() {
     RegisterType<MeshRenderer, Behaviour>("MeshRenderer");
+    RegisterType<Camera, Behaviour>("Camera");
     Resources::AddResolver(
         "material:", [](const std::string& n, const LoadContext&) -> Object* { return GetMaterial(n); });
     Resources::AddResolver(
