@@ -1,0 +1,123 @@
+// Costs of the preference store and the save file as the game meets them: reads from memory,
+// writes through to a file in WAL mode (no fsync on the caller's path).
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch data folder for one benchmark, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "wc-storage-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A store holding the game's usual few dozen keys.
+void Fill(storage::PreferenceStore& store) {
+    for (int i = 0; i < 40; ++i)
+        store.SetInt("key_" + std::to_string(i), i);
+    store.SetInt("PreviousWeaponUnlockedLevel", 3);
+    store.SetString("AB_GA_CohortName", "Default");
+}
+
+void BM_PreferenceGetIntShortKey(benchmark::State& state) {
+    ScratchDir dir;
+    storage::PreferenceStore store;
+    store.Open(dir.Path());
+    Fill(store);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.GetInt("key_7", 0));
+}
+BENCHMARK(BM_PreferenceGetIntShortKey);
+
+void BM_PreferenceGetIntLongKey(benchmark::State& state) {
+    ScratchDir dir;
+    storage::PreferenceStore store;
+    store.Open(dir.Path());
+    Fill(store);
+    const std::string key = "PreviousWeaponUnlockedLevel";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.GetInt(key, -1));
+}
+BENCHMARK(BM_PreferenceGetIntLongKey);
+
+void BM_PreferenceGetString(benchmark::State& state) {
+    ScratchDir dir;
+    storage::PreferenceStore store;
+    store.Open(dir.Path());
+    Fill(store);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.GetString("AB_GA_CohortName", ""));
+}
+BENCHMARK(BM_PreferenceGetString);
+
+void BM_PreferenceSetInt(benchmark::State& state) {
+    ScratchDir dir;
+    storage::PreferenceStore store;
+    store.Open(dir.Path());
+    Fill(store);
+    int value = 0;
+    for (auto _ : state)
+        store.SetInt("TotalPlaytime", ++value);
+}
+BENCHMARK(BM_PreferenceSetInt);
+
+// A record the size of a factory's or the player's (a few hundred bytes of JSON).
+std::string Record(int n) {
+    std::string text = R"({"index":)" + std::to_string(n) + R"(,"unlocked":true,"input":[)";
+    for (int i = 0; i < 40; ++i)
+        text += std::to_string(i * n % 97) + ",";
+    text += R"(0],"production":{"count":12,"timer":3.25,"upgrades":[1,2,3]}})";
+    return text;
+}
+
+void BM_SaveFileSave(benchmark::State& state) {
+    ScratchDir dir;
+    storage::SaveFile file;
+    file.Open(dir.Path());
+    // Twenty level objects' records, rewritten in turn as they are during play.
+    std::string records[20];
+    for (int i = 0; i < 20; ++i) {
+        records[i] = Record(i);
+        file.Save("factory_" + std::to_string(i), records[i]);
+    }
+    const std::string keys[] = {"factory_3", "unlockable_7", "lumberman_1", "player_data"};
+    int n = 0;
+    for (auto _ : state) {
+        file.Save(keys[n % 4], records[n % 20]);
+        ++n;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(records[0].size()));
+}
+BENCHMARK(BM_SaveFileSave);
+
+void BM_SaveFileLoad(benchmark::State& state) {
+    ScratchDir dir;
+    storage::SaveFile file;
+    file.Open(dir.Path());
+    file.Save("player_data", Record(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.Load("player_data"));
+}
+BENCHMARK(BM_SaveFileLoad);
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "platform/storage/SaveFile.h"
+
+#include "platform/storage/StorageLog.h"
+
+#include <sqlite3.h>
+
+namespace storage {
+namespace {
+
+constexpr std::string_view kTable = "records";
+
+constexpr std::string_view kSchema =
+    "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY NOT NULL, value "
+    "TEXT NOT NULL)";
+
+// Prepared statement slots.
+enum Slot : std::size_t { kUpsert, kDelete, kDeleteAll };
+
+constexpr std::string_view kUpsertSql =
+    "INSERT INTO records (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr std::string_view kDeleteSql = "DELETE FROM records WHERE key = ?1";
+constexpr std::string_view kDeleteAllSql = "DELETE FROM records";
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text != nullptr
+               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+               : std::string();
+}
+
+std::string Quoted(std::string_view key) {
+    return "record \"" + std::string(key) + "\"";
+}
+
+} // namespace
+
+SaveFile::SaveFile() : db_("save file") {}
+
+SaveFile::~SaveFile() {
+    Close();
+}
+
+SaveFile& SaveFile::Instance() {
+    static SaveFile file;
+    return file;
+}
+
+bool SaveFile::Open(const std::filesystem::path& dir) {
+    db_.Close();
+    records_.clear();
+    dir_ = dir;
+    opened_ = true;
+    onDisk_ = db_.Open(dir / kFileName, kTable, kSchema, [this](sqlite3* db) { return LoadAll(db); });
+    // A file that could not be used leaves an empty save, not whatever part of it was read.
+    if (!onDisk_) records_.clear();
+    return onDisk_;
+}
+
+void SaveFile::OpenInMemory() {
+    db_.Close();
+    records_.clear();
+    dir_.clear();
+    opened_ = true;
+    onDisk_ = false;
+}
+
+void SaveFile::Close() {
+    db_.Close();
+    onDisk_ = false;
+    dir_.clear();
+}
+
+int SaveFile::LoadAll(sqlite3* db) {
+    records_.clear();
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM records", -1, &statement, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        records_.insert_or_assign(ColumnText(statement, 0), ColumnText(statement, 1));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool SaveFile::EnsureFile() {
+    // After DeleteFile the file is gone until the next write brings it back.
+    if (!db_.IsOpen() && onDisk_) {
+        onDisk_ = db_.Open(dir_ / kFileName, kTable, kSchema, [](sqlite3*) { return SQLITE_OK; });
+    }
+    return db_.IsOpen();
+}
+
+void SaveFile::Save(std::string_view key, std::string_view text) {
+    WarnIfUnopened();
+    if (EnsureFile()) {
+        if (sqlite3_stmt* statement = db_.Statement(kUpsert, kUpsertSql)) {
+            BindText(statement, 1, key);
+            BindText(statement, 2, text);
+            db_.Write(statement, Quoted(key));
+        }
+    }
+    const auto it = records_.find(key);
+    if (it != records_.end())
+        it->second.assign(text);
+    else
+        records_.emplace(std::string(key), std::string(text));
+}
+
+std::optional<std::string> SaveFile::Load(std::string_view key) const {
+    const auto it = records_.find(key);
+    if (it == records_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool SaveFile::KeyExists(std::string_view key) const {
+    return records_.find(key) != records_.end();
+}
+
+void SaveFile::DeleteKey(std::string_view key) {
+    WarnIfUnopened();
+    if (db_.IsOpen()) {
+        if (sqlite3_stmt* statement = db_.Statement(kDelete, kDeleteSql)) {
+            BindText(statement, 1, key);
+            db_.Write(statement, "the removal of the " + Quoted(key));
+        }
+    }
+    const auto it = records_.find(key);
+    if (it != records_.end()) records_.erase(it);
+}
+
+void SaveFile::DeleteFile() {
+    WarnIfUnopened();
+    records_.clear();
+    if (!db_.IsOpen()) return;
+    if (db_.CloseAndRemoveFiles()) return;
+    // A file that would not go must at least hold no records, or they would come back at the
+    // next launch.
+    if (db_.Open(dir_ / kFileName, kTable, kSchema, [](sqlite3*) { return SQLITE_OK; })) {
+        if (sqlite3_stmt* statement = db_.Statement(kDeleteAll, kDeleteAllSql))
+            db_.Write(statement, "the removal of every record");
+    } else {
+        onDisk_ = false;
+    }
+}
+
+nlohmann::json SaveFile::Dump() const {
+    nlohmann::json dump = nlohmann::json::object();
+    for (const auto& [key, text] : records_) {
+        nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+        dump[key] = parsed.is_discarded() ? nlohmann::json(text) : std::move(parsed);
+    }
+    return dump;
+}
+
+void SaveFile::WarnIfUnopened() {
+    if (opened_ || warnedUnopened_) return;
+    warnedUnopened_ = true;
+    Log("storage: the save file was written before it was opened; records are kept in memory only");
+}
+
+} // namespace storage

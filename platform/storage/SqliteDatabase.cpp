@@ -1,0 +1,307 @@
+#include "platform/storage/SqliteDatabase.h"
+
+#include "platform/storage/StorageLog.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+
+namespace storage::detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Result codes that mean the file is not a database of ours: garbage bytes, a damaged file, or
+// another program's database whose tables do not fit. Such a file is moved aside, never deleted.
+bool IsUnreadable(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    return db != nullptr ? std::string(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
+}
+
+fs::path WithSuffix(const fs::path& path, const std::string& suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+// UTC time stamp for the name of a moved-aside file, e.g. "20250314T091500Z".
+std::string FileTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(std::string owner) : owner_(std::move(owner)) {}
+
+SqliteDatabase::~SqliteDatabase() {
+    Close();
+}
+
+bool SqliteDatabase::Open(const fs::path& path, std::string_view table, std::string_view schema,
+                          const Loader& load) {
+    Close();
+    path_ = path;
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (ec) {
+        Log("storage: could not create the folder of the " + owner_ + " " + path.string() + " (" +
+            ec.message() + "); values are kept in memory only this session");
+        return false;
+    }
+
+    std::string error;
+    OpenOutcome outcome = TryOpen(table, schema, load, error);
+    if (outcome == OpenOutcome::Unreadable) {
+        CloseConnection();
+        fs::path aside;
+        std::string moveError;
+        if (!MoveAside(aside, moveError)) {
+            Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
+                ") nor moved aside (" + moveError +
+                "); left it untouched, values are kept in memory only this session");
+            return false;
+        }
+        std::string retryError;
+        outcome = TryOpen(table, schema, load, retryError);
+        if (outcome != OpenOutcome::Opened) {
+            CloseConnection();
+            Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
+                "); moved it to " + aside.string() + " but could not start a new one (" + retryError +
+                "); values are kept in memory only this session");
+            return false;
+        }
+        Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
+            "); moved it to " + aside.string() + " and started an empty " + owner_);
+    } else if (outcome == OpenOutcome::Failed) {
+        CloseConnection();
+        Log("storage: could not open the " + owner_ + " " + path.string() + " (" + error +
+            "); values are kept in memory only this session");
+        return false;
+    }
+    StartFlusher();
+    return true;
+}
+
+SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(std::string_view table, std::string_view schema,
+                                                    const Loader& load, std::string& error) {
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        error = ErrorText(db_, rc);
+        return OpenOutcome::Failed;
+    }
+    // Another copy of the game holding the file gets a moment before the open gives up.
+    sqlite3_busy_timeout(db_, 1000);
+    const auto fail = [&](int code) {
+        error = ErrorText(db_, code);
+        return IsUnreadable(code) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
+    };
+
+    // Everything is read before anything is written: a file that is not ours must reach its new
+    // name unchanged.
+    int tables = 0;
+    bool hasOurTable = false;
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
+                            nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        ++tables;
+        hasOurTable = hasOurTable || (name != nullptr && table == name);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (tables > 0 && !hasOurTable) {
+        error = "another program's database: it has no " + std::string(table) + " table";
+        return OpenOutcome::Unreadable;
+    }
+    if (hasOurTable && (rc = load(db_)) != SQLITE_OK) return fail(rc);
+
+    const std::string schemaText(schema);
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", schemaText.c_str()}) {
+        if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    }
+    // Checkpoints (and their fsyncs) belong to the flusher, never to a write on the game's path.
+    sqlite3_wal_autocheckpoint(db_, 0);
+    if (!hasOurTable && (rc = load(db_)) != SQLITE_OK) return fail(rc);
+    return OpenOutcome::Opened;
+}
+
+bool SqliteDatabase::MoveAside(fs::path& aside, std::string& error) {
+    const std::string stamp = FileTimeStamp();
+    aside = WithSuffix(path_, ".unreadable-" + stamp);
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(WithSuffix(aside, "-wal"), ec); ++n)
+        aside = WithSuffix(path_, ".unreadable-" + stamp + "-" + std::to_string(n));
+    fs::rename(path_, aside, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    // The log belongs to the moved file: left here it would be replayed onto the new, empty one.
+    const fs::path wal = WithSuffix(path_, "-wal");
+    if (fs::exists(wal, ec)) {
+        fs::rename(wal, WithSuffix(aside, "-wal"), ec);
+        if (ec) {
+            error = "its log " + wal.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    // The shared-memory index holds no data; SQLite rebuilds it.
+    fs::remove(WithSuffix(path_, "-shm"), ec);
+    return true;
+}
+
+void SqliteDatabase::Close() {
+    StopFlusher();
+    if (db_ != nullptr) CheckpointOn(db_);
+    CloseConnection();
+}
+
+void SqliteDatabase::CloseConnection() {
+    for (sqlite3_stmt*& statement : statements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    statements_.clear();
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    writesFailing_ = false;
+}
+
+bool SqliteDatabase::CloseAndRemoveFiles() {
+    Close();
+    bool removedAll = true;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ec;
+        const fs::path file = WithSuffix(path_, suffix);
+        fs::remove(file, ec);
+        if (ec) {
+            Log("storage: could not remove " + file.string() + " (" + ec.message() + ")");
+            removedAll = false;
+        }
+    }
+    return removedAll;
+}
+
+sqlite3_stmt* SqliteDatabase::Statement(std::size_t slot, std::string_view sql) {
+    if (db_ == nullptr) return nullptr;
+    if (slot >= statements_.size()) statements_.resize(slot + 1, nullptr);
+    if (statements_[slot] == nullptr) {
+        const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &statements_[slot], nullptr);
+        if (rc != SQLITE_OK) {
+            Log("storage: the " + owner_ + " could not prepare a statement (" + ErrorText(db_, rc) + ")");
+            sqlite3_finalize(statements_[slot]);
+            statements_[slot] = nullptr;
+        }
+    }
+    return statements_[slot];
+}
+
+bool SqliteDatabase::Write(sqlite3_stmt* statement, std::string_view what) {
+    if (statement == nullptr) return false;
+    const int rc = sqlite3_step(statement);
+    const std::string error = rc == SQLITE_DONE ? std::string() : ErrorText(db_, rc);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE) {
+        if (!writesFailing_)
+            Log("storage: the " + owner_ + " could not write " + std::string(what) + " (" + error +
+                "); the value is kept in memory; further failures are not logged until a write succeeds");
+        writesFailing_ = true;
+        return false;
+    }
+    if (writesFailing_) Log("storage: the " + owner_ + " writes again");
+    writesFailing_ = false;
+    {
+        std::lock_guard lock(flushMutex_);
+        if (!dirty_) {
+            dirty_ = true;
+            flushWake_.notify_one();
+        }
+    }
+    return true;
+}
+
+bool SqliteDatabase::Checkpoint() {
+    return db_ != nullptr && CheckpointOn(db_);
+}
+
+bool SqliteDatabase::CheckpointOn(sqlite3* connection) {
+    std::lock_guard lock(checkpointMutex_);
+    // PASSIVE never waits on the game's writes; with synchronous=NORMAL it syncs the log before
+    // copying it into the main file and syncs that file afterwards.
+    const int rc =
+        sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Log("storage: the " + owner_ + " could not sync " + path_.string() + " to the disk (" +
+            ErrorText(connection, rc) + ")");
+        return false;
+    }
+    return true;
+}
+
+void SqliteDatabase::StartFlusher() {
+    {
+        std::lock_guard lock(flushMutex_);
+        dirty_ = false;
+        stop_ = false;
+    }
+    flusher_ = std::thread([this] { FlusherLoop(); });
+}
+
+void SqliteDatabase::StopFlusher() {
+    if (!flusher_.joinable()) return;
+    {
+        std::lock_guard lock(flushMutex_);
+        stop_ = true;
+    }
+    flushWake_.notify_one();
+    flusher_.join();
+}
+
+void SqliteDatabase::FlusherLoop() {
+    // The flusher has a connection of its own, so a checkpoint's fsync never holds up a write.
+    sqlite3* connection = nullptr;
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        // A first read opens the write-ahead log on this connection; checkpoints need it.
+        rc = sqlite3_exec(connection, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_master",
+                          nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        Log("storage: the " + owner_ + " has no background sync (" + ErrorText(connection, rc) +
+            "); writes reach the disk when the game closes the file");
+        sqlite3_close_v2(connection);
+        connection = nullptr;
+    }
+
+    std::unique_lock lock(flushMutex_);
+    for (;;) {
+        flushWake_.wait(lock, [this] { return dirty_ || stop_; });
+        if (stop_) break;
+        // Writes of the next moment share this sync; Close syncs whatever is left.
+        flushWake_.wait_for(lock, kFlushDelay, [this] { return stop_; });
+        if (stop_) break;
+        dirty_ = false;
+        lock.unlock();
+        if (connection != nullptr) CheckpointOn(connection);
+        lock.lock();
+    }
+    lock.unlock();
+    if (connection != nullptr) sqlite3_close_v2(connection);
+}
+
+} // namespace storage::detail
