@@ -1,0 +1,35 @@
+// The game's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct HostOptions {
+    bool headless = false;
+    int frames = -1;     // stop after this many frames (-1: no limit)
+    double seconds = -1; // stop after this much time (-1: no limit)
+    std::string dataDir; // the player's data folder (preferences, save file); empty: default
+    std::optional<unsigned> seed;
+    std::string platform = "desktop"; // desktop, editor, android, iphone
+    std::string scene = "Boot";       // the first scene, below data/scenes
+    std::string dumpFile;
+    std::string scriptFile;
+    std::string screenshotFile;
+    bool phone = false; // portrait, phone-sized window
+    bool help = false;
+};
+
+struct ParseResult {
+    HostOptions options;
+    std::string error; // empty when the line parsed
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+// The engine's platform name for a --platform value ("LinuxPlayer", "Android", ...), or empty.
+std::string PlatformName(const std::string& option);
+
+} // namespace engine

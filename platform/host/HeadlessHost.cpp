@@ -1,0 +1,88 @@
+#include "platform/host/HeadlessHost.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Dump.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
+
+namespace engine {
+
+std::string HostSession::Begin(const HostOptions& o) {
+    Application::platform = PlatformName(o.platform);
+    Application::isEditor = o.platform == "editor";
+    unsigned seed =
+        o.seed ? *o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::InitState(seed);
+    auto& prefs = storage::PreferenceStore::Instance();
+    auto& save = storage::SaveFile::Instance();
+    bool ok = o.dataDir.empty() ? prefs.Open() && save.Open() : prefs.Open(o.dataDir) && save.Open(o.dataDir);
+    if (!ok)
+        return "cannot open the data folder " + (o.dataDir.empty() ? std::string("(default)") : o.dataDir);
+    if (onStart) onStart();
+    if (!o.scriptFile.empty()) {
+        if (!loadScript) return "this build cannot play input scripts";
+        if (std::string err = loadScript(o.scriptFile); !err.empty()) return err;
+    }
+    try {
+        SceneManager::LoadScene(o.scene);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+nlohmann::json HostSession::Dump() {
+    nlohmann::json d;
+    d["frame"] = Time::frameCount();
+    d["time"] = Time::time();
+    d["realtime"] = Time::realtimeSinceStartupAsDouble();
+    d["scenes"] = DumpScenes();
+    d["preferences"] = storage::PreferenceStore::Instance().Dump();
+    d["saveFile"] = storage::SaveFile::Instance().Dump();
+    return d;
+}
+
+std::string HostSession::End(const HostOptions& o) {
+    std::string err;
+    if (!o.dumpFile.empty()) {
+        std::ofstream out(o.dumpFile);
+        if (!out)
+            err = "cannot write " + o.dumpFile;
+        else
+            out << Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    }
+    storage::PreferenceStore::Instance().Save();
+    storage::PreferenceStore::Instance().Close();
+    storage::SaveFile::Instance().Close();
+    return err;
+}
+
+int HeadlessHost::Run(const HostOptions& o) {
+    Screen::SetSize(o.phone ? 720 : 1280, o.phone ? 1280 : 720);
+    if (std::string err = HostSession::Begin(o); !err.empty()) {
+        std::fprintf(stderr, "woodcutter: %s\n", err.c_str());
+        return 1;
+    }
+    int frame = 0;
+    while (!Engine::quitRequested) {
+        if (o.frames >= 0 && frame >= o.frames) break;
+        if (o.seconds >= 0 && Time::realtimeSinceStartupAsDouble() >= o.seconds - 1e-9) break;
+        if (o.frames < 0 && o.seconds < 0 && frame >= 600) break; // 10 s when no limit is given
+        Engine::Tick(kFrameSeconds);
+        ++frame;
+    }
+    if (std::string err = HostSession::End(o); !err.empty()) {
+        std::fprintf(stderr, "woodcutter: %s\n", err.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace engine

@@ -1,0 +1,37 @@
+// The headless host: no window and no audio device; a fixed 1/60 s step per frame so a run is
+// repeatable; scripted input; a JSON dump of the world at the end.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/host/CommandLine.h"
+
+namespace engine {
+
+// What every host does before the first frame and after the last.
+class HostSession {
+public:
+    // Opens the player's data folder, seeds the random source, sets the platform, and loads the
+    // first scene. Returns an error text, or empty.
+    static std::string Begin(const HostOptions& options);
+    // Writes --dump if asked and closes the stores.
+    static std::string End(const HostOptions& options);
+    // The live scenes, the preference store and the save file as one JSON document.
+    static nlohmann::json Dump();
+    // Hooks the game runs once before the first scene loads (type registration, systems).
+    static inline std::function<void()> onStart{};
+    // Hooks other modules add to feed the host's frames (scripted input, renderers...).
+    static inline std::function<std::string(const std::string& scriptFile)> loadScript{};
+};
+
+class HeadlessHost {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // Runs until --frames, --seconds or a quit request; returns the process exit code.
+    static int Run(const HostOptions& options);
+};
+
+} // namespace engine
