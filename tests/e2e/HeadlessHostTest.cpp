@@ -1,0 +1,89 @@
+// The headless host as a person or a script runs it: exit codes, frame limits and the dump.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult Woodcutter(const std::string& args) {
+    std::string cmd = std::string(WOODCUTTER_BIN) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class HeadlessHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("wc-host-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    nlohmann::json ReadDump() {
+        std::ifstream in(dir / "dump.json");
+        return nlohmann::json::parse(in);
+    }
+    fs::path dir;
+};
+
+TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
+    RunResult r = Woodcutter("--headless --frames 12 --seed 7 --data-dir " + dir.string() + " --dump " +
+                             (dir / "dump.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    nlohmann::json d = ReadDump();
+    EXPECT_EQ(d["frame"], 12);
+    ASSERT_FALSE(d["scenes"].empty());
+    EXPECT_EQ(d["scenes"][0]["name"], "Boot");
+    auto& objects = d["scenes"][0]["objects"];
+    ASSERT_FALSE(objects.empty());
+    EXPECT_TRUE(objects[0].contains("transform"));
+    EXPECT_TRUE(objects[0].contains("components"));
+    EXPECT_TRUE(d["preferences"].is_object());
+    EXPECT_TRUE(d["saveFile"].is_object());
+    EXPECT_TRUE(fs::exists(dir / "prefs.db"));
+}
+
+TEST_F(HeadlessHostTest, SecondsLimitUsesTheFixedFrameStep) {
+    RunResult r = Woodcutter("--headless --seconds 0.5 --data-dir " + dir.string() + " --dump " +
+                             (dir / "dump.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadDump()["frame"], 30);
+}
+
+TEST_F(HeadlessHostTest, BadCommandLinesAndMissingScenesFailWithAMessage) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"--headless --frames abc", 2, "--frames needs a whole number"},
+        {"--headless --bogus", 2, "unknown option --bogus"},
+        {"--headless --platform toaster", 2, "--platform must be"},
+        {"--headless --frames 1 --scene NoSuchScene --data-dir " + dir.string(), 1,
+         "NoSuchScene.json: file not found"},
+    };
+    for (auto& c : cases) {
+        RunResult r = Woodcutter(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+} // namespace
