@@ -1,0 +1,126 @@
+#include "platform/physics/Geometry.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace engine::geom;
+
+namespace {
+
+WorldShape UnitBox(const Vector3& c, const Quaternion& q = Quat::identity) {
+    return WorldShape::Box(c, glm::mat3_cast(q), Vector3(0.5f));
+}
+
+struct OverlapCase {
+    std::string name;
+    WorldShape a, b;
+    bool overlaps;
+};
+
+TEST(GeometryTest, OverlapAgreesForEveryShapePairNearTheBoundary) {
+    const Quaternion turned = Quat::Euler(0, 45, 0);
+    const OverlapCase cases[] = {
+        {"spheres touching", WorldShape::Sphere({0, 0, 0}, 1), WorldShape::Sphere({2, 0, 0}, 1), true},
+        {"spheres apart", WorldShape::Sphere({0, 0, 0}, 1), WorldShape::Sphere({2.01f, 0, 0}, 1), false},
+        {"sphere on box face", WorldShape::Sphere({0, 1.4f, 0}, 1), UnitBox({0, 0, 0}), true},
+        {"sphere off box corner", WorldShape::Sphere({1.2f, 1.2f, 1.2f}, 1), UnitBox({0, 0, 0}), false},
+        {"sphere near turned box edge", WorldShape::Sphere({0.9f, 0, 0}, 0.2f), UnitBox({0, 0, 0}, turned),
+         true},
+        {"sphere beside turned box", WorldShape::Sphere({0.7f, 0, 0.7f}, 0.2f), UnitBox({0, 0, 0}, turned),
+         false},
+        {"sphere by capsule side", WorldShape::Sphere({0.9f, 0.5f, 0}, 0.5f),
+         WorldShape::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f), true},
+        {"sphere above capsule end", WorldShape::Sphere({0, 2.6f, 0}, 0.5f),
+         WorldShape::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f), false},
+        {"boxes overlapping", UnitBox({0, 0, 0}), UnitBox({0.9f, 0, 0}), true},
+        {"boxes apart", UnitBox({0, 0, 0}), UnitBox({1.1f, 0, 0}), false},
+        // Crossed edges: face axes alone would call these two touching; the edge axis separates them.
+        {"crossed box edges apart", UnitBox({0, 0, 0}, Quat::Euler(45, 0, 0)),
+         UnitBox({0, 1.5f, 0}, Quat::Euler(0, 0, 45)), false},
+        {"crossed box edges touching", UnitBox({0, 0, 0}, Quat::Euler(45, 0, 0)),
+         UnitBox({0, 1.4f, 0}, Quat::Euler(0, 0, 45)), true},
+        {"turned box into box", UnitBox({0, 0, 0}), UnitBox({1.15f, 0, 0}, turned), true},
+        {"capsule through box", WorldShape::Capsule({-3, 0, 0}, {3, 0, 0}, 0.1f), UnitBox({0, 0, 0}), true},
+        {"capsule over box", WorldShape::Capsule({-3, 0.7f, 0}, {3, 0.7f, 0}, 0.1f), UnitBox({0, 0, 0}),
+         false},
+        {"capsules crossing", WorldShape::Capsule({-1, 0, 0}, {1, 0, 0}, 0.2f),
+         WorldShape::Capsule({0, 0.3f, -1}, {0, 0.3f, 1}, 0.2f), true},
+        {"capsules parallel apart", WorldShape::Capsule({-1, 0, 0}, {1, 0, 0}, 0.2f),
+         WorldShape::Capsule({-1, 0.5f, 0}, {1, 0.5f, 0}, 0.2f), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Overlaps(c.a, c.b), c.overlaps) << c.name;
+        EXPECT_EQ(Overlaps(c.b, c.a), c.overlaps) << c.name << " (swapped)";
+    }
+}
+
+TEST(GeometryTest, SignedDistanceIsNegativeInsideWithTheNearestFaceNormal) {
+    WorldShape box = WorldShape::Box({0, 0, 0}, glm::mat3(1), Vector3(2, 0.5f, 2));
+    Vector3 n;
+    EXPECT_NEAR(SignedDistance(box, {0.5f, 0.4f, 0}, n), -0.1f, 1e-5f);
+    EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(SignedDistance(box, {3, 0, 0}, n), 1.0f, 1e-5f);
+    EXPECT_NEAR(n.x, 1.0f, 1e-5f);
+    WorldShape capsule = WorldShape::Capsule({0, 0, 0}, {0, 2, 0}, 0.5f);
+    EXPECT_NEAR(SignedDistance(capsule, {0, 3, 0}, n), 0.5f, 1e-5f);
+    EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+}
+
+TEST(GeometryTest, BoundsOfATurnedBoxCoverItsCorners) {
+    Aabb b = UnitBox({1, 0, 0}, Quat::Euler(0, 45, 0)).Bounds();
+    const float half = std::sqrt(0.5f);
+    EXPECT_NEAR(b.lo.x, 1 - half, 1e-5f);
+    EXPECT_NEAR(b.hi.z, half, 1e-5f);
+    EXPECT_NEAR(b.hi.y, 0.5f, 1e-5f);
+}
+
+struct RayCase {
+    std::string name;
+    WorldShape shape;
+    Vector3 origin, direction;
+    bool hits;
+    float distance;
+    Vector3 normal;
+};
+
+TEST(GeometryTest, RayCastFindsTheEntryPointAndMissesFromInside) {
+    const WorldShape capsule = WorldShape::Capsule({0, -1, 0}, {0, 1, 0}, 0.5f);
+    const RayCase cases[] = {
+        {"sphere front", WorldShape::Sphere({0, 0, 5}, 1), {0, 0, 0}, {0, 0, 1}, true, 4, {0, 0, -1}},
+        {"sphere behind", WorldShape::Sphere({0, 0, -5}, 1), {0, 0, 0}, {0, 0, 1}, false, 0, {}},
+        {"inside sphere", WorldShape::Sphere({0, 0, 0}, 1), {0, 0, 0}, {0, 0, 1}, false, 0, {}},
+        {"box from above", UnitBox({0, 0, 0}), {0.2f, 10, 0.1f}, {0, -1, 0}, true, 9.5f, {0, 1, 0}},
+        {"box beyond reach", UnitBox({0, 0, 20}), {0, 0, 0}, {0, 0, 1}, false, 0, {}},
+        {"inside box", UnitBox({0, 0, 0}), {0, 0, 0}, {1, 0, 0}, false, 0, {}},
+        {"capsule side", capsule, {5, 0.5f, 0}, {-1, 0, 0}, true, 4.5f, {1, 0, 0}},
+        {"capsule end", capsule, {0, 5, 0}, {0, -1, 0}, true, 3.5f, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        float t = -1;
+        Vector3 n(0);
+        ASSERT_EQ(RayCast(c.shape, c.origin, c.direction, 10, t, n), c.hits) << c.name;
+        if (!c.hits) continue;
+        EXPECT_NEAR(t, c.distance, 1e-4f) << c.name;
+        EXPECT_NEAR(glm::dot(n, c.normal), 1.0f, 1e-4f) << c.name;
+    }
+}
+
+TEST(GeometryTest, ClosestPointsBetweenSkewSegments) {
+    Vector3 c1, c2;
+    ClosestPointsBetweenSegments({-1, 0, 0}, {1, 0, 0}, {0.5f, 1, -1}, {0.5f, 1, 1}, c1, c2);
+    EXPECT_NEAR(glm::length(c1 - Vector3(0.5f, 0, 0)), 0, 1e-5f);
+    EXPECT_NEAR(glm::length(c2 - Vector3(0.5f, 1, 0)), 0, 1e-5f);
+}
+
+TEST(GeometryTest, BoundsContainAndIntersect) {
+    Bounds a({0, 0, 0}, {2, 2, 2});
+    EXPECT_TRUE(a.Contains({1, 1, 1}));
+    EXPECT_FALSE(a.Contains({1.01f, 0, 0}));
+    EXPECT_TRUE(a.Intersects(Bounds({2, 0, 0}, {2, 2, 2})));
+    EXPECT_FALSE(a.Intersects(Bounds({2.1f, 0, 0}, {2, 2, 2})));
+}
+
+} // namespace
