@@ -295,11 +295,11 @@ void PhysicsWorld::UpdateObstacle(uint32_t id) {
     p.obstacle = want;
 }
 
-void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame) {
+void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool sameScale) {
     p.scale = frame.scale;
     p.shape = p.collider->ComputeShape(frame);
     p.aabb = p.shape.Bounds();
-    p.unitInertia = p.collider->UnitInertia(p.shape);
+    if (!sameScale) p.unitInertia = p.collider->UnitInertia(p.shape);
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
 }
 
@@ -311,7 +311,7 @@ void PhysicsWorld::Refresh(uint32_t id, bool ownMove) {
         // A root body the world just moved: its frame is the pose it was given. (Colliders on its
         // children read their matrices: that also keeps them clean, so the transform sends them a
         // new stamp when the body is next moved from outside.)
-        Place(p, {body->posePosition_, glm::mat3_cast(body->poseRotation_), p.scale});
+        Place(p, {body->posePosition_, glm::mat3_cast(body->poseRotation_), p.scale}, /*sameScale=*/true);
     } else {
         Place(p, geom::Frame::FromMatrix(p.transform->localToWorldMatrix()));
     }
@@ -562,6 +562,13 @@ void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldSha
 // its point nearest the obstacle) and points (a box's corners, and its point nearest a round obstacle).
 void PhysicsWorld::AddContactsOf(const geom::WorldShape& s, const geom::WorldShape& other, float margin) {
     using geom::ShapeKind;
+    if (s.kind != ShapeKind::Sphere && !(s.kind == ShapeKind::Box && other.kind == ShapeKind::Box)) {
+        // Nothing to gather while the ball around the body's shape stays clear of the obstacle.
+        const float ball =
+            s.kind == ShapeKind::Box ? glm::length(s.halfExtents) : 0.5f * glm::length(s.b - s.a) + s.radius;
+        Vector3 n;
+        if (geom::SignedDistance(other, s.center, n) > ball + margin) return;
+    }
     switch (s.kind) {
     case ShapeKind::Sphere:
         AddFeature(s.center, s.radius, other, margin, 0);

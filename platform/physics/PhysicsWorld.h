@@ -114,7 +114,7 @@ private:
     uint32_t NextMark();
     // Re-reads a collider's placement; `ownMove` when the world itself just moved its body.
     void Refresh(uint32_t id, bool ownMove = false);
-    void Place(Proxy& p, const geom::Frame& frame);
+    void Place(Proxy& p, const geom::Frame& frame, bool sameScale = false);
     void Attach(uint32_t id);
     // Puts the proxy into the obstacle grid or takes it out, as its kind and body now say.
     void UpdateObstacle(uint32_t id);
