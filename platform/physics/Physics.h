@@ -1,5 +1,18 @@
 // The physics queries and settings the game calls, and the entry points that register the
 // physics components and hook the simulation into the engine's fixed step.
+//
+// Each fixed step (0.02 s of game time) moves the dynamic bodies, lands them on static and
+// kinematic colliders, then sends the trigger callbacks:
+// - a pair (trigger, other collider, which may be a trigger too) counts only when one of the two
+//   is carried by a rigid body (its own object's or a parent's), and never two parts of one body;
+// - OnTriggerEnter in the step the overlap begins, OnTriggerStay in every later step while it
+//   lasts, OnTriggerExit in the step it ends; within a step all exits go first, then the enters,
+//   then the stays, so stepping from one pad onto the next ends on the new pad;
+// - each callback goes to every behaviour of both objects, disabled ones included, the
+//   trigger's object first (the lower one for two triggers);
+// - a collider switched off, deactivated or destroyed leaves its contacts without an exit;
+//   back on inside a trigger, it enters anew.
+// Queries see colliders where their transforms are now.
 #pragma once
 
 #include <limits>

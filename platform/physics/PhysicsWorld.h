@@ -3,7 +3,8 @@
 // moves the bodies and then sends trigger enter, stay and exit.
 //
 // Colliders follow their transforms through Transform::changeStamp(): before a query or a step the
-// world re-reads every collider whose stamp moved since it last looked.
+// world re-reads every collider whose stamp moved since it last looked. That scan is skipped when
+// no transform at all has changed since the last one (see MoveDetector).
 #pragma once
 
 #include <cstdint>
