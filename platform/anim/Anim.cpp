@@ -1,0 +1,60 @@
+#include "platform/anim/Anim.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/anim/TrailRenderer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+namespace {
+
+// Hooks may switch systems off or destroy them: work on handles taken before the step.
+template <typename T>
+std::vector<Ref<T>> Snapshot(const std::vector<T*>& all) {
+    std::vector<Ref<T>> out;
+    out.reserve(all.size());
+    for (T* t : all)
+        out.emplace_back(t);
+    return out;
+}
+
+void StepAnimation() {
+    const float dt = Time::deltaTime();
+    for (auto& r : Snapshot(Animator::All()))
+        if (Animator* a = r.Get(); a && a->isActiveAndEnabled()) a->Step(dt);
+    for (auto& r : Snapshot(ParticleSystem::All()))
+        if (ParticleSystem* p = r.Get(); p && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+    for (auto& r : Snapshot(TrailRenderer::All()))
+        if (TrailRenderer* t = r.Get(); t && t->isActiveAndEnabled()) t->Step();
+}
+
+} // namespace
+
+void RegisterAnimTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterType<Animator, Behaviour>("Animator");
+    RegisterType<ParticleSystem>("ParticleSystem");
+    RegisterType<TrailRenderer, Behaviour>("TrailRenderer");
+    Resources::AddResolver("animators/", [](const std::string& name, const LoadContext&) -> Object* {
+        return AnimatorController::Load(name);
+    });
+}
+
+void RegisterAnimSystem() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterAnimTypes();
+    Engine::AddSystem(Phase::Animation, "anim", StepAnimation);
+    Engine::AddResetListener([] {
+        AnimatorController::ClearCache();
+        ParticleSystem::SeedRandom(0);
+    });
+}
+
+} // namespace engine

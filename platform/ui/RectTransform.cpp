@@ -1,0 +1,151 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/ui/Canvas.h"
+
+namespace engine {
+
+RectTransform* RectTransform::ParentRect() const {
+    Transform* p = transform()->parent();
+    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::ParentRectValue() const {
+    RectTransform* p = ParentRect();
+    return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+    const Rect pr = ParentRectValue();
+    const Vector2 size = (anchorMax - anchorMin) * pr.size() + sizeDelta;
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::ReferencePoint(const Rect& pr) const {
+    const Vector2 lo = pr.min() + anchorMin * pr.size();
+    const Vector2 hi = pr.min() + anchorMax * pr.size();
+    return lo + (hi - lo) * pivot;
+}
+
+void RectTransform::Apply(const Rect& pr) {
+    Transform* t = transform();
+    Vector3 lp = t->localPosition();
+    const Vector2 want = ReferencePoint(pr) + anchoredPosition_;
+    if (lp.x != want.x || lp.y != want.y) t->SetLocalPosition({want.x, want.y, lp.z});
+    synced_ = true;
+    syncedLocal_ = t->localPosition();
+    syncedRef_ = ReferencePoint(pr);
+}
+
+void RectTransform::Sync() {
+    if (!gameObject()) return;
+    const Rect pr = ParentRectValue();
+    const Vector2 ref = ReferencePoint(pr);
+    const Vector3 lp = transform()->localPosition();
+    if (!synced_) {
+        Apply(pr); // fresh from a file or a copy: the authored anchored position places it
+    } else if (lp != syncedLocal_) {
+        anchoredPosition_ = Vector2(lp.x, lp.y) - ref; // moved through its Transform
+        syncedLocal_ = lp;
+        syncedRef_ = ref;
+    } else if (ref != syncedRef_) {
+        Apply(pr); // the layout around it changed: keep the anchored position
+    }
+}
+
+Vector2 RectTransform::anchoredPosition() {
+    Sync();
+    return anchoredPosition_;
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+    Sync();
+    anchoredPosition_ = v;
+    Apply(ParentRectValue());
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+    Sync();
+    anchorMin = v;
+    Apply(ParentRectValue());
+}
+void RectTransform::SetAnchorMax(Vector2 v) {
+    Sync();
+    anchorMax = v;
+    Apply(ParentRectValue());
+}
+void RectTransform::SetPivot(Vector2 v) {
+    Sync();
+    pivot = v;
+    Apply(ParentRectValue());
+}
+void RectTransform::SetSizeDelta(Vector2 v) {
+    Sync();
+    sizeDelta = v;
+}
+
+Vector2 RectTransform::offsetMin() {
+    return anchoredPosition() - sizeDelta * pivot;
+}
+Vector2 RectTransform::offsetMax() {
+    return anchoredPosition() + sizeDelta * (Vector2(1) - pivot);
+}
+
+// Moving one edge keeps the other where it is: the size grows by what the edge moved and the
+// pivot's share of that shifts the anchored position.
+void RectTransform::SetOffsetMin(Vector2 v) {
+    const Vector2 shift = v - offsetMin();
+    sizeDelta -= shift;
+    SetAnchoredPosition(anchoredPosition_ + shift * (Vector2(1) - pivot));
+}
+void RectTransform::SetOffsetMax(Vector2 v) {
+    const Vector2 shift = v - offsetMax();
+    sizeDelta += shift;
+    SetAnchoredPosition(anchoredPosition_ + shift * pivot);
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+    const Rect r = rect();
+    const Transform* t = transform();
+    return {t->TransformPoint({r.x, r.y, 0}), t->TransformPoint({r.x, r.y + r.height, 0}),
+            t->TransformPoint({r.x + r.width, r.y + r.height, 0}),
+            t->TransformPoint({r.x + r.width, r.y, 0})};
+}
+
+Rect RectTransform::GetRectInCanvas() const {
+    Canvas* c = canvas();
+    Canvas* root = c ? c->rootCanvas() : nullptr;
+    if (!root) return rect();
+    auto* rootRect = root->GetComponent<RectTransform>();
+    const Rect canvasRect = rootRect ? rootRect->rect() : Rect{};
+    Vector2 lo(1e30f), hi(-1e30f);
+    for (const Vector3& w : GetWorldCorners()) {
+        const Vector3 l = root->transform()->InverseTransformPoint(w);
+        lo = glm::min(lo, Vector2(l.x, l.y));
+        hi = glm::max(hi, Vector2(l.x, l.y));
+    }
+    lo -= canvasRect.min();
+    hi -= canvasRect.min();
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Canvas* RectTransform::canvas() const {
+    for (Transform* t = transform(); t; t = t->parent()) {
+        std::vector<Canvas*> found;
+        t->gameObject()->GetComponents(found);
+        for (Canvas* c : found)
+            if (c->enabled()) return c;
+    }
+    return nullptr;
+}
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition_);
+}
+
+} // namespace engine

@@ -1,0 +1,86 @@
+// Rect transforms: the UI placement that sits beside an object's Transform. Anchors (fractions
+// of the parent's rect), a pivot (fraction of its own rect), a size delta and an anchored
+// position give the rect in pixels of its canvas.
+//
+// The Transform's local position stays the one truth about where the object is: the anchored
+// position is the local position measured from the anchor reference point, so tweens and code
+// may move either. When the parent's rect changes (a new screen size, new anchors, a new
+// parent), the anchored position is kept and the local position follows, as a layout would.
+#pragma once
+
+#include <array>
+
+#include "platform/engine/Types.h"
+
+namespace engine {
+
+class Canvas;
+
+// An axis-aligned rectangle: x, y is its lower-left corner.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    Vector2 min() const { return {x, y}; }
+    Vector2 max() const { return {x + width, y + height}; }
+    Vector2 size() const { return {width, height}; }
+    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    // Edges count as inside.
+    bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    bool operator==(const Rect&) const = default;
+};
+
+class RectTransform : public Component {
+public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 sizeDelta{100, 100};
+
+    // Authored fields are plain members; these keep the local position in step when they change.
+    void SetAnchorMin(Vector2 v);
+    void SetAnchorMax(Vector2 v);
+    void SetPivot(Vector2 v);
+    void SetSizeDelta(Vector2 v);
+
+    // The local position measured from the anchor reference point.
+    Vector2 anchoredPosition();
+    void SetAnchoredPosition(Vector2 v);
+    // Lower-left and upper-right corners relative to the anchors.
+    Vector2 offsetMin();
+    void SetOffsetMin(Vector2 v);
+    Vector2 offsetMax();
+    void SetOffsetMax(Vector2 v);
+
+    // The rect in this object's local space (the pivot at the origin).
+    Rect rect() const;
+    // The four corners in world space: lower-left, upper-left, upper-right, lower-right.
+    std::array<Vector3, 4> GetWorldCorners() const;
+    // The rect in its root canvas, measured from the canvas's lower-left corner (pixels of a
+    // screen-space canvas at scale 1): the bounds of the corners when turned or scaled.
+    Rect GetRectInCanvas() const;
+    // The nearest enabled canvas on this object or above it; null outside any canvas.
+    Canvas* canvas() const;
+
+    // Brings the local position in step with the anchored position (the UI layout pass calls it
+    // top-down; the accessors call it on demand).
+    void Sync();
+
+    static void Describe(TypeBuilder<RectTransform>& t);
+
+protected:
+    void OnComponentEnable() override { Sync(); }
+
+private:
+    friend class Canvas;
+    RectTransform* ParentRect() const;
+    Rect ParentRectValue() const;
+    Vector2 ReferencePoint(const Rect& parentRect) const;
+    void Apply(const Rect& parentRect);
+
+    // The authored anchored position; after the first sync it follows the local position.
+    Vector2 anchoredPosition_{0};
+    bool synced_ = false;
+    Vector3 syncedLocal_{0};
+    Vector2 syncedRef_{0};
+};
+
+} // namespace engine

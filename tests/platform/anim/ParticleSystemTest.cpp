@@ -1,0 +1,136 @@
+#include "platform/anim/ParticleSystem.h"
+
+#include "tests/platform/anim/AnimTestSupport.h"
+
+namespace {
+
+using animtest::json;
+using engine::ParticleSystem;
+
+class ParticleSystemTest : public animtest::AnimTest {
+protected:
+    ParticleSystem* Make(json fields, json children = json::array()) {
+        fields["type"] = "ParticleSystem";
+        engine::GameObject* g =
+            Build({{"name", "Effect"}, {"components", json::array({fields})}, {"children", children}});
+        return g->GetComponent<ParticleSystem>();
+    }
+    static void Run(ParticleSystem* ps, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i)
+            ps->Simulate(1.0f / 60.0f);
+    }
+};
+
+TEST_F(ParticleSystemTest, EmittedParticlesLiveTheirLifetime) {
+    ParticleSystem* ps = Make({{"playOnAwake", false}, {"startLifetime", 1}, {"maxParticles", 8}});
+    EXPECT_FALSE(ps->isPlaying());
+    ps->Emit(5);
+    EXPECT_EQ(ps->particleCount(), 5) << "emitting needs no play";
+    EXPECT_FALSE(ps->isPlaying());
+    ps->Emit(5);
+    EXPECT_EQ(ps->particleCount(), 8) << "capped at maxParticles";
+    Run(ps, 0.5f);
+    EXPECT_EQ(ps->particleCount(), 8);
+    Run(ps, 0.6f);
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(ParticleSystemTest, PlayEmitsAtItsRateAndStopLetsTheParticlesLiveOn) {
+    ParticleSystem* ps =
+        Make({{"playOnAwake", false}, {"rateOverTime", 30}, {"startLifetime", json::array({2, 3})}});
+    ps->Play();
+    Run(ps, 1.0f);
+    EXPECT_NEAR(ps->particleCount(), 30, 1);
+    for (const auto& p : ps->particles()) {
+        EXPECT_GE(p.lifetime, 2.0f);
+        EXPECT_LE(p.lifetime, 3.0f);
+    }
+    ps->Stop();
+    EXPECT_FALSE(ps->isPlaying());
+    const int before = ps->particleCount();
+    Run(ps, 0.5f);
+    EXPECT_EQ(ps->particleCount(), before) << "no new ones; the old ones live on";
+    EXPECT_TRUE(ps->IsAlive());
+    Run(ps, 2.5f);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->IsAlive());
+    ps->Play();
+    Run(ps, 0.5f);
+    ps->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(ParticleSystemTest, PlayAndStopReachTheSystemsBelow) {
+    json child = {{"name", "Sparks"},
+                  {"components", json::array({{{"type", "ParticleSystem"}, {"playOnAwake", false}}})}};
+    ParticleSystem* ps = Make({{"playOnAwake", false}}, json::array({child}));
+    ParticleSystem* sparks = ps->transform()->GetChild(0)->gameObject()->GetComponent<ParticleSystem>();
+    ASSERT_EQ(ps->Children(), std::vector<ParticleSystem*>{sparks});
+    ps->Play(false);
+    EXPECT_FALSE(sparks->isPlaying());
+    ps->Stop();
+    ps->Play();
+    EXPECT_TRUE(sparks->isPlaying());
+    ps->Stop(false);
+    EXPECT_TRUE(ps->IsAlive()) << "a child still plays";
+    ps->Stop();
+    EXPECT_FALSE(sparks->isPlaying());
+    sparks->Emit(3);
+    ps->Clear();
+    EXPECT_EQ(sparks->particleCount(), 0);
+}
+
+TEST_F(ParticleSystemTest, OneShotEndsAfterItsDurationAndParticles) {
+    ParticleSystem* ps =
+        Make({{"looping", false}, {"duration", 1}, {"startLifetime", 0.5}, {"rateOverTime", 20}});
+    EXPECT_TRUE(ps->isPlaying()) << "plays on awake";
+    Run(ps, 1.05f);
+    EXPECT_FALSE(ps->isEmitting());
+    EXPECT_TRUE(ps->isPlaying());
+    Run(ps, 0.6f);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_TRUE(ps->isStopped());
+}
+
+TEST_F(ParticleSystemTest, SwitchingTheObjectOffClearsAndOnPlaysAgain) {
+    ParticleSystem* ps = Make({{"rateOverTime", 60}});
+    Run(ps, 0.5f);
+    EXPECT_GT(ps->particleCount(), 0);
+    ps->gameObject()->SetActive(false);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying());
+    ps->gameObject()->SetActive(true);
+    EXPECT_TRUE(ps->isPlaying());
+}
+
+TEST_F(ParticleSystemTest, GravityPullsAndLocalParticlesMoveWithTheirObject) {
+    ParticleSystem* world = Make({{"playOnAwake", false},
+                                  {"startSpeed", 0},
+                                  {"gravityModifier", 1},
+                                  {"simulationSpace", "World"},
+                                  {"shapeRadius", 0}});
+    world->Emit(1);
+    Run(world, 1.0f);
+    EXPECT_NEAR(world->particles()[0].position.y, -4.9f, 0.15f) << "half of g t²";
+    world->transform()->SetPosition({10, 0, 0});
+    EXPECT_NEAR(world->WorldPosition(world->particles()[0]).x, 0.0f, 1e-4f) << "world particles stay";
+
+    ParticleSystem* local = Make({{"playOnAwake", false}, {"startSpeed", 0}, {"shapeRadius", 0}});
+    local->Emit(1);
+    local->transform()->SetPosition({10, 0, 0});
+    EXPECT_NEAR(local->WorldPosition(local->particles()[0]).x, 10.0f, 1e-4f) << "local particles follow";
+}
+
+TEST_F(ParticleSystemTest, FramesStepParticlesOnGameTime) {
+    ParticleSystem* ps = Make({{"rateOverTime", 60}, {"startLifetime", 10}});
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NEAR(ps->particleCount(), 30, 1);
+    engine::Time::SetTimeScale(0);
+    const int n = ps->particleCount();
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(ps->particleCount(), n);
+}
+
+} // namespace

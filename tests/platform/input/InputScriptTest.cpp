@@ -1,0 +1,180 @@
+#include "platform/input/InputScript.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+
+namespace {
+
+using engine::Input;
+using engine::InputScript;
+using engine::KeyCode;
+
+class InputScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterInputSystem();
+        engine::Engine::Reset();
+        engine::Application::platform = "LinuxPlayer";
+    }
+    void TearDown() override {
+        engine::Engine::Reset();
+        engine::Application::platform = "LinuxPlayer";
+    }
+    static void Frame() { engine::Engine::Tick(1.0 / 60.0); }
+    // Frame index (0 = the first frame of playback) in which `pred` first holds.
+    template <typename P>
+    static int FirstFrame(P pred, int limit = 600) {
+        for (int f = 0; f < limit; ++f) {
+            Frame();
+            if (pred()) return f;
+        }
+        return -1;
+    }
+};
+
+TEST_F(InputScriptTest, ParsesEveryKindOfStep) {
+    const InputScript s = InputScript::Parse(R"(# a comment, then a blank line
+
+{"t": 0.5, "press": [360, 300]}
+{"t": 1.0, "drag": [460, 400], "over": 0.5}
+{"t": 1.6, "release": true}
+{"t": 1.7, "release": [1, 2], "button": 1}
+{"t": 1.8, "move": [5, 6]}
+{"t": 2, "key": "T"}
+{"t": 2.1, "keydown": "leftshift"}
+{"t": 2.2, "keyup": "LeftShift"}
+)");
+    ASSERT_EQ(s.steps().size(), 8u);
+    EXPECT_EQ(s.steps()[0].action, InputScript::Action::Press);
+    EXPECT_EQ(*s.steps()[0].position, engine::Vector2(360, 300));
+    EXPECT_EQ(s.steps()[1].action, InputScript::Action::Drag);
+    EXPECT_DOUBLE_EQ(s.steps()[1].over, 0.5);
+    EXPECT_FALSE(s.steps()[2].position.has_value());
+    EXPECT_EQ(s.steps()[3].button, 1);
+    EXPECT_EQ(s.steps()[5].key, KeyCode::T);
+    EXPECT_EQ(s.steps()[6].key, KeyCode::LeftShift);
+    EXPECT_DOUBLE_EQ(s.Duration(), 2.2);
+}
+
+TEST_F(InputScriptTest, BadStepsNameTheirLine) {
+    const char* bad[] = {
+        R"({"press": [1, 2]})",                         // no time
+        R"({"t": -1, "press": [1, 2]})",                // negative time
+        R"({"t": 1, "press": [1, 2], "move": [1, 2]})", // two actions
+        R"({"t": 1})",                                  // no action
+        R"({"t": 1, "press": [1]})",                    // not a point
+        R"({"t": 1, "key": "Enter"})",                  // unknown key
+        R"({"t": 1, "release": false})",                // neither true nor a point
+        R"({"t": 1, "drag": [1, 2], "over": -1})",      // negative duration
+        R"({"t": 1, "press": [1, 2], "button": 5})",
+        R"({"t": 1, "press": [1, 2]})", // broken JSON below
+        R"([1, 2])",
+        R"({"t": 1, "press": )",
+    };
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        const std::string text = std::string("{\"t\": 0, \"move\": [0, 0]}\n") + bad[i];
+        if (i == 9) continue; // a valid line kept in the table for contrast
+        try {
+            InputScript::Parse(text, "case.txt");
+            ADD_FAILURE() << "accepted: " << bad[i];
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("case.txt:2"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_NO_THROW(InputScript::Parse(std::string("{\"t\": 0, \"move\": [0, 0]}\n") + bad[9]));
+}
+
+TEST_F(InputScriptTest, StepsLandInTheFrameWhoseClockReachesThem) {
+    InputScript s;
+    s.Press(0.5, {100, 100}).Release(1.0);
+    InputScript::Play(std::move(s));
+    EXPECT_EQ(FirstFrame([] { return Input::GetMouseButtonDown(0); }), 30) << "1/60 s frames: clock 0.5";
+    EXPECT_EQ(Input::mousePosition(), engine::Vector3(100, 100, 0));
+    EXPECT_EQ(FirstFrame([] { return Input::GetMouseButtonUp(0); }), 29) << "30 frames later, clock 1.0";
+    Frame();
+    EXPECT_FALSE(InputScript::IsPlaying());
+}
+
+TEST_F(InputScriptTest, ClockIsRealTimeWhateverTheTimeScale) {
+    engine::Time::SetTimeScale(0);
+    InputScript s;
+    s.Key(0.25, KeyCode::T);
+    InputScript::Play(std::move(s));
+    EXPECT_EQ(FirstFrame([] { return Input::GetKeyDown(KeyCode::T); }), 15);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::T)) << "a tapped key lifts in the next frame";
+}
+
+TEST_F(InputScriptTest, PressAndReleaseAtOneTimeSpanTwoFrames) {
+    InputScript s;
+    s.Press(0, {1, 1}).Release(0);
+    InputScript::Play(std::move(s));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+}
+
+TEST_F(InputScriptTest, DragMovesThePointerAlongItsLine) {
+    InputScript s;
+    s.Press(0, {100, 100}).Drag(0.5, {200, 300}, 0.5).Release(1.2);
+    InputScript::Play(std::move(s));
+    for (int f = 0; f <= 30; ++f)
+        Frame();
+    EXPECT_EQ(Input::mousePosition(), engine::Vector3(100, 100, 0)) << "the drag starts at 0.5 s";
+    for (int f = 0; f < 15; ++f)
+        Frame();
+    const engine::Vector3 mid = Input::mousePosition(); // clock 0.75: halfway
+    EXPECT_NEAR(mid.x, 150, 0.01);
+    EXPECT_NEAR(mid.y, 200, 0.01);
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    for (int f = 0; f < 20; ++f)
+        Frame();
+    EXPECT_EQ(Input::mousePosition(), engine::Vector3(200, 300, 0));
+}
+
+TEST_F(InputScriptTest, PressIsTheFirstTouchOnPhones) {
+    engine::Application::platform = "Android";
+    InputScript s;
+    s.Press(0, {10, 20}).Drag(0, {30, 20}, 0).Release(0.1);
+    InputScript::Play(std::move(s));
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, engine::TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, engine::Vector2(30, 20));
+    EXPECT_GE(FirstFrame([] {
+                  return Input::touchCount() == 1 && Input::GetTouch(0).phase == engine::TouchPhase::Ended;
+              }),
+              0);
+}
+
+TEST_F(InputScriptTest, PlaysFilesAndReportsThoseItCannot) {
+    const auto path = std::filesystem::temp_directory_path() / "wc_input_script_test.jsonl";
+    {
+        std::ofstream f(path);
+        f << "{\"t\": 0, \"key\": \"Escape\"}\n";
+    }
+    EXPECT_EQ(InputScript::PlayFile(path.string()), "");
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    std::filesystem::remove(path);
+    EXPECT_NE(InputScript::PlayFile(path.string()).find("cannot read"), std::string::npos);
+    {
+        std::ofstream f(path);
+        f << "{\"t\": 0, \"key\": \"Nope\"}\n";
+    }
+    EXPECT_NE(InputScript::PlayFile(path.string()).find(":1: unknown key"), std::string::npos);
+    std::filesystem::remove(path);
+}
+
+} // namespace
