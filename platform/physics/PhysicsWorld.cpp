@@ -26,7 +26,7 @@ constexpr float kContactAngularDamping = 2.0f; // 1/s while touching: rolling re
 constexpr float kMaxAngularVelocity = 7.0f;    // rad/s
 constexpr float kSleepEnergy = 0.005f; // J/kg: kinetic energy per kilogram below which a body may sleep
 constexpr int kStepsToSleep = 10;      // slow steps in a row before a body sleeps
-constexpr float kConverged = 1e-4f;    // m/s: an iteration that changes no velocity more ends the solve
+constexpr float kConverged = 1e-3f;    // m/s: an iteration that changes no velocity more ends the solve
 
 uint64_t Mix(uint64_t h, const void* p) {
     const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
