@@ -1,6 +1,13 @@
 #include "app/Registration.h"
 
+#include "platform/anim/Anim.h"
 #include "platform/engine/Assets.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/input/InputScript.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Ui.h"
 
 namespace woodcutter {
 
@@ -8,7 +15,15 @@ void RegisterGame() {
     static bool done = false;
     if (done) return;
     done = true;
+    // The engine layer: types the data may name, and the systems of the frame in phase order.
     engine::Assets::RegisterEngineTypes();
+    engine::RegisterUiTypes(); // and the input phase
+    engine::RegisterPhysicsTypes();
+    engine::RegisterPhysicsSystem();
+    engine::RegisterNavTypes();
+    engine::RegisterTweenSystem();
+    engine::RegisterAnimSystem();
+    engine::HostSession::loadScript = engine::InputScript::PlayFile;
 }
 
 } // namespace woodcutter
