@@ -11,9 +11,11 @@ namespace {
 struct Copier {
     RemapTable table;
     std::vector<std::pair<Component*, const TypeDesc*>> copies;
+    const GameObject* rootCopy = nullptr; // placed inside the source tree when copied under itself
 
     GameObject* Copy(const GameObject& src, Scene* scene, Transform* parent) {
         GameObject* dst = Engine::NewObject(src.name, scene, parent);
+        if (!rootCopy) rootCopy = dst;
         dst->layer = src.layer;
         dst->tag = src.tag;
         Engine::SetActiveSelfSilently(*dst, src.activeSelf());
@@ -41,7 +43,7 @@ struct Copier {
             copies.emplace_back(nc, type);
         }
         for (Transform* ch : st->children())
-            Copy(*ch->gameObject(), scene, dt);
+            if (ch->gameObject() != rootCopy) Copy(*ch->gameObject(), scene, dt);
         return dst;
     }
 };

@@ -27,8 +27,8 @@ bool Behaviour::isActiveAndEnabled() const {
 
 int Behaviour::StartRoutine(Routine routine) {
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
-        Debug::LogWarning("Coroutine couldn't be started because the the game object '" +
-                          (gameObject() ? gameObject()->name : std::string("?")) + "' is inactive!");
+        Debug::LogWarning("Routine not started: the game object '" +
+                          (gameObject() ? gameObject()->name : std::string("?")) + "' is inactive");
         return 0;
     }
     return Routines::Start(*this, std::move(routine));
@@ -255,6 +255,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* type
             b->Awake();
             if (activeInHierarchy_ && b->enabled_) Engine::EnableBehaviour(*b, true);
         } else {
+            raw->notifiedLive_ = true;
             raw->OnComponentEnable();
         }
     }
@@ -329,9 +330,10 @@ Scene* Engine::KeepAliveScene() {
 
 void Engine::UnloadScene(Scene* scene) {
     if (!scene) return;
-    std::vector<GameObject*> roots = scene->roots_;
-    for (GameObject* g : roots)
-        if (g->IsAlive()) DestroyNow(*g);
+    // DestroyNow unlinks each root; objects made by OnDestroy hooks meanwhile go as well, so no
+    // object outlives its scene.
+    while (!scene->roots_.empty())
+        DestroyNow(*scene->roots_.front());
     if (activeScene_ == scene) activeScene_ = nullptr;
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == scene; }),
                   scenes_.end());
@@ -392,7 +394,9 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
                     b->Awake();
                 }
                 if (obj.activeInHierarchy_ && b->enabled_) EnableBehaviour(*b, true);
-            } else {
+            } else if (!c->notifiedLive_) {
+                // A hook may already have switched this object off and on again.
+                c->notifiedLive_ = true;
                 c->OnComponentEnable();
             }
         }
@@ -404,7 +408,8 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
                     b->enableCalled_ = false;
                     b->OnDisable();
                 }
-            } else {
+            } else if (c->notifiedLive_) {
+                c->notifiedLive_ = false;
                 c->OnComponentDisable();
             }
         }
@@ -416,6 +421,12 @@ void Engine::EnableBehaviour(Behaviour& b, bool enable) {
     GameObject* g = b.gameObject();
     if (!g || !g->activeInHierarchy_) return;
     if (enable && !b.enableCalled_) {
+        // Switched on by an earlier hook of the same activation, before its own turn to wake.
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            b.Awake();
+            if (!g->activeInHierarchy_ || !b.enabled_ || b.enableCalled_) return;
+        }
         b.enableCalled_ = true;
         b.OnEnable();
         if (!b.started_) pendingStart_.push_back(Ref<Behaviour>(b));
@@ -448,7 +459,7 @@ void Engine::FixedSteps() {
             break;
         }
         Time::inFixedStep_ = true;
-        Time::fixedTime_ += dt;
+        Time::fixedTime_ += static_cast<double>(dt);
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
@@ -465,9 +476,9 @@ void Engine::Tick(double realDeltaSeconds) {
     const float real = static_cast<float>(std::max(0.0, realDeltaSeconds));
     Time::unscaledDeltaTime_ = std::min(real, Time::maximumDeltaTime);
     Time::deltaTime_ = Time::unscaledDeltaTime_ * Time::timeScale_;
-    Time::time_ += Time::deltaTime_;
-    Time::unscaledTime_ += Time::unscaledDeltaTime_;
-    Time::realtime_ += realDeltaSeconds;
+    Time::time_ += static_cast<double>(Time::deltaTime_);
+    Time::unscaledTime_ += static_cast<double>(Time::unscaledDeltaTime_);
+    Time::realtime_ += static_cast<double>(std::max(0.0, realDeltaSeconds));
 
     SceneManager::Update(); // 1
     RunPhase(Phase::Input); // 2
@@ -503,8 +514,23 @@ void Engine::Destroy(Object* obj) {
         Debug::LogError("Destroying a transform is not permitted; destroy its game object instead.");
         return;
     }
+    GameObject* owner = dynamic_cast<GameObject*>(obj);
+    if (!owner) {
+        auto* c = dynamic_cast<Component*>(obj);
+        if (!c) {
+            // Materials, sprites and the like belong to their stores.
+            Debug::LogError("Only game objects and components can be destroyed, not '" + obj->name + "'.");
+            return;
+        }
+        owner = c->gameObject();
+    }
+    if (owner && owner->scene() && owner->scene()->isAssetScene()) {
+        // A template is shared by every later copy; destroying it would break them all.
+        Debug::LogError("Destroying a template is not permitted: '" + owner->name + "'.");
+        return;
+    }
     obj->destroyPending_ = true;
-    pendingDestroy_.push_back(obj);
+    pendingDestroy_.push_back(Ref<Object>(obj));
 }
 
 void Engine::CollectSubtree(GameObject& obj, std::vector<GameObject*>& out) {
@@ -566,10 +592,11 @@ void Engine::DestroyNow(GameObject& root) {
 
 void Engine::DestroyPending() {
     while (!pendingDestroy_.empty()) {
-        std::vector<Object*> batch;
+        std::vector<Ref<Object>> batch;
         batch.swap(pendingDestroy_);
-        for (Object* o : batch) {
-            if (o->destroyed_) continue;
+        for (const Ref<Object>& handle : batch) {
+            Object* o = handle.Get();
+            if (!o || o->destroyed_) continue; // went with an earlier entry's subtree
             if (auto* g = dynamic_cast<GameObject*>(o)) {
                 DestroyNow(*g);
                 continue;
@@ -587,7 +614,8 @@ void Engine::DestroyPending() {
                     ++behaviourGaps_;
                 }
                 Routines::StopAll(*b);
-            } else if (g->activeInHierarchy_) {
+            } else if (c->notifiedLive_) {
+                c->notifiedLive_ = false;
                 c->OnComponentDisable();
             }
             c->destroyed_ = true;

@@ -103,7 +103,8 @@ private:
     static inline std::vector<Behaviour*> behaviours_{}; // creation order; null marks a gap
     static inline size_t behaviourGaps_ = 0;
     static inline std::vector<Ref<Behaviour>> pendingStart_{};
-    static inline std::vector<Object*> pendingDestroy_{};
+    // Handles, not pointers: an earlier entry's subtree may take a later entry with it.
+    static inline std::vector<Ref<Object>> pendingDestroy_{};
     static inline std::vector<std::unique_ptr<Scene>> scenes_{};
     static inline Scene* activeScene_ = nullptr;
     static inline Scene* keepAlive_ = nullptr;

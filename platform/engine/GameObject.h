@@ -54,6 +54,7 @@ protected:
 private:
     GameObject* gameObject_ = nullptr;
     const TypeDesc* type_ = nullptr;
+    bool notifiedLive_ = false; // OnComponentEnable ran and OnComponentDisable has not yet
 };
 
 // A component with an `enabled` switch and the hooks. Hooks are called only by the engine.

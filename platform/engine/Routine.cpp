@@ -50,13 +50,17 @@ static RoutineRecord& CurrentOrDie() {
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<>) const {
     auto& r = CurrentOrDie();
-    r.wait = {
-        RoutineWait::Kind::Seconds, static_cast<double>(Time::time()) + seconds, Time::frameCount(), {}};
+    r.wait = {RoutineWait::Kind::Seconds,
+              Time::timeAsDouble() + static_cast<double>(seconds),
+              Time::frameCount(),
+              {}};
 }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<>) const {
     auto& r = CurrentOrDie();
-    r.wait = {
-        RoutineWait::Kind::Realtime, Time::realtimeSinceStartupAsDouble() + seconds, Time::frameCount(), {}};
+    r.wait = {RoutineWait::Kind::Realtime,
+              Time::realtimeSinceStartupAsDouble() + static_cast<double>(seconds),
+              Time::frameCount(),
+              {}};
 }
 void NextFrame::await_suspend(std::coroutine_handle<>) const {
     CurrentOrDie().wait = {RoutineWait::Kind::NextFrame, 0, Time::frameCount(), {}};
@@ -137,7 +141,7 @@ void Routines::ResumeFrameWaits() {
         bool ready = false;
         switch (w.kind) {
         case RoutineWait::Kind::Seconds:
-            ready = w.frame < frame && Time::time() >= w.until;
+            ready = w.frame < frame && Time::timeAsDouble() >= w.until;
             break;
         case RoutineWait::Kind::Realtime:
             ready = w.frame < frame && Time::realtimeSinceStartupAsDouble() >= w.until;

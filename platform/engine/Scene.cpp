@@ -26,8 +26,10 @@ Scene* SceneManager::KeepAliveScene() {
 void SceneManager::Activate(AsyncOperation& op) {
     Scene* next = op.pending;
     std::vector<Scene*> old;
+    // Only loaded scenes go: another load still waiting for activation keeps its built scene.
     for (auto& s : Engine::Scenes())
-        if (s.get() != next && !s->isAssetScene() && !s->isKeepAlive()) old.push_back(s.get());
+        if (s.get() != next && s->isLoaded() && !s->isAssetScene() && !s->isKeepAlive())
+            old.push_back(s.get());
     for (Scene* s : old)
         Engine::UnloadScene(s);
     next->loaded_ = true;

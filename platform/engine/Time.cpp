@@ -5,7 +5,8 @@
 namespace engine {
 
 void Time::Reset() {
-    deltaTime_ = unscaledDeltaTime_ = time_ = unscaledTime_ = 0;
+    deltaTime_ = unscaledDeltaTime_ = 0;
+    time_ = unscaledTime_ = 0;
     realtime_ = 0;
     timeScale_ = 1;
     fixedDeltaTime_ = 0.02f;

@@ -6,19 +6,20 @@ namespace engine {
 class Time {
 public:
     // Seconds of game time of this frame: the real frame time clamped to maximumDeltaTime, times
-    // timeScale; inside FixedUpdate it is the fixed step.
-    static float deltaTime() { return inFixedStep_ ? fixedDeltaTime_ * timeScale_ : deltaTime_; }
+    // timeScale; inside FixedUpdate it is the fixed step (each step covers that much game time).
+    static float deltaTime() { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
     static float unscaledDeltaTime() { return unscaledDeltaTime_; }
     // Game time since start-up (stands still while the time scale is 0).
-    static float time() { return inFixedStep_ ? fixedTime_ : time_; }
-    static float unscaledTime() { return unscaledTime_; }
+    static float time() { return static_cast<float>(timeAsDouble()); }
+    static double timeAsDouble() { return inFixedStep_ ? fixedTime_ : time_; }
+    static float unscaledTime() { return static_cast<float>(unscaledTime_); }
     // Real time since start-up: the host's clock (the headless host's fixed frame steps).
     static float realtimeSinceStartup() { return static_cast<float>(realtime_); }
     static double realtimeSinceStartupAsDouble() { return realtime_; }
     static float timeScale() { return timeScale_; }
     static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     static float fixedDeltaTime() { return fixedDeltaTime_; }
-    static float fixedTime() { return fixedTime_; }
+    static float fixedTime() { return static_cast<float>(fixedTime_); }
     static int frameCount() { return frameCount_; }
     static inline float maximumDeltaTime = 1.0f / 3.0f;
     // Most fixed steps one frame may run, so a long frame cannot spiral.
@@ -28,9 +29,11 @@ public:
 
 private:
     friend class Engine;
-    static inline float deltaTime_ = 0, unscaledDeltaTime_ = 0, time_ = 0, unscaledTime_ = 0;
+    static inline float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    // Running sums in double: a float sum of 1/60 s steps drifts by minutes over a long session.
+    static inline double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     static inline double realtime_ = 0;
-    static inline float timeScale_ = 1, fixedDeltaTime_ = 0.02f, fixedTime_ = 0, fixedAccumulator_ = 0;
+    static inline float timeScale_ = 1, fixedDeltaTime_ = 0.02f, fixedAccumulator_ = 0;
     static inline int frameCount_ = 0;
     static inline bool inFixedStep_ = false;
 };
