@@ -120,7 +120,12 @@ struct FieldTraits<Ref<T>> {
         if (!j.is_string()) c.Fail("expected a reference text");
         Object* o = c.Resolve(j.get<std::string>());
         v = Convert(o);
-        if (!v) c.Fail("reference \"" + j.get<std::string>() + "\" is not a " + typeid(T).name());
+        if (!v) c.Fail("reference \"" + j.get<std::string>() + "\" is not a " + TypeName());
+    }
+    static std::string TypeName() {
+        if constexpr (std::is_same_v<T, GameObject>) return "game object";
+        if (const TypeDesc* d = FindTypeDesc(typeid(T))) return d->name;
+        return typeid(T).name();
     }
     static Ref<T> Convert(Object* o) {
         if (!o) return nullptr;
@@ -135,7 +140,8 @@ struct FieldTraits<Ref<T>> {
     }
     static json Dump(const Ref<T>& v) { return DumpReference(v.Get()); }
     static void Remap(Ref<T>& v, const RemapTable& t) {
-        if (!v.IsSet()) return;
+        // A dead handle stays dead, even when its slot now holds an object of the copied tree.
+        if (!v.Get()) return;
         if (Object* o = t.Find(v.RawIndex())) v = Convert(o);
     }
 };

@@ -209,9 +209,10 @@ struct Builder {
     GameObject* Build(const json& j, Scene* scene, Transform* parent, const std::string& parentPath) {
         LoadContext c = Ctx(parentPath);
         if (!j.is_object()) c.Fail("an object must be a JSON object");
-        std::string name =
-            j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "GameObject";
-        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const bool named = j.contains("name") && j["name"].is_string();
+        std::string name = named ? j["name"].get<std::string>() : "GameObject";
+        auto pathOf = [&](const std::string& n) { return parentPath.empty() ? n : parentPath + "/" + n; };
+        std::string path = pathOf(name);
         GameObject* g;
         if (j.contains("template")) {
             c.objectPath = path;
@@ -223,6 +224,7 @@ struct Builder {
             } catch (const LoadError& e) {
                 c.Fail(std::string("nested template failed: ") + e.what());
             }
+            if (!named) path = pathOf(tmpl->name); // the copy keeps the template's name
             g = CloneTree(*tmpl, scene, parent);
             if (j.contains("overrides")) {
                 c.field = "overrides";
@@ -314,7 +316,8 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
         root = b.Build(j, assets, nullptr, "");
         b.LoadFields();
     } catch (...) {
-        if (root) Engine::UnloadObjectNow(root);
+        // The file's root exists as soon as the first object is made; free what was built.
+        if (b.resolver.fileRoot) Engine::UnloadObjectNow(b.resolver.fileRoot);
         throw;
     }
     st.templates[path] = root;
@@ -351,9 +354,14 @@ GameObject* Resources::BuildFromJson(const json& object, Scene& scene, const std
                                      Transform* parent) {
     Builder b;
     b.file = file;
-    GameObject* g = b.Build(object, &scene, parent, "");
-    b.LoadFields();
-    return g;
+    try {
+        GameObject* g = b.Build(object, &scene, parent, "");
+        b.LoadFields();
+        return g;
+    } catch (...) {
+        if (b.resolver.fileRoot) Engine::UnloadObjectNow(b.resolver.fileRoot);
+        throw;
+    }
 }
 
 void Resources::AddResolver(std::string prefix, Resolver fn) {

@@ -1,6 +1,9 @@
 #include "platform/engine/Types.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/FieldTraits.h"
@@ -30,6 +33,9 @@ std::unordered_map<std::type_index, TypeDesc*>& TypeRegistry::ByType() {
 
 TypeDesc& TypeRegistry::Add(std::string name, std::type_index type) {
     RegisterCoreTypes();
+    // Two classes under one name would leave components pointing at a freed description.
+    if (auto it = ByName().find(name); it != ByName().end() && it->second->type != type)
+        throw std::logic_error("type name \"" + name + "\" is registered for two classes");
     auto d = std::make_unique<TypeDesc>();
     d->name = name;
     d->type = type;
@@ -131,7 +137,12 @@ bool InvokeMethod(Component& target, std::string_view method, const json& args) 
     const TypeDesc* owner = nullptr;
     const MethodDesc* m = type ? type->FindMethod(method, &owner) : nullptr;
     if (!m) return false;
-    m->call(owner->castFromComponent(&target), args);
+    try {
+        m->call(owner->castFromComponent(&target), args);
+    } catch (const json::exception& e) {
+        Debug::LogError("Event call " + std::string(method) +
+                        " skipped: its arguments do not suit it: " + e.what());
+    }
     return true;
 }
 
@@ -142,7 +153,11 @@ void FieldTraits<Color>::Load(const json& j, Color& v, LoadContext& c) {
         std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
         int n = 0;
-        if (s.size() == 7 || s.size() == 9) n = std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a);
+        const bool hex = s.size() > 1 && std::all_of(s.begin() + 1, s.end(), [](char ch) {
+                             return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+                         });
+        if (hex && (s.size() == 7 || s.size() == 9))
+            n = std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a);
         if (n < 3) c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
         return;
@@ -169,10 +184,14 @@ void FieldTraits<SceneEvent>::Load(const json& j, SceneEvent& v, LoadContext& c)
             c.Fail("a call needs \"target\" and \"method\"");
         SceneEvent::Call out;
         FieldTraits<Ref<Component>>::Load(call["target"], out.target, c);
+        if (!out.target) c.Fail("a call needs a target");
         out.method = call["method"].get<std::string>();
         const TypeDesc* t = out.target->Type();
-        if (!t || !t->FindMethod(out.method)) c.Fail("no method \"" + out.method + "\" on the target");
+        const MethodDesc* m = t ? t->FindMethod(out.method) : nullptr;
+        if (!m) c.Fail("no method \"" + out.method + "\" on the target");
         out.args = call.contains("args") ? call["args"] : json::array();
+        if (m->accepts && !m->accepts(out.args))
+            c.Fail("arguments " + out.args.dump() + " do not suit \"" + out.method + "\"");
         v.calls.push_back(std::move(out));
     }
     c.field = field;

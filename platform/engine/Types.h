@@ -73,7 +73,22 @@ struct FieldDesc {
 struct MethodDesc {
     std::string name;
     std::function<void(void*, const json& args)> call;
+    // Whether authored arguments suit the method (checked at load); null: any arguments do.
+    std::function<bool(const json& args)> accepts{};
 };
+
+namespace detail {
+// The one argument of a data call: args[0] of a list, or the value itself; absent: the default.
+template <typename Arg>
+Arg ReadCallArgument(const json& args) {
+    Arg a{};
+    if (args.is_array() && !args.empty())
+        a = args[0].get<Arg>();
+    else if (!args.is_array() && !args.is_null())
+        a = args.get<Arg>();
+    return a;
+}
+} // namespace detail
 
 struct TypeDesc {
     std::string name;
@@ -139,13 +154,17 @@ public:
     template <typename A>
     TypeBuilder& Method(const char* name, void (C::*fn)(A)) {
         using Arg = std::remove_cvref_t<A>;
-        desc_.methods.push_back({name, [fn](void* o, const json& args) {
-                                     Arg a{};
-                                     if (args.is_array() && !args.empty())
-                                         a = args[0].get<Arg>();
-                                     else if (!args.is_array() && !args.is_null())
-                                         a = args.get<Arg>();
-                                     (static_cast<C*>(o)->*fn)(a);
+        desc_.methods.push_back({name,
+                                 [fn](void* o, const json& args) {
+                                     (static_cast<C*>(o)->*fn)(detail::ReadCallArgument<Arg>(args));
+                                 },
+                                 [](const json& args) {
+                                     try {
+                                         (void)detail::ReadCallArgument<Arg>(args);
+                                         return true;
+                                     } catch (const json::exception&) {
+                                         return false;
+                                     }
                                  }});
         return *this;
     }
@@ -188,7 +207,8 @@ void ForEachField(const TypeDesc& type, const std::function<void(const TypeDesc&
 // Loads the authored fields of one component from a JSON object (keys other than "type").
 void LoadComponentFields(Component& c, const json& j, LoadContext& ctx);
 json DumpComponentFields(const Component& c);
-// Calls a data-callable method by name; false when the type has no such method.
+// Calls a data-callable method by name; false when the type has no such method. Arguments that
+// do not suit the method are logged and the call is skipped.
 bool InvokeMethod(Component& target, std::string_view method, const json& args);
 
 // ---- enums by member name ----
