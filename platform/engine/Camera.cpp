@@ -44,6 +44,10 @@ void Camera::OnEnable() {
 void Camera::OnDisable() {
     std::erase(Cameras(), this);
 }
+// Engine::Reset frees objects without their hooks; a freed camera must not stay listed.
+Camera::~Camera() {
+    std::erase(Cameras(), this);
+}
 
 Matrix4x4 Camera::projectionMatrix() const {
     float a = aspect();

@@ -2,15 +2,10 @@
 #pragma once
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Ray.h"
 #include "platform/engine/Types.h"
 
 namespace engine {
-
-struct Ray {
-    Vector3 origin{0};
-    Vector3 direction{0, 0, 1};
-    Vector3 GetPoint(float d) const { return origin + direction * d; }
-};
 
 // The display: its pixel size and the switches the start-up scene sets.
 class Screen {
@@ -67,6 +62,7 @@ public:
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     Ray ScreenPointToRay(const Vector3& screen) const;
     static void Describe(TypeBuilder<Camera>& t);
+    ~Camera() override;
 
 protected:
     void OnEnable() override;

@@ -6,18 +6,20 @@ namespace engine {
 
 bool Debug::logEnabled = true;
 
+static void WriteToStderr(Debug::Level level, std::string_view msg) {
+    const char* tag = level == Debug::Level::Error     ? "error: "
+                      : level == Debug::Level::Warning ? "warning: "
+                                                       : "";
+    std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(msg.size()), msg.data());
+}
+
 static Debug::Sink& CurrentSink() {
-    static Debug::Sink sink = [](Debug::Level level, std::string_view msg) {
-        const char* tag = level == Debug::Level::Error     ? "error: "
-                          : level == Debug::Level::Warning ? "warning: "
-                                                           : "";
-        std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(msg.size()), msg.data());
-    };
+    static Debug::Sink sink = WriteToStderr;
     return sink;
 }
 
 void Debug::SetSink(Sink sink) {
-    CurrentSink() = std::move(sink);
+    CurrentSink() = sink ? std::move(sink) : Sink(WriteToStderr);
 }
 
 void Debug::Write(Level level, std::string_view msg) {

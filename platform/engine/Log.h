@@ -16,7 +16,7 @@ public:
     static void LogError(std::string_view msg) { Write(Level::Error, msg); }
     // The engine log's switch; off drops every line (the game turns it off outside debug mode).
     static bool logEnabled;
-    // Where lines go: stderr by default; tests capture them.
+    // Where lines go: stderr by default (and again after SetSink(nullptr)); tests capture them.
     using Sink = std::function<void(Level, std::string_view)>;
     static void SetSink(Sink sink);
     static void Write(Level level, std::string_view msg);
@@ -27,6 +27,8 @@ class LogCapture {
 public:
     LogCapture();
     ~LogCapture();
+    LogCapture(const LogCapture&) = delete; // the sink points at this capture
+    LogCapture& operator=(const LogCapture&) = delete;
     std::vector<std::string> lines;
     bool Contains(std::string_view text) const;
     size_t Count(std::string_view text) const;
