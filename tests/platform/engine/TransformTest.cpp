@@ -1,0 +1,240 @@
+// Transforms: world placement through the hierarchy, sibling order, re-parenting, Euler angles.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "tests/platform/engine/EngineTestSupport.h"
+
+namespace enginetest {
+namespace {
+
+class TransformTest : public EngineTest {
+protected:
+    static Transform* Make(const std::string& name, Transform* parent = nullptr) {
+        GameObject* g = GameObject::Create(name);
+        if (parent) g->transform()->SetParent(parent, false);
+        return g->transform();
+    }
+};
+
+testing::AssertionResult Near(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
+    if (glm::length(a - b) <= tolerance) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                       << ", " << b.y << ", " << b.z << ")";
+}
+
+// Same rotation: q and -q are one rotation.
+testing::AssertionResult SameRotation(const Quaternion& a, const Quaternion& b) {
+    if (std::fabs(std::fabs(glm::dot(a, b)) - 1.0f) < 1e-5f) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "rotations differ by " << Quat::Angle(a, b) << " degrees";
+}
+
+std::vector<std::string> ChildNames(const Transform* t) {
+    std::vector<std::string> out;
+    for (Transform* c : t->children())
+        out.push_back(c->gameObject()->name);
+    return out;
+}
+
+TEST_F(TransformTest, WorldPlacementComposesTheParentsAndFollowsTheirMoves) {
+    Transform* root = Make("Root");
+    Transform* arm = Make("Arm", root);
+    Transform* hand = Make("Hand", arm);
+    root->SetLocalPosition({1, 2, 3});
+    root->SetLocalRotation(Quat::Euler(0, 90, 0));
+    root->SetLocalScale({2, 2, 2});
+    arm->SetLocalPosition({1, 0, 0});
+    hand->SetLocalPosition({0, 0, 1});
+
+    // Root turns +x to -z and +z to +x, and doubles lengths.
+    EXPECT_TRUE(Near(arm->position(), {1, 2, 1}));
+    EXPECT_TRUE(Near(hand->position(), {3, 2, 1}));
+    EXPECT_TRUE(Near(hand->lossyScale(), {2, 2, 2}));
+    EXPECT_TRUE(SameRotation(hand->rotation(), Quat::Euler(0, 90, 0)));
+    EXPECT_TRUE(Near(hand->forward(), Vec3::right));
+    const Matrix4x4 expected = root->localToWorldMatrix() * glm::translate(Matrix4x4(1), Vector3(1, 0, 0)) *
+                               glm::translate(Matrix4x4(1), Vector3(0, 0, 1));
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(hand->localToWorldMatrix()[c][r], expected[c][r], 1e-5f);
+
+    // A move of the root reaches the cached placement of every descendant.
+    const uint64_t stamp = hand->changeStamp();
+    root->SetPosition({0, 0, 0});
+    EXPECT_GT(hand->changeStamp(), stamp);
+    EXPECT_TRUE(Near(hand->position(), {2, 0, -2}));
+    root->Translate({0, 1, 0}, true);
+    root->Rotate({0, -90, 0});
+    EXPECT_TRUE(Near(hand->position(), {2, 1, 2}));
+}
+
+TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint) {
+    Transform* root = Make("Root");
+    Transform* child = Make("Child", root);
+    root->SetLocalPosition({4, -1, 2});
+    root->SetLocalRotation(Quat::Euler(30, 45, 10));
+    root->SetLocalScale({1, 2, 0.5f});
+    child->SetLocalPosition({1, 1, 1});
+    child->SetLocalRotation(Quat::Euler(0, 0, 70));
+    for (const Vector3& p : {Vector3(0), Vector3(1, 2, 3), Vector3(-5, 0.5f, 9)}) {
+        EXPECT_TRUE(Near(child->InverseTransformPoint(child->TransformPoint(p)), p));
+        EXPECT_TRUE(Near(child->TransformPoint(child->InverseTransformPoint(p)), p));
+    }
+    EXPECT_TRUE(Near(child->InverseTransformPoint(child->position()), Vector3(0)));
+    EXPECT_TRUE(Near(root->InverseTransformPoint(child->position()), child->localPosition()));
+    const Vector3 d = glm::normalize(Vector3(1, -2, 3));
+    EXPECT_TRUE(Near(child->InverseTransformDirection(child->TransformDirection(d)), d));
+}
+
+TEST_F(TransformTest, SiblingOrderIsCreationOrderUntilChanged) {
+    Transform* root = Make("Root");
+    for (const char* n : {"A", "B", "C", "D"})
+        Make(n, root);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"A", "B", "C", "D"}));
+    root->Find("D")->SetAsFirstSibling();
+    root->Find("A")->SetAsLastSibling();
+    root->Find("B")->SetSiblingIndex(2);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(root->Find("B")->GetSiblingIndex(), 2);
+    EXPECT_EQ(root->GetChild(0)->gameObject()->name, "D");
+    root->Find("C")->SetSiblingIndex(99);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"D", "B", "A", "C"}));
+    // Roots are ordered in their scene the same way.
+    Transform* other = Make("Other");
+    EXPECT_EQ(other->GetSiblingIndex(), 1);
+    other->SetAsFirstSibling();
+    EXPECT_EQ(Engine::ActiveScene()->roots()[0], other->gameObject());
+    // A new parent puts the child last.
+    root->Find("D")->SetParent(other);
+    EXPECT_EQ(root->childCount(), 3);
+    EXPECT_EQ(other->GetChild(0)->gameObject()->name, "D");
+}
+
+TEST_F(TransformTest, SetParentKeepsTheWorldOrTheLocalPlacement) {
+    Transform* from = Make("From");
+    Transform* to = Make("To");
+    from->SetPosition({1, 0, 0});
+    to->SetPosition({0, 0, 5});
+    to->SetRotation(Quat::Euler(0, 90, 0));
+    to->SetLocalScale({2, 2, 2});
+
+    Transform* stays = Make("Stays", from);
+    stays->SetLocalPosition({0, 1, 0});
+    stays->SetLocalRotation(Quat::Euler(10, 20, 30));
+    const Vector3 worldPos = stays->position();
+    const Quaternion worldRot = stays->rotation();
+    stays->SetParent(to, true);
+    EXPECT_EQ(stays->parent(), to);
+    EXPECT_TRUE(Near(stays->position(), worldPos));
+    EXPECT_TRUE(SameRotation(stays->rotation(), worldRot));
+    EXPECT_TRUE(Near(stays->lossyScale(), {1, 1, 1}));
+
+    Transform* local = Make("Local", from);
+    local->SetLocalPosition({0, 1, 0});
+    local->SetParent(to, false);
+    EXPECT_TRUE(Near(local->localPosition(), {0, 1, 0}));
+    EXPECT_TRUE(Near(local->position(), {0, 2, 5}));
+
+    // Back to the scene root, keeping the world placement.
+    stays->SetParent(nullptr);
+    EXPECT_EQ(stays->parent(), nullptr);
+    EXPECT_TRUE(Near(stays->position(), worldPos));
+    const auto& roots = Engine::ActiveScene()->roots();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), stays->gameObject()), roots.end());
+
+    // An object cannot become a child of its own descendant.
+    LogCapture log;
+    to->SetParent(local);
+    EXPECT_EQ(to->parent(), nullptr);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(TransformTest, ReparentingUnderAnInactiveParentSwitchesTheSubtreeOff) {
+    Transform* sleeping = Make("Sleeping");
+    sleeping->gameObject()->SetActive(false);
+    Transform* probe = Make("Moved");
+    probe->gameObject()->AddComponent<Probe>();
+    Journal().clear();
+    probe->SetParent(sleeping);
+    EXPECT_FALSE(probe->gameObject()->activeInHierarchy());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Moved.OnDisable"}));
+    probe->SetParent(nullptr);
+    EXPECT_EQ(Lines().back(), "Moved.OnEnable");
+}
+
+TEST_F(TransformTest, EulerAnglesRoundTrip) {
+    const Vector3 angles[] = {{30, 45, 60},   {0, 90, 0}, {80, 200, 10},
+                              {350, 10, 270}, {0, 0, 0},  {45, 0, 180}};
+    for (const Vector3& e : angles) {
+        SCOPED_TRACE(testing::Message() << e.x << ", " << e.y << ", " << e.z);
+        const Vector3 back = Quat::ToEuler(Quat::Euler(e));
+        EXPECT_TRUE(SameRotation(Quat::Euler(back), Quat::Euler(e)));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        EXPECT_TRUE(Near(back, e, 1e-2f));
+    }
+    // Negative and wrapped angles name the same rotation.
+    EXPECT_TRUE(Near(Quat::ToEuler(Quat::Euler(-30, -90, 370)), {330, 270, 10}, 1e-2f));
+    // Order: z first, then x, then y.
+    const Vector3 e(20, 30, 40);
+    EXPECT_TRUE(SameRotation(Quat::Euler(e),
+                             Quat::Euler(0, e.y, 0) * Quat::Euler(e.x, 0, 0) * Quat::Euler(0, 0, e.z)));
+    Transform* t = Make("T");
+    t->SetEulerAngles({10, 20, 30});
+    EXPECT_TRUE(Near(t->eulerAngles(), {10, 20, 30}, 1e-2f));
+    EXPECT_TRUE(Near(t->localEulerAngles(), {10, 20, 30}, 1e-2f));
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
+    Transform* eye = Make("Eye");
+    eye->SetPosition({1, 1, 1});
+    eye->LookAt(Vector3(11, 1, 1));
+    EXPECT_TRUE(Near(eye->forward(), Vec3::right));
+    EXPECT_TRUE(Near(eye->up(), Vec3::up));
+
+    eye->LookAt(Vector3(1, 1, -5));
+    EXPECT_TRUE(Near(eye->forward(), Vec3::back));
+
+    // Straight up: forward is up, and nothing turns to NaN.
+    eye->LookAt(Vector3(1, 9, 1));
+    EXPECT_TRUE(Near(eye->forward(), Vec3::up));
+    EXPECT_FALSE(std::isnan(eye->rotation().w));
+
+    // Its own position: no change.
+    const Quaternion before = eye->rotation();
+    eye->LookAt(eye->position());
+    EXPECT_TRUE(SameRotation(eye->rotation(), before));
+
+    // Under a turned parent the world forward still points at the target.
+    Transform* parent = Make("Parent");
+    parent->SetRotation(Quat::Euler(0, 45, 20));
+    Transform* child = Make("Child", parent);
+    child->SetLocalPosition({0, 0, 2});
+    Transform* target = Make("Target");
+    target->SetPosition({-3, 4, 7});
+    child->LookAt(*target);
+    EXPECT_TRUE(Near(child->forward(), glm::normalize(target->position() - child->position())));
+}
+
+TEST_F(TransformTest, FindWalksNamesFromTheTransform) {
+    Transform* root = Make("Root");
+    Transform* a = Make("A", root);
+    Transform* b = Make("B", a);
+    EXPECT_EQ(root->Find("A/B"), b);
+    EXPECT_EQ(root->Find("A"), a);
+    EXPECT_EQ(root->Find("B"), nullptr);
+    EXPECT_EQ(root->Find("A/C"), nullptr);
+    EXPECT_EQ(b->root(), root);
+    EXPECT_TRUE(b->IsChildOf(root));
+    EXPECT_FALSE(root->IsChildOf(b));
+    EXPECT_EQ(b->gameObject()->Path(), "Root/A/B");
+}
+
+} // namespace
+} // namespace enginetest
