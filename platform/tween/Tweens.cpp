@@ -143,8 +143,8 @@ Transform* WrittenTransform(const Core& c) {
 
 Vector3 ReadVector(const Transform& t, Kind kind) {
     switch (kind) {
-    case Kind::Position:
-        return t.position();
+    case Kind::Position: // a root's world position is its local one: no matrix to rebuild
+        return t.parent() ? t.position() : t.localPosition();
     case Kind::LocalPosition:
         return t.localPosition();
     default:
@@ -308,14 +308,17 @@ Vector3 SwingAt(const std::vector<Vector3>& swings, float e) {
 void Apply(uint32_t s, float pt) {
     Core& c = g.cores[s];
     const float p = c.duration > 0 ? pt / c.duration : 1.0f;
+    const bool shake = c.kind == Kind::ShakePosition || c.kind == Kind::ShakeRotation;
     float e;
     if (c.useCurve)
         e = g.cold[s].curve.Evaluate(Mathf::Clamp01(p));
-    else if (!c.easeSet && (c.kind == Kind::ShakePosition || c.kind == Kind::ShakeRotation))
+    else if (shake && !c.easeSet)
         e = Mathf::Clamp01(p);
     else
         e = EvaluateEase(c.ease, p);
-    const Vector4 v = c.start + c.change * e;
+    // Only the lanes that the kind uses are computed.
+    auto lane = [&](int i) { return c.start[i] + c.change[i] * e; };
+    auto vec3 = [&] { return engine::Vector3(lane(0), lane(1), lane(2)); };
     switch (c.kind) {
     case Kind::Position:
     case Kind::LocalPosition:
@@ -323,10 +326,10 @@ void Apply(uint32_t s, float pt) {
         Transform* t = WrittenTransform(c);
         if (!t) return KillInternal(s, false);
         if (c.axis == kAllAxes) {
-            WriteVector(*t, c.kind, Vector3(v));
+            WriteVector(*t, c.kind, vec3());
         } else {
             Vector3 cur = ReadVector(*t, c.kind);
-            cur[c.axis] = v.x;
+            cur[c.axis] = lane(0);
             WriteVector(*t, c.kind, cur);
         }
         break;
@@ -335,8 +338,7 @@ void Apply(uint32_t s, float pt) {
     case Kind::LocalRotation: {
         Transform* t = WrittenTransform(c);
         if (!t) return KillInternal(s, false);
-        const Quaternion q = c.slerp ? glm::slerp(ToQuat(c.start), ToQuat(c.change), e)
-                                     : Quat::Euler(Vector3(c.start + c.change * e));
+        const Quaternion q = c.slerp ? glm::slerp(ToQuat(c.start), ToQuat(c.change), e) : Quat::Euler(vec3());
         if (c.kind == Kind::Rotation)
             t->SetRotation(q);
         else
@@ -357,25 +359,26 @@ void Apply(uint32_t s, float pt) {
     }
     // The setters are the game's code; nothing of the record is used after them.
     case Kind::Float:
-        if (auto* a = std::get_if<Access<float>>(&g.access[s])) a->set(v.x);
+        if (auto* a = std::get_if<Access<float>>(&g.access[s])) a->set(lane(0));
         break;
     case Kind::Int:
-        if (auto* a = std::get_if<Access<int>>(&g.access[s])) a->set(static_cast<int>(std::lround(v.x)));
+        if (auto* a = std::get_if<Access<int>>(&g.access[s])) a->set(static_cast<int>(std::lround(lane(0))));
         break;
     case Kind::Vector2:
-        if (auto* a = std::get_if<Access<engine::Vector2>>(&g.access[s])) a->set(engine::Vector2(v.x, v.y));
+        if (auto* a = std::get_if<Access<engine::Vector2>>(&g.access[s]))
+            a->set(engine::Vector2(lane(0), lane(1)));
         break;
     case Kind::Vector3:
-        if (auto* a = std::get_if<Access<engine::Vector3>>(&g.access[s])) a->set(engine::Vector3(v));
+        if (auto* a = std::get_if<Access<engine::Vector3>>(&g.access[s])) a->set(vec3());
         break;
     case Kind::Color:
         if (auto* a = std::get_if<Access<engine::Color>>(&g.access[s]))
-            a->set(engine::Color(v.x, v.y, v.z, v.w));
+            a->set(engine::Color(lane(0), lane(1), lane(2), lane(3)));
         break;
     case Kind::ColorAlpha:
         if (auto* a = std::get_if<Access<engine::Color>>(&g.access[s])) {
             engine::Color col = a->get();
-            col.a = v.x;
+            col.a = lane(0);
             a->set(col);
         }
         break;
@@ -967,7 +970,18 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
             continue;
         }
         if (c.paused) continue;
-        RootAdvance(s, c.ignoreTimeScale ? unscaledDeltaTime : deltaTime);
+        const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
+        // Most tweens on most steps: a started tweener in the middle of a loop.
+        if (c.started && c.delayDone && c.kind != Kind::Sequence && dt > 0 && c.pos + dt < c.duration) {
+            Core& k = g.cores[s];
+            k.pos += dt;
+            const uint32_t gen = k.generation;
+            Apply(s, k.backward ? k.duration - k.pos : k.pos);
+            const Core& after = g.cores[s];
+            if (after.generation == gen && (after.callbacks & kHasUpdate)) Invoke(g.cold[s].onUpdate);
+            continue;
+        }
+        RootAdvance(s, dt);
     }
     if (g.rootsDirty) {
         std::erase_if(g.roots, [](uint32_t s) { return !g.cores[s].alive || g.cores[s].nested; });

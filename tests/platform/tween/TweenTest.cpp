@@ -491,6 +491,20 @@ TEST_F(TweenerTest, PausePlayAndRestart) {
     EXPECT_NEAR(t->localPosition().y, 0.5f, 1e-5f);
 }
 
+TEST_F(TweenerTest, RestartWaitsOutTheDelayAgain) {
+    Transform* t = Make("A");
+    int starts = 0;
+    Tween tw = DO::LocalMoveX(t, 1, 1).SetEase(Ease::Linear).SetDelay(0.5f).OnStart([&] { ++starts; });
+    Step(1.0f);
+    EXPECT_NEAR(t->localPosition().x, 0.5f, 1e-5f);
+    tw.Restart();
+    Step(0.25f);
+    EXPECT_EQ(t->localPosition().x, 0);
+    Step(0.5f);
+    EXPECT_NEAR(t->localPosition().x, 0.25f, 1e-5f);
+    EXPECT_EQ(starts, 1); // the start value and OnStart belong to the first start only
+}
+
 TEST_F(TweenerTest, TweenMadeInACallbackFirstAdvancesInTheNextStep) {
     Transform* t = Make("Chest");
     DO::Scale(t, 0.8f, 0.3f).OnComplete([t] { DO::Scale(t, 1.0f, 0.15f).SetEase(Ease::OutBack); });
