@@ -157,6 +157,8 @@ public:
     bool IsChildOf(const Transform* other) const;
     // Rises whenever the world placement of this transform may have changed.
     uint64_t changeStamp() const { return changeStamp_; }
+    // The latest change stamp given to any transform: unchanged means nothing moved since.
+    static uint64_t LastChangeStamp() { return stampCounter_; }
 
 private:
     friend class GameObject;

@@ -104,9 +104,8 @@ void LoadComponentFields(Component& c, const json& j, LoadContext& ctx) {
     for (auto& [k, v] : j.items()) {
         ctx.field = (type ? type->name + "." : std::string()) + k;
         if (k == "type") continue;
-        if (k == "enabled") {
-            auto* b = dynamic_cast<Behaviour*>(&c);
-            if (!b) ctx.Fail("this component has no enabled switch");
+        // Behaviours have the engine's switch; other components (colliders) may register their own.
+        if (auto* b = dynamic_cast<Behaviour*>(&c); k == "enabled" && b) {
             if (!v.is_boolean()) ctx.Fail("expected true or false");
             b->SetEnabled(v.get<bool>());
             continue;

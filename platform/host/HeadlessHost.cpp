@@ -65,7 +65,9 @@ std::string HostSession::End(const HostOptions& o) {
 }
 
 int HeadlessHost::Run(const HostOptions& o) {
-    Screen::SetSize(o.phone ? 720 : 1280, o.phone ? 1280 : 720);
+    // Phones (and --phone) hold the screen upright.
+    const bool portrait = o.phone || o.platform == "android" || o.platform == "iphone";
+    Screen::SetSize(portrait ? 720 : 1280, portrait ? 1280 : 720);
     if (std::string err = HostSession::Begin(o); !err.empty()) {
         std::fprintf(stderr, "woodcutter: %s\n", err.c_str());
         return 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Ray.h"
 
 namespace engine {
 
@@ -25,11 +26,6 @@ struct Bounds {
 };
 
 // A half line: `direction` need not be normalised.
-struct Ray {
-    Vector3 origin{0};
-    Vector3 direction{0, 0, 1};
-    Vector3 GetPoint(float distance) const { return origin + Normalized(direction) * distance; }
-};
 
 namespace geom {
 
