@@ -74,6 +74,7 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::position() const {
+    if (!parent_) return localPosition_; // roots need no matrix
     return Vector3(localToWorldMatrix()[3]);
 }
 
