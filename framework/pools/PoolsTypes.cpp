@@ -1,0 +1,16 @@
+#include "framework/pools/PoolsTypes.h"
+
+#include "framework/pools/GamePool.h"
+#include "framework/pools/MenuPool.h"
+#include "framework/pools/TestGamePoolCube.h"
+
+namespace Orvane {
+
+void RegisterPoolsTypes() {
+    engine::RegisterType<PoolableObject, engine::Behaviour>("PoolableObject");
+    engine::RegisterType<GamePool, engine::Behaviour>("GamePool");
+    engine::RegisterType<MenuPool, engine::Behaviour>("MenuPool");
+    engine::RegisterType<TestGamePoolCube, PoolableObject>("TestGamePoolCube");
+}
+
+} // namespace Orvane
