@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <string>
 
@@ -12,6 +13,11 @@
 #include "platform/engine/Types.h"
 
 namespace engine {
+
+// Behaviours without a dynamic cast: this runs for every component at every activation.
+static inline Behaviour* AsBehaviour(Component* c) {
+    return c && EngineAccess::IsBehaviour(*c) ? static_cast<Behaviour*>(c) : nullptr;
+}
 
 // ---------------------------------------------------------------- Behaviour
 
@@ -249,9 +255,9 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* type
     raw->gameObject_ = this;
     raw->type_ = type;
     components_.push_back(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) Engine::RegisterBehaviour(*b);
+    if (auto* b = AsBehaviour(raw)) Engine::RegisterBehaviour(*b);
     if (activeInHierarchy_) {
-        if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        if (auto* b = AsBehaviour(raw)) {
             b->awoken_ = true;
             b->Awake();
             if (activeInHierarchy_ && b->enabled_) Engine::EnableBehaviour(*b, true);
@@ -376,10 +382,17 @@ static bool SceneIsLive(const Scene* s) {
 void Engine::ActivateTree(GameObject& root) {
     Transform* p = root.transform()->parent();
     bool parentActive = p ? p->gameObject()->activeInHierarchy() : SceneIsLive(root.scene());
-    std::vector<GameObject*> changed;
+    // Reused lists, one per nesting depth (hooks may switch objects on and off): pooled copies
+    // switch on and off by the hundred, so this must not allocate.
+    static std::deque<std::vector<GameObject*>> lists;
+    static size_t depth = 0;
+    if (depth == lists.size()) lists.emplace_back();
+    std::vector<GameObject*>& changed = lists[depth++];
+    changed.clear();
     root.UpdateActiveInHierarchy(parentActive, changed);
-    for (GameObject* g : changed)
-        OnActiveChanged(*g, g->activeInHierarchy_);
+    for (size_t i = 0; i < changed.size(); ++i)
+        OnActiveChanged(*changed[i], changed[i]->activeInHierarchy_);
+    --depth;
 }
 
 void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
@@ -389,7 +402,7 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
         for (size_t i = 0; i < n && i < obj.components_.size(); ++i) {
             if (!obj.activeInHierarchy_) return; // a hook switched it off again
             Component* c = obj.components_[i].get();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = AsBehaviour(c)) {
                 if (!b->awoken_) {
                     b->awoken_ = true;
                     b->Awake();
@@ -404,7 +417,7 @@ void Engine::OnActiveChanged(GameObject& obj, bool nowActive) {
     } else {
         for (size_t i = 0; i < n && i < obj.components_.size(); ++i) {
             Component* c = obj.components_[i].get();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = AsBehaviour(c)) {
                 if (b->enableCalled_) {
                     b->enableCalled_ = false;
                     b->OnDisable();
@@ -557,7 +570,7 @@ void Engine::DestroyNow(GameObject& root) {
     }
     for (GameObject* g : subtree)
         for (size_t i = 0; i < g->components_.size(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()); b && b->awoken_) b->OnDestroy();
+            if (auto* b = AsBehaviour(g->components_[i].get()); b && b->awoken_) b->OnDestroy();
     for (GameObject* g : subtree)
         Routines::KillForObject(g);
     // Unlink the root, then free children before parents.
@@ -572,7 +585,7 @@ void Engine::DestroyNow(GameObject& root) {
         g->destroyed_ = true;
         for (auto& c : g->components_) {
             c->destroyed_ = true;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->listIndex_ >= 0) {
+            if (auto* b = AsBehaviour(c.get()); b && b->listIndex_ >= 0) {
                 behaviours_[static_cast<size_t>(b->listIndex_)] = nullptr;
                 ++behaviourGaps_;
             }
@@ -604,7 +617,7 @@ void Engine::DestroyPending() {
             }
             auto* c = static_cast<Component*>(o);
             GameObject* g = c->gameObject();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = AsBehaviour(c)) {
                 if (b->enableCalled_) {
                     b->enableCalled_ = false;
                     b->OnDisable();

@@ -22,6 +22,12 @@ struct TypeDesc;
 
 // A part of a game object. Engine-side components (colliders, renderers) and the game's
 // behaviours derive from it.
+class Component;
+// The engine's view of a component's kind.
+struct EngineAccess {
+    static bool IsBehaviour(const Component& c);
+};
+
 class Component : public Object {
 public:
     Component() = default;
@@ -45,6 +51,7 @@ public:
 protected:
     friend class Engine;
     friend class GameObject;
+    friend struct EngineAccess;
     // Engine-side notifications for components that are not behaviours (colliders register with
     // physics, renderers with the renderer): called when the component becomes live or stops.
     virtual void OnComponentEnable() {}
@@ -241,6 +248,10 @@ const TypeDesc* FindTypeDesc(const std::type_info& type);
 template <typename T>
 T* GameObject::AddComponent() {
     return static_cast<T*>(Attach(std::make_unique<T>(), FindTypeDesc(typeid(T))));
+}
+
+inline bool EngineAccess::IsBehaviour(const Component& c) {
+    return c.IsBehaviour();
 }
 
 inline Transform* Component::transform() const {
