@@ -1,0 +1,42 @@
+#include "gameplay/items/PickablePile.h"
+
+#include "framework/persistence/Storage.h"
+#include "gameplay/items/ItemServices.h"
+#include "gameplay/items/Pickable.h"
+#include "gameplay/items/PickableStack.h"
+
+namespace Orvane {
+
+void PickablePile::Describe(engine::TypeBuilder<PickablePile>& t) {
+    // Authored as "Type": in data files the key "type" names the component itself.
+    t.Field("Type", &PickablePile::type).Field("stack", &PickablePile::stack);
+}
+
+int PickablePile::StartingPileCount(int level) {
+    if (level <= 0) return 0;
+    // Each run of eight levels starts without a pile and doubles it level by level; from level
+    // 17 on the pile grows by 100 a level on top of that, and a pile above 300 is cut to 250.
+    const int r = level % 8;
+    int n = 10 * (1 << r);
+    if (level < 17) {
+        if (r == 0) n = 0;
+    } else {
+        n += 100 * level - 1600;
+    }
+    return n > 300 ? 250 : n;
+}
+
+void PickablePile::Spawn() {
+    PickableStack* target = stack.Get();
+    if (!target) return;
+    const int count = StartingPileCount(PersistenceStorage::Storage::LevelTotal.Value());
+    for (int i = 0; i < count; ++i) {
+        Pickable* item = ItemServices::SpawnPickable(type, transform()->position(), false);
+        // Nothing to lend (no spawner, or the pool may not grow): the pile stays as it is.
+        if (!item) return;
+        // Straight onto its slot, so the pile takes the shape of the stack's layout.
+        target->AddPickable(item, false, false, false, false, 0, 1);
+    }
+}
+
+} // namespace Orvane
