@@ -1,0 +1,21 @@
+#include "framework/persistence/GameSettings.h"
+
+#include "framework/persistence/Storage.h"
+
+namespace Orvane {
+
+void GameSettings::Describe(engine::TypeBuilder<GameSettings>& t) {
+    t.Method("OpenSettingsDialog", &GameSettings::OpenSettingsDialog);
+}
+
+void GameSettings::Awake() {
+    SceneSingleton<GameSettings>::Awake();
+    soundEnabled_ = PersistenceStorage::Storage::SoundEnabled.Value();
+    vibrationEnabled_ = PersistenceStorage::Storage::VibrationEnabled.Value();
+}
+
+void GameSettings::OpenSettingsDialog() {
+    // Does nothing until the settings dialog takes this over (made through the dialog manager).
+}
+
+} // namespace Orvane
