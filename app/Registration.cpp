@@ -1,7 +1,11 @@
 #include "app/Registration.h"
 
+#include "framework/base/FrameworkTypes.h"
+#include "framework/persistence/PersistenceTypes.h"
+
 #include "platform/anim/Anim.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Resources.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/InputScript.h"
 #include "platform/nav/NavMeshSurface.h"
@@ -24,6 +28,15 @@ void RegisterGame() {
     engine::RegisterTweenSystem();
     engine::RegisterAnimSystem();
     engine::HostSession::loadScript = engine::InputScript::PlayFile;
+
+    // The game's physics layers: what the avatar searches (trees, stones) and the items.
+    engine::LayerMask::SetLayerName(8, "Trees");
+    engine::LayerMask::SetLayerName(9, "Stones");
+    engine::LayerMask::SetLayerName(10, "Items");
+
+    // The game's framework.
+    Orvane::RegisterFrameworkTypes();
+    Orvane::RegisterPersistenceTypes();
 }
 
 } // namespace woodcutter
