@@ -5,7 +5,6 @@
 
 #include "app/Registration.h"
 #include "platform/host/CommandLine.h"
-#include "platform/host/DesktopHost.h"
 #include "platform/host/HeadlessHost.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +19,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::HostSession::onStart = woodcutter::RegisterGame;
-    // A screenshot is drawn offscreen (no display needed), with or without --headless.
-    if (!parsed.options.screenshotFile.empty()) return engine::DesktopHost::Run(parsed.options);
-    if (parsed.options.headless) return engine::HeadlessHost::Run(parsed.options);
-    return engine::DesktopHost::Run(parsed.options);
+    if (!parsed.options.headless) {
+        std::fprintf(stderr, "woodcutter: this build has no game window yet; running the headless host "
+                             "(see README.md).\n");
+    }
+    return engine::HeadlessHost::Run(parsed.options);
 }
