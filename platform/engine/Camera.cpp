@@ -9,9 +9,10 @@
 namespace engine {
 
 namespace {
+// Never freed: cameras owned by the engine's static object list may go after this list would.
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> c;
-    return c;
+    static auto* c = new std::vector<Camera*>();
+    return *c;
 }
 } // namespace
 

@@ -58,6 +58,7 @@ std::string HostSession::End(const HostOptions& o) {
         else
             out << Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
+    Engine::Reset(); // the world goes before the process does
     storage::PreferenceStore::Instance().Save();
     storage::PreferenceStore::Instance().Close();
     storage::SaveFile::Instance().Close();
