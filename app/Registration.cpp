@@ -1,7 +1,9 @@
 #include "app/Registration.h"
 
 #include "framework/base/FrameworkTypes.h"
+#include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
+#include "gameplay/items/ItemsTypes.h"
 
 #include "platform/anim/Anim.h"
 #include "platform/engine/Assets.h"
@@ -37,6 +39,10 @@ void RegisterGame() {
     // The game's framework.
     Orvane::RegisterFrameworkTypes();
     Orvane::RegisterPersistenceTypes();
+    Orvane::RegisterInputTypes();
+
+    // The gameplay world.
+    Orvane::RegisterItemsTypes();
 }
 
 } // namespace woodcutter
