@@ -6,6 +6,9 @@
 #include "app/Registration.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HeadlessHost.h"
+#ifdef WC_DESKTOP_HOST
+#include "platform/host/DesktopHost.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,9 +22,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::HostSession::onStart = woodcutter::RegisterGame;
-    if (!parsed.options.headless) {
-        std::fprintf(stderr, "woodcutter: this build has no game window yet; running the headless host "
-                             "(see README.md).\n");
+#ifdef WC_DESKTOP_HOST
+    // A screenshot is drawn offscreen (no display needed), with or without --headless.
+    if (!parsed.options.screenshotFile.empty()) return engine::DesktopHost::Run(parsed.options);
+    if (parsed.options.headless) return engine::HeadlessHost::Run(parsed.options);
+    return engine::DesktopHost::Run(parsed.options);
+#else
+    if (!parsed.options.headless || !parsed.options.screenshotFile.empty()) {
+        std::fprintf(stderr, "woodcutter: this build has no renderer (platform/render was left out); "
+                             "running the headless host without pictures.\n");
     }
     return engine::HeadlessHost::Run(parsed.options);
+#endif
 }

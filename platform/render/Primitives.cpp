@@ -1,0 +1,175 @@
+#include "platform/render/Primitives.h"
+
+#include <cmath>
+
+namespace engine::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// Segments around the round shapes: smooth enough from the game's high camera, cheap enough
+// for thousands on a software rasteriser.
+constexpr int kAround = 20;
+constexpr int kRings = 12;
+
+struct Builder {
+    MeshData m;
+    uint32_t Add(Vector3 p, Vector3 n) {
+        m.vertices.push_back({p, n});
+        return static_cast<uint32_t>(m.vertices.size() - 1);
+    }
+    // Adds a triangle and turns it so that it winds counter-clockwise about `outward`.
+    void Tri(uint32_t a, uint32_t b, uint32_t c, Vector3 outward) {
+        const Vector3 pa = m.vertices[a].position, pb = m.vertices[b].position, pc = m.vertices[c].position;
+        if (glm::dot(glm::cross(pb - pa, pc - pa), outward) < 0) std::swap(b, c);
+        m.indices.insert(m.indices.end(), {a, b, c});
+    }
+    // A flat quad given in order around its edge.
+    void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
+        uint32_t i0 = Add(a, n), i1 = Add(b, n), i2 = Add(c, n), i3 = Add(d, n);
+        Tri(i0, i1, i2, n);
+        Tri(i0, i2, i3, n);
+    }
+    // A flat disc at height y facing `n` (up or down).
+    void Disc(float y, float r, Vector3 n) {
+        uint32_t centre = Add({0, y, 0}, n);
+        uint32_t first = static_cast<uint32_t>(m.vertices.size());
+        for (int i = 0; i < kAround; ++i) {
+            float a = 2 * kPi * float(i) / kAround;
+            Add({r * std::cos(a), y, r * std::sin(a)}, n);
+        }
+        for (int i = 0; i < kAround; ++i)
+            Tri(centre, first + uint32_t(i), first + uint32_t((i + 1) % kAround), n);
+    }
+    // A band of rings: rows of kAround + 1 vertices (the seam repeated), joined row to row.
+    void Band(const std::vector<Vector3>& rowPoints, const std::vector<Vector3>& rowNormals,
+              const std::vector<float>& rowRadius) {
+        // rowPoints[k] is (0, y, 0) of row k; vertices sit on a circle of rowRadius[k].
+        const size_t rows = rowPoints.size();
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size());
+        for (size_t k = 0; k < rows; ++k)
+            for (int i = 0; i <= kAround; ++i) {
+                float a = 2 * kPi * float(i) / kAround;
+                Vector3 dir{std::cos(a), 0, std::sin(a)};
+                Vector3 n = Normalized(dir * rowNormals[k].x + Vector3(0, rowNormals[k].y, 0));
+                Add(rowPoints[k] + dir * rowRadius[k], n);
+            }
+        const uint32_t stride = kAround + 1;
+        for (size_t k = 0; k + 1 < rows; ++k)
+            for (uint32_t i = 0; i < uint32_t(kAround); ++i) {
+                uint32_t a = base + uint32_t(k) * stride + i, b = a + 1, c = a + stride, d = c + 1;
+                Vector3 out = m.vertices[a].normal + m.vertices[d].normal;
+                if (SqrMagnitude(out) < 1e-8f) out = m.vertices[a].position;
+                // Skip the slivers at a pole, where a row has no radius.
+                if (rowRadius[k] > 0) Tri(a, b, c, out);
+                if (rowRadius[k + 1] > 0) Tri(b, d, c, out);
+            }
+    }
+};
+
+void Box(Builder& b) {
+    const float h = 0.5f;
+    b.Quad({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+    b.Quad({-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1});
+    b.Quad({h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}, {1, 0, 0});
+    b.Quad({-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+    b.Quad({-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}, {0, 1, 0});
+    b.Quad({-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+}
+
+// Rows of a sphere segment from latitude lat0 to lat1 (radians, -pi/2 south pole) with its
+// centre at height yc.
+void SphereRows(float r, float yc, float lat0, float lat1, int rings, std::vector<Vector3>& pts,
+                std::vector<Vector3>& nrm, std::vector<float>& rad) {
+    for (int k = 0; k <= rings; ++k) {
+        float lat = lat0 + (lat1 - lat0) * float(k) / float(rings);
+        float c = std::cos(lat), s = std::sin(lat);
+        if (std::fabs(c) < 1e-6f) c = 0;
+        pts.push_back({0, yc + r * s, 0});
+        nrm.push_back({c, s, 0});
+        rad.push_back(r * c);
+    }
+}
+
+void Sphere(Builder& b) {
+    std::vector<Vector3> pts, nrm;
+    std::vector<float> rad;
+    SphereRows(0.5f, 0, -kPi / 2, kPi / 2, kRings, pts, nrm, rad);
+    b.Band(pts, nrm, rad);
+}
+
+void Cylinder(Builder& b) {
+    b.Band({{0, -1, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 0, 0}}, {0.5f, 0.5f});
+    b.Disc(1, 0.5f, {0, 1, 0});
+    b.Disc(-1, 0.5f, {0, -1, 0});
+}
+
+void Cone(Builder& b) {
+    // Side normals lean up by the slope: radius 0.5 over height 1.
+    const Vector3 n = Normalized(Vector3(1, 0.5f, 0));
+    b.Band({{0, -0.5f, 0}, {0, 0.5f, 0}}, {n, n}, {0.5f, 0});
+    b.Disc(-0.5f, 0.5f, {0, -1, 0});
+}
+
+void Capsule(Builder& b) {
+    std::vector<Vector3> pts, nrm;
+    std::vector<float> rad;
+    SphereRows(0.5f, -0.5f, -kPi / 2, 0, kRings / 2, pts, nrm, rad);
+    SphereRows(0.5f, 0.5f, 0, kPi / 2, kRings / 2, pts, nrm, rad);
+    b.Band(pts, nrm, rad);
+}
+
+} // namespace
+
+void PrimitiveBounds(PrimitiveMesh mesh, Vector3& min, Vector3& max) {
+    switch (mesh) {
+    case PrimitiveMesh::None:
+        min = max = Vector3(0);
+        return;
+    case PrimitiveMesh::Cylinder:
+    case PrimitiveMesh::Capsule:
+        min = {-0.5f, -1, -0.5f}, max = {0.5f, 1, 0.5f};
+        return;
+    case PrimitiveMesh::Plane:
+        min = {-0.5f, 0, -0.5f}, max = {0.5f, 0, 0.5f};
+        return;
+    case PrimitiveMesh::Quad:
+        min = {-0.5f, -0.5f, 0}, max = {0.5f, 0.5f, 0};
+        return;
+    default:
+        min = Vector3(-0.5f), max = Vector3(0.5f);
+    }
+}
+
+MeshData BuildPrimitive(PrimitiveMesh mesh) {
+    Builder b;
+    switch (mesh) {
+    case PrimitiveMesh::None:
+        break;
+    case PrimitiveMesh::Box:
+        Box(b);
+        break;
+    case PrimitiveMesh::Sphere:
+        Sphere(b);
+        break;
+    case PrimitiveMesh::Cylinder:
+        Cylinder(b);
+        break;
+    case PrimitiveMesh::Cone:
+        Cone(b);
+        break;
+    case PrimitiveMesh::Capsule:
+        Capsule(b);
+        break;
+    case PrimitiveMesh::Plane:
+        b.Quad({-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0});
+        break;
+    case PrimitiveMesh::Quad:
+        b.Quad({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+        break;
+    }
+    PrimitiveBounds(mesh, b.m.boundsMin, b.m.boundsMax);
+    return std::move(b.m);
+}
+
+} // namespace engine::render

@@ -1,0 +1,33 @@
+// The primitive meshes the game's objects are built from, as vertex and index lists (no GL).
+// Sizes in local units: box 1 × 1 × 1; sphere 1 across; cylinder and capsule 1 across and 2
+// tall (y from -1 to 1); cone 1 across and 1 tall (base at y -0.5, tip at 0.5); plane 1 × 1 in
+// x-z facing +y; quad 1 × 1 in x-y facing -z (towards a camera that looks along +z).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Math.h"
+
+namespace engine::render {
+
+struct MeshVertex {
+    Vector3 position{0};
+    Vector3 normal{0, 1, 0};
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    // Triangles, counter-clockwise about their outward normal (right-hand rule in local space).
+    std::vector<uint32_t> indices;
+    Vector3 boundsMin{0}, boundsMax{0};
+};
+
+// The mesh of a primitive; None gives an empty mesh.
+MeshData BuildPrimitive(PrimitiveMesh mesh);
+
+// The local bounds of a primitive without building it.
+void PrimitiveBounds(PrimitiveMesh mesh, Vector3& min, Vector3& max);
+
+} // namespace engine::render

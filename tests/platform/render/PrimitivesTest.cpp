@@ -1,0 +1,96 @@
+#include "platform/render/Primitives.h"
+#include "platform/render/DrawLists.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using engine::PrimitiveMesh;
+using engine::Vector3;
+using engine::render::BuildPrimitive;
+using engine::render::MeshData;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Signed volume by the divergence theorem: positive only when every triangle winds
+// counter-clockwise about its outward side.
+float SignedVolume(const MeshData& m) {
+    double v = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                      c = m.vertices[m.indices[i + 2]].position;
+        v += glm::dot(a, glm::cross(b, c)) / 6.0;
+    }
+    return float(v);
+}
+
+struct SolidCase {
+    PrimitiveMesh mesh;
+    float volume; // of the ideal shape; tessellation loses a few percent
+    Vector3 min, max;
+};
+
+class SolidPrimitive : public ::testing::TestWithParam<SolidCase> {};
+
+TEST_P(SolidPrimitive, IsClosedOutwardAndOfItsDocumentedSize) {
+    const SolidCase& c = GetParam();
+    const MeshData m = BuildPrimitive(c.mesh);
+    ASSERT_FALSE(m.indices.empty());
+    EXPECT_NEAR(SignedVolume(m), c.volume, c.volume * 0.05f);
+    Vector3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << "axis " << k;
+        EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << "axis " << k;
+    }
+    EXPECT_EQ(m.boundsMin, c.min);
+    EXPECT_EQ(m.boundsMax, c.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SolidPrimitive,
+    ::testing::Values(
+        SolidCase{PrimitiveMesh::Box, 1.0f, Vector3(-0.5f), Vector3(0.5f)},
+        SolidCase{PrimitiveMesh::Sphere, kPi / 6, Vector3(-0.5f), Vector3(0.5f)},
+        SolidCase{PrimitiveMesh::Cylinder, kPi * 0.25f * 2, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        SolidCase{PrimitiveMesh::Cone, kPi * 0.25f / 3, Vector3(-0.5f), Vector3(0.5f)},
+        SolidCase{PrimitiveMesh::Capsule, kPi * 0.25f + kPi / 6, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}}));
+
+// Every triangle faces the way its vertex normals say, so back-face culling keeps the outside.
+TEST(Primitives, TrianglesFaceAlongTheirNormals) {
+    for (int i = 1; i < engine::render::kPrimitiveCount; ++i) {
+        const MeshData m = BuildPrimitive(PrimitiveMesh(i));
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const auto &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                       &c = m.vertices[m.indices[t + 2]];
+            const Vector3 face = glm::cross(b.position - a.position, c.position - a.position);
+            ASSERT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0)
+                << "primitive " << i << " triangle " << t / 3;
+        }
+    }
+}
+
+TEST(Primitives, FlatOnesFaceUpAndTowardsTheCamera) {
+    const MeshData plane = BuildPrimitive(PrimitiveMesh::Plane);
+    const MeshData quad = BuildPrimitive(PrimitiveMesh::Quad);
+    for (const auto& v : plane.vertices)
+        EXPECT_EQ(v.normal, Vector3(0, 1, 0));
+    for (const auto& v : quad.vertices)
+        EXPECT_EQ(v.normal, Vector3(0, 0, -1));
+    EXPECT_EQ(plane.indices.size(), 6u);
+    EXPECT_EQ(quad.indices.size(), 6u);
+}
+
+TEST(Primitives, NoneIsEmpty) {
+    const MeshData m = BuildPrimitive(PrimitiveMesh::None);
+    EXPECT_TRUE(m.vertices.empty());
+    EXPECT_TRUE(m.indices.empty());
+}
+
+} // namespace

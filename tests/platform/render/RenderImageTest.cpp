@@ -1,0 +1,129 @@
+// The renderer's pictures: scenes drawn offscreen at fixed frames and compared with committed
+// golden images, so a change that breaks drawing fails here.
+#include <cstdio>
+#include <filesystem>
+
+#include "ImageCompare.h"
+#include "RenderTestSupport.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+using engine::json;
+
+namespace fs = std::filesystem;
+using engine::render::Renderer;
+
+class RenderImageTest : public rendertest::RenderTest {
+protected:
+    static void SetUpTestSuite() {
+        window_ = new engine::DesktopWindow();
+        openError_ = window_->Open(1280, 720, true);
+    }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        rendertest::RenderTest::SetUp();
+        ASSERT_EQ(openError_, "") << "no offscreen OpenGL context";
+        renderer_ = std::make_unique<Renderer>();
+        ASSERT_EQ(renderer_->Init(), "");
+        Renderer::SetCurrent(renderer_.get());
+        Renderer::InstallFrameSystem();
+    }
+    void TearDown() override {
+        Renderer::SetCurrent(nullptr);
+        renderer_.reset();
+        rendertest::RenderTest::TearDown();
+    }
+    // Runs `frames` fixed frames of the scene and writes the last one to a PNG.
+    std::string RenderScene(const std::string& scene, int frames, int w, int h) {
+        engine::Screen::SetSize(w, h);
+        engine::SceneManager::LoadScene(scene);
+        for (int i = 0; i < frames; ++i)
+            engine::Engine::Tick(1.0 / 60.0);
+        const std::string file = ::testing::TempDir() + "/render_" + scene + "_" + std::to_string(w) + "x" +
+                                 std::to_string(h) + ".png";
+        EXPECT_TRUE(engine::render::WritePngBottomUp(file, renderer_->width(), renderer_->height(),
+                                                     renderer_->ReadPixels()));
+        return file;
+    }
+    static inline engine::DesktopWindow* window_ = nullptr;
+    static inline std::string openError_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+// Primitives of every kind with materials (one see-through, one glowing, one mirrored),
+// blob shadows, particles, a world-space label with Chinese text, and a HUD: fills of every
+// method (radial 0.5 on a textured image), a faded group, a missing texture drawn white,
+// rich-text sizes and wrapping.
+TEST_F(RenderImageTest, TestSceneMatchesItsGolden) {
+    rendertest::ExpectMatchesGolden(RenderScene("RenderTest", 60, 1280, 720), "render_test_scene.png");
+}
+
+TEST_F(RenderImageTest, PortraitScreenMatchesItsGolden) {
+    rendertest::ExpectMatchesGolden(RenderScene("RenderTest", 30, 720, 1280),
+                                    "render_test_scene_portrait.png");
+}
+
+// A busy level stays a handful of draw calls: instances of one primitive share one call,
+// whatever their colours.
+TEST_F(RenderImageTest, ManyObjectsTakeFewDrawCalls) {
+    BuildCamera();
+    const char* meshes[] = {"Box", "Sphere", "Cylinder", "Cone", "Capsule"};
+    const char* materials[] = {"red", "blue", "green", "yellow", "wood"};
+    Build(Placed("Ground", {0, 0, 0}, json::array({MeshOf("Plane", "ground")}),
+                 {{"transform", {{"scale", {60, 1, 60}}}}}));
+    for (int i = 0; i < 1000; ++i)
+        Build(Placed("Thing", {float(i % 40) - 20, 0.5f, float(i / 40) - 10},
+                     json::array({MeshOf(meshes[i % 5], materials[(i / 5) % 5])})));
+    engine::Engine::Tick(1.0 / 60.0);
+    const auto& s = renderer_->stats();
+    EXPECT_GT(s.meshInstances, 300u);
+    EXPECT_GT(s.blobs, 300u);
+    EXPECT_LE(s.drawCalls, 12);
+}
+
+// The frame follows the screen's size, and an empty world (no camera) still draws its HUD.
+TEST_F(RenderImageTest, DrawsAtTheScreensSizeWithOrWithoutACamera) {
+    Build({{"name", "HUD"},
+           {"components", json::array({{{"type", "Canvas"}}})},
+           {"children",
+            json::array({{{"name", "Box"},
+                          {"components", json::array({{{"type", "RectTransform"},
+                                                       {"anchorMin", {0, 0}},
+                                                       {"anchorMax", {0, 0}},
+                                                       {"pivot", {0, 0}},
+                                                       {"sizeDelta", {10, 10}}},
+                                                      {{"type", "Image"}, {"color", {1, 0, 0, 1}}}})}}})}});
+    engine::Screen::SetSize(320, 200);
+    engine::Engine::Tick(1.0 / 60.0);
+    ASSERT_EQ(renderer_->width(), 320);
+    ASSERT_EQ(renderer_->height(), 200);
+    const auto px = renderer_->ReadPixels();
+    ASSERT_EQ(px.size(), 320u * 200u * 4u);
+    // Bottom-left pixel: the red box; the top-right one: the default background.
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    const size_t last = (320u * 200u - 1) * 4;
+    EXPECT_NEAR(px[last + 2], 0.95 * 255, 2);
+}
+
+#ifdef WOODCUTTER_BIN
+// The game's start-up scene, through the game's own program and its offscreen screenshot.
+TEST(BootImage, MatchesItsGolden) {
+    const std::string dir = ::testing::TempDir() + "/boot_image";
+    fs::create_directories(dir);
+    const std::string shot = dir + "/boot.png";
+    const std::string cmd = std::string("cd '") + WC_SOURCE_DIR +
+                            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u WOODCUTTER_DATA '" + WOODCUTTER_BIN +
+                            "' --screenshot '" + shot + "' --frames 60 --seed 1 --data-dir '" + dir +
+                            "/data' > '" + dir + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
+    rendertest::ExpectMatchesGolden(shot, "boot.png");
+}
+#endif
+
+} // namespace
