@@ -1,0 +1,61 @@
+#include "platform/audio/Haptics.h"
+
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<HapticsDevice>& Current() {
+    static auto* d = new std::unique_ptr<HapticsDevice>(std::make_unique<RecordingHaptics>());
+    return *d;
+}
+} // namespace
+
+void RecordingHaptics::Add(Event e) {
+    e.frame = Time::frameCount();
+    e.time = Time::timeAsDouble();
+    if (events_.size() >= kLimit) events_.pop_front();
+    events_.push_back(e);
+    ++total_;
+}
+
+void RecordingHaptics::Play(HapticType type) {
+    Event e;
+    e.type = type;
+    Add(e);
+}
+
+void RecordingHaptics::PlayTransient(float intensity, float sharpness) {
+    Event e;
+    e.transient = true;
+    e.intensity = intensity;
+    e.sharpness = sharpness;
+    Add(e);
+}
+
+void RecordingHaptics::Clear() {
+    events_.clear();
+    total_ = 0;
+}
+
+void Haptics::Play(HapticType type) {
+    Current()->Play(type);
+}
+
+void Haptics::PlayTransient(float intensity, float sharpness) {
+    Current()->PlayTransient(intensity, sharpness);
+}
+
+HapticsDevice& Haptics::Device() {
+    return *Current();
+}
+
+void Haptics::SetDevice(std::unique_ptr<HapticsDevice> device) {
+    Current() = device ? std::move(device) : std::make_unique<RecordingHaptics>();
+}
+
+RecordingHaptics* Haptics::Recorder() {
+    return dynamic_cast<RecordingHaptics*>(Current().get());
+}
+
+} // namespace engine
