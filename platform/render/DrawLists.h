@@ -32,12 +32,13 @@ struct MeshInstance {
     float depth = 0; // distance along the camera's view, for sorting
 };
 
-// Instances of one primitive drawn with one call: opaque or see-through, and whether their
-// placement mirrors (which turns their triangles' winding).
+// Instances of one primitive drawn with one call: opaque or see-through, whether their
+// placement mirrors (which turns their triangles' winding), and in which detail.
 struct MeshBatch {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     bool transparent = false;
     bool mirrored = false;
+    bool coarse = false; // the round primitive's coarse form, for objects small on the screen
     std::vector<MeshInstance> instances;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/render/Primitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::render {
@@ -7,13 +8,10 @@ namespace engine::render {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-// Segments around the round shapes: smooth enough from the game's high camera, cheap enough
-// for thousands on a software rasteriser.
-constexpr int kAround = 20;
-constexpr int kRings = 12;
-
 struct Builder {
     MeshData m;
+    int around = kDetailedMesh.around;
+    int rings = kDetailedMesh.rings;
     uint32_t Add(Vector3 p, Vector3 n) {
         m.vertices.push_back({p, n});
         return static_cast<uint32_t>(m.vertices.size() - 1);
@@ -34,29 +32,29 @@ struct Builder {
     void Disc(float y, float r, Vector3 n) {
         uint32_t centre = Add({0, y, 0}, n);
         uint32_t first = static_cast<uint32_t>(m.vertices.size());
-        for (int i = 0; i < kAround; ++i) {
-            float a = 2 * kPi * float(i) / kAround;
+        for (int i = 0; i < around; ++i) {
+            float a = 2 * kPi * float(i) / around;
             Add({r * std::cos(a), y, r * std::sin(a)}, n);
         }
-        for (int i = 0; i < kAround; ++i)
-            Tri(centre, first + uint32_t(i), first + uint32_t((i + 1) % kAround), n);
+        for (int i = 0; i < around; ++i)
+            Tri(centre, first + uint32_t(i), first + uint32_t((i + 1) % around), n);
     }
-    // A band of rings: rows of kAround + 1 vertices (the seam repeated), joined row to row.
+    // A band of rings: rows of around + 1 vertices (the seam repeated), joined row to row.
     void Band(const std::vector<Vector3>& rowPoints, const std::vector<Vector3>& rowNormals,
               const std::vector<float>& rowRadius) {
         // rowPoints[k] is (0, y, 0) of row k; vertices sit on a circle of rowRadius[k].
         const size_t rows = rowPoints.size();
         const uint32_t base = static_cast<uint32_t>(m.vertices.size());
         for (size_t k = 0; k < rows; ++k)
-            for (int i = 0; i <= kAround; ++i) {
-                float a = 2 * kPi * float(i) / kAround;
+            for (int i = 0; i <= around; ++i) {
+                float a = 2 * kPi * float(i) / around;
                 Vector3 dir{std::cos(a), 0, std::sin(a)};
                 Vector3 n = Normalized(dir * rowNormals[k].x + Vector3(0, rowNormals[k].y, 0));
                 Add(rowPoints[k] + dir * rowRadius[k], n);
             }
-        const uint32_t stride = kAround + 1;
+        const uint32_t stride = around + 1;
         for (size_t k = 0; k + 1 < rows; ++k)
-            for (uint32_t i = 0; i < uint32_t(kAround); ++i) {
+            for (uint32_t i = 0; i < uint32_t(around); ++i) {
                 uint32_t a = base + uint32_t(k) * stride + i, b = a + 1, c = a + stride, d = c + 1;
                 Vector3 out = m.vertices[a].normal + m.vertices[d].normal;
                 if (SqrMagnitude(out) < 1e-8f) out = m.vertices[a].position;
@@ -94,7 +92,7 @@ void SphereRows(float r, float yc, float lat0, float lat1, int rings, std::vecto
 void Sphere(Builder& b) {
     std::vector<Vector3> pts, nrm;
     std::vector<float> rad;
-    SphereRows(0.5f, 0, -kPi / 2, kPi / 2, kRings, pts, nrm, rad);
+    SphereRows(0.5f, 0, -kPi / 2, kPi / 2, b.rings, pts, nrm, rad);
     b.Band(pts, nrm, rad);
 }
 
@@ -114,8 +112,8 @@ void Cone(Builder& b) {
 void Capsule(Builder& b) {
     std::vector<Vector3> pts, nrm;
     std::vector<float> rad;
-    SphereRows(0.5f, -0.5f, -kPi / 2, 0, kRings / 2, pts, nrm, rad);
-    SphereRows(0.5f, 0.5f, 0, kPi / 2, kRings / 2, pts, nrm, rad);
+    SphereRows(0.5f, -0.5f, -kPi / 2, 0, b.rings / 2, pts, nrm, rad);
+    SphereRows(0.5f, 0.5f, 0, kPi / 2, b.rings / 2, pts, nrm, rad);
     b.Band(pts, nrm, rad);
 }
 
@@ -141,8 +139,15 @@ void PrimitiveBounds(PrimitiveMesh mesh, Vector3& min, Vector3& max) {
     }
 }
 
-MeshData BuildPrimitive(PrimitiveMesh mesh) {
+bool HasCoarseForm(PrimitiveMesh mesh) {
+    return mesh == PrimitiveMesh::Sphere || mesh == PrimitiveMesh::Cylinder || mesh == PrimitiveMesh::Cone ||
+           mesh == PrimitiveMesh::Capsule;
+}
+
+MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail) {
     Builder b;
+    b.around = std::max(3, detail.around);
+    b.rings = std::max(2, detail.rings / 2 * 2); // even, so a capsule's halves meet at its middle
     switch (mesh) {
     case PrimitiveMesh::None:
         break;

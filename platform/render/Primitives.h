@@ -24,8 +24,19 @@ struct MeshData {
     Vector3 boundsMin{0}, boundsMax{0};
 };
 
+// Segments around and rings over the round primitives (sphere, cylinder, cone, capsule): the
+// detailed mesh for objects near the camera, the coarse one for those a few pixels across.
+struct MeshDetail {
+    int around = 20;
+    int rings = 12;
+};
+inline constexpr MeshDetail kDetailedMesh{20, 12};
+inline constexpr MeshDetail kCoarseMesh{10, 6};
+
 // The mesh of a primitive; None gives an empty mesh.
-MeshData BuildPrimitive(PrimitiveMesh mesh);
+MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail = kDetailedMesh);
+// Whether the primitive is round (and so has a coarse form).
+bool HasCoarseForm(PrimitiveMesh mesh);
 
 // The local bounds of a primitive without building it.
 void PrimitiveBounds(PrimitiveMesh mesh, Vector3& min, Vector3& max);

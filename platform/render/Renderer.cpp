@@ -261,7 +261,7 @@ struct Renderer::Gl {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
-    Mesh meshes[kPrimitiveCount];
+    Mesh meshes[kPrimitiveCount][2]; // detailed, coarse
     GLuint meshProgram = 0, blobProgram = 0, fullscreenProgram = 0, particleProgram = 0, uiProgram = 0;
     GLuint instanceVbo = 0;
     GLuint cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0;
@@ -277,11 +277,12 @@ struct Renderer::Gl {
     int drawCalls = 0;
 
     ~Gl() {
-        for (Mesh& m : meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
+        for (auto& forms : meshes)
+            for (Mesh& m : forms) {
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ibo);
+            }
         for (GLuint p : {meshProgram, blobProgram, fullscreenProgram, particleProgram, uiProgram})
             glDeleteProgram(p);
         GLuint buffers[] = {instanceVbo, cornerVbo, blobVbo, particleVbo, uiVbo};
@@ -316,9 +317,11 @@ std::string Renderer::Init() {
     if (!error.empty()) return error;
 
     glGenBuffers(1, &g.instanceVbo);
-    for (int i = 1; i < kPrimitiveCount; ++i) {
-        const MeshData data = BuildPrimitive(PrimitiveMesh(i));
-        Gl::Mesh& m = g.meshes[i];
+    for (int i = 1; i < kPrimitiveCount * 2; ++i) {
+        const int kind = i % kPrimitiveCount, form = i / kPrimitiveCount;
+        if (kind == 0) continue;
+        const MeshData data = BuildPrimitive(PrimitiveMesh(kind), form ? kCoarseMesh : kDetailedMesh);
+        Gl::Mesh& m = g.meshes[kind][form];
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
@@ -580,7 +583,7 @@ void Renderer::DrawMeshes(bool transparent) {
             d.color[0] = s.color.r, d.color[1] = s.color.g, d.color[2] = s.color.b, d.color[3] = s.color.a;
             d.emission[0] = s.emission.x, d.emission[1] = s.emission.y, d.emission[2] = s.emission.z;
         }
-        const Gl::Mesh& m = g.meshes[int(b.mesh)];
+        const Gl::Mesh& m = g.meshes[int(b.mesh)][b.coarse ? 1 : 0];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instanceData.size() * sizeof(GpuInstance)),

@@ -46,6 +46,10 @@ ViewInfo CameraView(const Camera& camera) {
     v.eye = t->position();
     v.forward = t->forward();
     v.viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    v.orthographic = camera.orthographic;
+    const float h = float(std::max(1, Screen::height()));
+    v.pixelsPerUnit = camera.orthographic ? h / (2 * std::max(1e-4f, camera.orthographicSize))
+                                          : h / (2 * std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad));
     return v;
 }
 
@@ -118,7 +122,7 @@ struct Caster {
 void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out) {
     out.Clear();
     // Slots by primitive, transparency and mirroring; compacted at the end.
-    static thread_local std::vector<MeshBatch> slots(kPrimitiveCount * 4);
+    static thread_local std::vector<MeshBatch> slots(kPrimitiveCount * 8);
     for (MeshBatch& b : slots)
         b.instances.clear();
     std::vector<Receiver> receivers;
@@ -167,10 +171,18 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
             inst.depth = glm::dot(box.centre - view.eye, view.forward);
             const bool transparent = inst.color.a < 0.999f;
             const bool mirrored = det < 0;
-            MeshBatch& b = slots[size_t(int(r->mesh) * 4 + (transparent ? 2 : 0) + (mirrored ? 1 : 0))];
+            bool coarse = false;
+            if (HasCoarseForm(r->mesh) && view.pixelsPerUnit > 0) {
+                const float across = 2 * glm::length(box.extent) * view.pixelsPerUnit /
+                                     (view.orthographic ? 1.0f : std::max(inst.depth, 1e-3f));
+                coarse = across < kCoarseBelowPixels;
+            }
+            MeshBatch& b = slots[size_t(int(r->mesh) * 8 + (coarse ? 4 : 0) + (transparent ? 2 : 0) +
+                                        (mirrored ? 1 : 0))];
             b.mesh = r->mesh;
             b.transparent = transparent;
             b.mirrored = mirrored;
+            b.coarse = coarse;
             b.instances.push_back(inst);
         }
     };
@@ -191,7 +203,7 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
             else
                 std::sort(b.instances.begin(), b.instances.end(),
                           [](const MeshInstance& a, const MeshInstance& c) { return a.depth > c.depth; });
-            out.batches.push_back({b.mesh, b.transparent, b.mirrored, {}});
+            out.batches.push_back({b.mesh, b.transparent, b.mirrored, b.coarse, {}});
             out.batches.back().instances.swap(b.instances);
         }
 

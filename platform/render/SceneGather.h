@@ -13,7 +13,13 @@ struct ViewInfo {
     Vector3 forward{0, 0, 1};
     Matrix4x4 viewProjection{1};
     bool cull = true;
+    // Screen pixels one world unit covers at distance 1 (perspective) or anywhere (orthographic).
+    float pixelsPerUnit = 0;
+    bool orthographic = false;
 };
+
+// Round objects less than this many pixels across are drawn in their coarse form.
+inline constexpr float kCoarseBelowPixels = 32;
 
 // The view of a camera at the screen's aspect.
 ViewInfo CameraView(const Camera& camera);

@@ -87,6 +87,20 @@ TEST(Primitives, FlatOnesFaceUpAndTowardsTheCamera) {
     EXPECT_EQ(quad.indices.size(), 6u);
 }
 
+// The coarse forms drawn for far-away round objects stay closed and outward, with far fewer
+// triangles.
+TEST(Primitives, CoarseFormsAreClosedAndLighter) {
+    for (PrimitiveMesh mesh :
+         {PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder, PrimitiveMesh::Cone, PrimitiveMesh::Capsule}) {
+        ASSERT_TRUE(engine::render::HasCoarseForm(mesh));
+        const MeshData fine = BuildPrimitive(mesh),
+                       coarse = BuildPrimitive(mesh, engine::render::kCoarseMesh);
+        EXPECT_LE(coarse.indices.size() * 2, fine.indices.size()) << int(mesh);
+        EXPECT_GT(SignedVolume(coarse), SignedVolume(fine) * 0.8f) << int(mesh);
+    }
+    EXPECT_FALSE(engine::render::HasCoarseForm(PrimitiveMesh::Box));
+}
+
 TEST(Primitives, NoneIsEmpty) {
     const MeshData m = BuildPrimitive(PrimitiveMesh::None);
     EXPECT_TRUE(m.vertices.empty());

@@ -122,6 +122,23 @@ TEST_F(SceneGatherTest, SeparatesMirroredAndSeeThroughInstancesAndSortsThem) {
     EXPECT_GT(glass.instances[0].depth, glass.instances[1].depth); // far first
 }
 
+TEST_F(SceneGatherTest, RoundObjectsSmallOnTheScreenUseTheCoarseForm) {
+    BuildCamera();
+    Build(Placed("Near", {0, 0, 0}, json::array({MeshOf("Sphere")})));
+    Build(Placed("Far", {0, -200, 200}, json::array({MeshOf("Sphere")})));
+    Build(Placed("FarBox", {0, -200, 200}, json::array({MeshOf("Box")})));
+    const SceneDrawList d = Gather();
+    const MeshBatch* fine = nullptr;
+    const MeshBatch* coarse = nullptr;
+    for (const MeshBatch& b : d.batches)
+        if (b.mesh == PrimitiveMesh::Sphere) (b.coarse ? coarse : fine) = &b;
+    ASSERT_TRUE(fine && coarse);
+    EXPECT_EQ(fine->instances.size(), 1u);
+    EXPECT_EQ(coarse->instances.size(), 1u);
+    ASSERT_NE(Find(d, PrimitiveMesh::Box), nullptr);
+    EXPECT_FALSE(Find(d, PrimitiveMesh::Box)->coarse); // boxes have one form
+}
+
 TEST_F(SceneGatherTest, NormalsFollowNonUniformScale) {
     BuildCamera();
     // A box stretched along x, turned 45 degrees about y: its +x face normal must stay
