@@ -1,29 +1,10 @@
 #include "platform/nav/NavMeshAgent.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
 #include "platform/nav/NavWorld.h"
 
 namespace engine {
-
-namespace {
-// The enabled agents on active objects, in the order they were enabled (the order they step in).
-std::vector<Ref<NavMeshAgent>>& LiveAgents() {
-    static std::vector<Ref<NavMeshAgent>> agents;
-    return agents;
-}
-} // namespace
-
-void StepNavMeshAgents() {
-    const float dt = Time::deltaTime();
-    // A copy: a step moves transforms, and nothing it calls may change the list, but be safe.
-    const std::vector<Ref<NavMeshAgent>> agents = LiveAgents();
-    for (const Ref<NavMeshAgent>& r : agents)
-        if (NavMeshAgent* a = r.Get(); a && a->isActiveAndEnabled()) a->Step(dt);
-}
 
 void NavMeshAgent::CopySettings() {
     state_.speed = speed;
@@ -44,14 +25,12 @@ bool NavMeshAgent::Place() {
 }
 
 void NavMeshAgent::OnEnable() {
-    LiveAgents().push_back(Ref<NavMeshAgent>(this));
     state_.SetEnabled(true);
     placed_ = false;
     Place();
 }
 
 void NavMeshAgent::OnDisable() {
-    std::erase(LiveAgents(), Ref<NavMeshAgent>(this));
     state_.SetEnabled(false);
 }
 
@@ -70,13 +49,13 @@ bool NavMeshAgent::Warp(const Vector3& position) {
     return true;
 }
 
-void NavMeshAgent::Step(float dt) {
+void NavMeshAgent::FixedUpdate() {
     if (!Place()) return;
     CopySettings();
     Transform* t = transform();
     // The game may have turned the object itself; the agent turns on from there.
     state_.SetRotation(t->rotation());
-    state_.Step(dt);
+    state_.Step(Time::fixedDeltaTime());
     if (state_.Position() != t->position()) t->SetPosition(state_.Position());
     if (updateRotation) t->SetRotation(state_.Rotation());
 }
@@ -93,12 +72,8 @@ void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& t) {
 
 void RegisterNavMeshAgent() {
     RegisterType<NavMeshAgent, Behaviour>("NavMeshAgent");
-    Engine::AddSystem(Phase::AfterUpdate, "nav agents", StepNavMeshAgents);
-    // Between tests the world goes; so do its agents and its mesh.
-    Engine::AddResetListener([] {
-        LiveAgents().clear();
-        nav::NavWorld::Instance().Clear();
-    });
+    // Between tests the world goes, and its mesh with it.
+    Engine::AddResetListener([] { nav::NavWorld::Instance().Clear(); });
 }
 
 } // namespace engine

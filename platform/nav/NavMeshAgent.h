@@ -1,8 +1,11 @@
 // The engine's navigation agent: a behaviour that walks its object over the game's navigation
-// mesh. It owns a nav::NavAgentState and steps it once per frame in Phase::AfterUpdate (after every
-// Update and the dispatcher), so a destination set in an Update is walked in the same frame, and
-// LateUpdate sees where the agent stands now. Each step writes the agent's position (and, with
-// updateRotation, its facing) to the transform.
+// mesh. It owns a nav::NavAgentState and steps it in its own FixedUpdate, once per fixed step of
+// 0.02 s of game time, writing the agent's position (and, with updateRotation, its facing) to the
+// transform. So the agents move before the frame's Updates, in step with physics: an Update
+// sees the move made since the previous frame's LateUpdate (the avatar turns towards it), a
+// destination set in an Update is walked from the next fixed step on, and the trigger pass that
+// follows the fixed step sees the agents where they now stand. No fixed step, no move: time
+// scale 0 stops every agent.
 #pragma once
 
 #include "platform/engine/GameObject.h"
@@ -47,19 +50,18 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void FixedUpdate() override;
 
 private:
-    friend void StepNavMeshAgents();
     void CopySettings();
     // Puts the agent on the mesh where its object stands, once a mesh is there.
     bool Place();
-    void Step(float dt);
 
     nav::NavAgentState state_;
     bool placed_ = false;
 };
 
-// Registers NavMeshAgent and its frame step (RegisterNavTypes calls it).
+// Registers NavMeshAgent (RegisterNavTypes calls it).
 void RegisterNavMeshAgent();
 
 } // namespace engine

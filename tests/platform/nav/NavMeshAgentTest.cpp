@@ -16,15 +16,18 @@ float Flat(Vector3 a, Vector3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
 }
 
-// Sets the agent's destination in its first Update and records where LateUpdate finds the object.
+// Sets the agent's destination in its first Update and records where Update and LateUpdate find
+// the object.
 class Steerer : public Behaviour {
 public:
     Vector3 target{0};
+    Vector3 seenInUpdate{0};
     Vector3 seenInLateUpdate{0};
 
 protected:
     void Update() override {
         if (!steered_) steered_ = GetComponent<NavMeshAgent>()->SetDestination(target);
+        seenInUpdate = transform()->position();
     }
     void LateUpdate() override { seenInLateUpdate = transform()->position(); }
 
@@ -86,9 +89,8 @@ TEST_F(NavMeshAgentTest, AStoppedAgentOrFrozenTimeKeepsItStanding) {
         Engine::Reset();
         SetUp();
         NavMeshAgent* agent = MakeWalker({4, 0, 4});
-        Frames(1);
-        const Vector3 start = agent->transform()->position();
         ASSERT_TRUE(agent->SetDestination({20, 0, 4}));
+        const Vector3 start = agent->transform()->position();
         if (frozenTime)
             Time::SetTimeScale(0);
         else
@@ -143,15 +145,23 @@ TEST_F(NavMeshAgentTest, WarpMovesAtOnceAndAWarpOffTheMeshMovesNothing) {
     EXPECT_LT(Flat(agent->transform()->position(), {10, 0, 15}), 0.01f);
 }
 
-TEST_F(NavMeshAgentTest, ADestinationSetInAnUpdateIsWalkedBeforeLateUpdate) {
+TEST_F(NavMeshAgentTest, AgentsMoveInTheFixedStepsBeforeTheFramesUpdates) {
+    const auto frame = [] { Engine::Tick(0.02); }; // one fixed step a frame
     NavMeshAgent* agent = MakeWalker({4, 0, 4});
-    Frames(1);
-    const Vector3 start = agent->transform()->position();
+    frame();
     auto* steerer = agent->gameObject()->AddComponent<Steerer>();
     steerer->target = {20, 0, 4};
-    Frames(2); // Start runs in the first, Update in both
-    EXPECT_GT(steerer->seenInLateUpdate.x, start.x);
-    EXPECT_EQ(steerer->seenInLateUpdate, agent->transform()->position());
+    for (int i = 0; i < 10; ++i)
+        frame();
+    ASSERT_GT(agent->velocity().x, 0.5f);
+    const Vector3 lastLate = steerer->seenInLateUpdate;
+    frame();
+    EXPECT_GT(steerer->seenInUpdate.x, lastLate.x) << "an Update sees the move since the last LateUpdate";
+    EXPECT_EQ(steerer->seenInLateUpdate, steerer->seenInUpdate) << "nothing moves it between the two";
+
+    const Vector3 before = agent->transform()->position();
+    Engine::Tick(0.01); // a frame too short for a fixed step
+    EXPECT_EQ(agent->transform()->position(), before);
 }
 
 } // namespace
