@@ -6,6 +6,7 @@
 #include "gameplay/items/ItemsTypes.h"
 
 #include "platform/anim/Anim.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Resources.h"
 #include "platform/host/HeadlessHost.h"
@@ -29,6 +30,8 @@ void RegisterGame() {
     engine::RegisterNavTypes();
     engine::RegisterTweenSystem();
     engine::RegisterAnimSystem();
+    engine::RegisterAudioTypes();
+    engine::RegisterAudioSystem();
     engine::HostSession::loadScript = engine::InputScript::PlayFile;
 
     // The game's physics layers: what the avatar searches (trees, stones) and the items.
