@@ -287,8 +287,12 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
                 running = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::SetApplicationPaused(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::SetApplicationPaused(false);
+                // Only changes of state reach the game: a window that gains focus at start-up was
+                // never paused.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !Engine::applicationPaused())
+                    Engine::SetApplicationPaused(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && Engine::applicationPaused())
+                    Engine::SetApplicationPaused(false);
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !portrait) {
                     // The desktop game lays itself out for the window's new size.
                     win.DrawableSize(renderW, renderH);
