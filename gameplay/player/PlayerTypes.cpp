@@ -1,0 +1,19 @@
+#include "gameplay/player/PlayerTypes.h"
+
+#include "gameplay/player/Character.h"
+#include "gameplay/player/NewWeaponPickup.h"
+#include "gameplay/player/PlayerController.h"
+#include "gameplay/player/Vehicle.h"
+#include "gameplay/player/WeaponMgr.h"
+
+namespace Orvane {
+
+void RegisterPlayerTypes() {
+    engine::RegisterType<PlayerController, engine::Behaviour>("PlayerController");
+    engine::RegisterType<Character, engine::Behaviour>("Character");
+    engine::RegisterType<WeaponMgr, engine::Behaviour>("WeaponMgr");
+    engine::RegisterType<NewWeaponPickup, engine::Behaviour>("NewWeaponPickup");
+    engine::RegisterType<Vehicle, engine::Behaviour>("Vehicle");
+}
+
+} // namespace Orvane

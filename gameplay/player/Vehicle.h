@@ -1,0 +1,38 @@
+// The driving mode of an avatar (the player's, or a carrier's): the truck model, the driving
+// animation and the hay effects.
+#pragma once
+
+#include "platform/anim/Animator.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/engine/Types.h"
+
+namespace Orvane {
+
+class Vehicle : public engine::Behaviour {
+public:
+    // The avatar's animator.
+    engine::Ref<engine::Animator> animator;
+    // Moved between the two local positions when getting in and out.
+    engine::Ref<engine::GameObject> moveWrapper;
+    engine::Vector3 localPositionNormal{0};
+    engine::Vector3 localPositionDriving{0};
+    // The truck model, shown while driving.
+    engine::Ref<engine::GameObject> truck;
+    engine::Ref<engine::ParticleSystem> hayPS1;
+    engine::Ref<engine::ParticleSystem> hayPS2;
+
+    // Whether the avatar drives.
+    bool IsInCar() const { return isInCar_; }
+
+    // Gets in: the truck shows, the avatar sits up and drives; with playPS both hay effects play.
+    void GetInCar(bool playPS);
+    // Gets out: the truck hides, the hay stops and the avatar runs again on its next frame.
+    void GetOutCar();
+
+    static void Describe(engine::TypeBuilder<Vehicle>& t);
+
+private:
+    bool isInCar_ = false;
+};
+
+} // namespace Orvane

@@ -1,0 +1,57 @@
+#include "gameplay/player/Vehicle.h"
+
+#include "tests/gameplay/player/PlayerTestSupport.h"
+
+namespace {
+
+using namespace playertest;
+using Orvane::Vehicle;
+
+class VehicleTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        avatar_ = Build({{"template", "templates/Player"}, {"name", "Player"}});
+        vehicle_ = avatar_->GetComponent<Vehicle>();
+    }
+    ParticleSystem* Hay(const char* path) const {
+        return Find(avatar_, path)->GetComponent<ParticleSystem>();
+    }
+    Animator& Anim() const { return *vehicle_->animator; }
+
+    GameObject* avatar_ = nullptr;
+    Vehicle* vehicle_ = nullptr;
+};
+
+TEST_F(VehicleTest, GettingInShowsTheTruckSitsTheAvatarUpAndDrives) {
+    for (bool playPS : {false, true}) {
+        SCOPED_TRACE(playPS ? "with hay" : "without hay");
+        vehicle_->GetInCar(playPS);
+        EXPECT_TRUE(vehicle_->IsInCar());
+        EXPECT_TRUE(Anim().GetBool("isDriving"));
+        EXPECT_FALSE(Anim().GetBool("isRunning"));
+        EXPECT_FALSE(Anim().GetBool("isIdle"));
+        EXPECT_EQ(Find(avatar_, "Body")->transform()->localPosition(), vehicle_->localPositionDriving);
+        EXPECT_TRUE(Find(avatar_, "Truck")->activeSelf());
+        EXPECT_EQ(Hay("Truck/Hay1")->isPlaying(), playPS);
+        EXPECT_EQ(Hay("Truck/Hay1/Dust")->isPlaying(), playPS)
+            << "the first hay effect plays with its children";
+        EXPECT_EQ(Hay("Truck/Hay2")->isPlaying(), playPS);
+        vehicle_->GetOutCar();
+    }
+}
+
+TEST_F(VehicleTest, GettingOutHidesTheTruckStopsTheHayAndRunsOnTheNextFrame) {
+    vehicle_->GetInCar(true);
+    vehicle_->GetOutCar();
+    EXPECT_FALSE(vehicle_->IsInCar());
+    EXPECT_FALSE(Anim().GetBool("isDriving"));
+    EXPECT_TRUE(Anim().GetBool("isRunning"));
+    EXPECT_EQ(Find(avatar_, "Body")->transform()->localPosition(), vehicle_->localPositionNormal);
+    EXPECT_FALSE(Find(avatar_, "Truck")->activeSelf());
+    EXPECT_FALSE(Hay("Truck/Hay1")->isPlaying());
+    EXPECT_FALSE(Hay("Truck/Hay1/Dust")->isPlaying());
+    EXPECT_FALSE(Hay("Truck/Hay2")->isPlaying());
+}
+
+} // namespace
