@@ -1,0 +1,10 @@
+// Registration of the build sites' and the level's component types.
+#pragma once
+
+namespace Orvane {
+
+// Registers the build sites with their price lines, pads and price displays, the level, the boat,
+// the boat-fill pad and the boat's display enlarger; safe to call more than once.
+void RegisterBuildingsTypes();
+
+} // namespace Orvane

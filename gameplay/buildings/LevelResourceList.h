@@ -1,0 +1,25 @@
+// The boat's per-level price table: slots of price lines, one slot per level of a world.
+#pragma once
+
+#include <vector>
+
+#include "gameplay/buildings/Unlockable.h"
+
+namespace Orvane {
+
+// One slot: the price lines of one level.
+struct LevelResource {
+    std::vector<Unlockable::Resource> resourceList;
+    static void Describe(engine::TypeBuilder<LevelResource>& t) {
+        t.Field("resourceList", &LevelResource::resourceList);
+    }
+};
+
+struct LevelResourceList {
+    std::vector<LevelResource> levelResources;
+    static void Describe(engine::TypeBuilder<LevelResourceList>& t) {
+        t.Field("levelResources", &LevelResourceList::levelResources);
+    }
+};
+
+} // namespace Orvane
