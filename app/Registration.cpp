@@ -3,7 +3,12 @@
 #include "framework/base/FrameworkTypes.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
+#include "gameplay/buildings/BuildingsTypes.h"
+#include "gameplay/camera/CameraFollow.h"
+#include "gameplay/game/GMgr.h"
+#include "gameplay/harvest/HarvestTypes.h"
 #include "gameplay/items/ItemsTypes.h"
+#include "gameplay/player/PlayerTypes.h"
 
 #include "platform/anim/Anim.h"
 #include "platform/audio/Audio.h"
@@ -46,6 +51,11 @@ void RegisterGame() {
 
     // The gameplay world.
     Orvane::RegisterItemsTypes();
+    Orvane::RegisterHarvestTypes();
+    Orvane::RegisterPlayerTypes();
+    Orvane::RegisterCameraTypes();
+    Orvane::RegisterBuildingsTypes();
+    Orvane::RegisterGameTypes();
 }
 
 } // namespace woodcutter

@@ -6,18 +6,17 @@
 namespace Orvane::ItemServices {
 
 bool GameRunning() {
-    // A live game manager counts as running until its level flow brings GMgr::GameRunning,
-    // which this then returns.
-    return GMgr::Instance().Get() != nullptr;
+    auto gm = GMgr::Instance();
+    return gm && gm->GameRunning;
 }
 
-Pickable* SpawnPickable(PickableType, engine::Vector3, bool) {
-    // GMgr::SpawnPickable takes this over with the game manager's services.
-    return nullptr;
+Pickable* SpawnPickable(PickableType type, engine::Vector3 position, bool animate) {
+    auto gm = GMgr::Instance();
+    return gm ? gm->SpawnPickable(type, position, animate) : nullptr;
 }
 
 void WoodVibrate() {
-    // GMgr::WoodVibrate takes this over with the game manager's services.
+    if (auto gm = GMgr::Instance()) gm->WoodVibrate();
 }
 
 void PlayCollectSound() {

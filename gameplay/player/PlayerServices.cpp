@@ -1,50 +1,47 @@
 #include "gameplay/player/PlayerServices.h"
 
+#include "gameplay/buildings/Level.h"
+#include "gameplay/camera/CameraFollow.h"
 #include "gameplay/game/GMgr.h"
 
 namespace Orvane::PlayerServices {
 
-namespace {
-// Held here until the game manager carries WeaponLevelCached.
-int weaponLevelCached = 0;
-} // namespace
-
 bool GameRunning() {
-    // A live game manager counts as running until its level flow brings GMgr::GameRunning,
-    // which this then returns.
-    return GMgr::Instance().Get() != nullptr;
+    auto gm = GMgr::Instance();
+    return gm && gm->GameRunning;
 }
 
 bool GoldenAxeActive() {
-    // GMgr::GoldenAxeActive takes this over with the game manager's golden-axe state.
-    return false;
+    auto gm = GMgr::Instance();
+    return gm && gm->GoldenAxeActive;
 }
 
 int WeaponLevelCached() {
-    // GMgr::WeaponLevelCached takes this over with the game manager's run state.
-    return weaponLevelCached;
+    auto gm = GMgr::Instance();
+    return gm ? gm->WeaponLevelCached : 0;
 }
 
 void SetWeaponLevelCached(int tier) {
-    weaponLevelCached = tier;
+    if (auto gm = GMgr::Instance()) gm->WeaponLevelCached = tier;
 }
 
 void SaveTotalPlaytime() {
-    // GMgr::SaveTotalPlaytime takes this over with the game manager's playtime.
+    if (auto gm = GMgr::Instance()) gm->SaveTotalPlaytime();
 }
 
-void CheckGoldenAxeSpawn(engine::Vector3) {
-    // GMgr::CheckGoldenAxeSpawn takes this over with the game manager's golden-axe spawn.
+void CheckGoldenAxeSpawn(engine::Vector3 fromPos) {
+    if (auto gm = GMgr::Instance()) gm->CheckGoldenAxeSpawn(fromPos);
 }
 
 engine::Transform* PlayerSpawnTransform() {
-    // GMgr::currentLevel's playerSpawnTransform takes this over with the level.
-    return nullptr;
+    auto gm = GMgr::Instance();
+    Level* level = gm ? gm->currentLevel.Get() : nullptr;
+    return level ? level->playerSpawnTransform.Get() : nullptr;
 }
 
 bool CameraPresenting() {
-    // CameraFollow::MovingToUnlocked takes this over with the camera.
-    return false;
+    auto cam = CameraFollow::Instance();
+    return cam && cam->MovingToUnlocked();
 }
 
 bool DialogsUp() {

@@ -21,6 +21,7 @@ protected:
         // A game manager that does not run its level flow.
         game_ = GameObject::Create("GMgr")->AddComponent<Orvane::GMgr>();
         game_->SetEnabled(false);
+        game_->GameRunning = true;
         LoadFixture("hud");
         totals_ = ResourceMgr::Instance().Get();
         GameObject* world = LoadFixture("pickup");

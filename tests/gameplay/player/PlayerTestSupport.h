@@ -24,6 +24,7 @@
 #include "gameplay/player/PlayerTypes.h"
 #include "gameplay/player/WeaponMgr.h"
 #include "platform/anim/Anim.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -81,6 +82,7 @@ protected:
         RegisterNavTypes();
         RegisterTweenSystem();
         RegisterAnimSystem();
+        RegisterAudioSystem();
         Orvane::RegisterFrameworkTypes();
         Orvane::RegisterInputTypes();
         Orvane::RegisterItemsTypes();
@@ -125,7 +127,12 @@ protected:
         return t ? t->gameObject() : nullptr;
     }
     // A game manager without a level flow: while it lives, the game runs.
-    static GMgr* StartGame() { return GameObject::Create("GMgr")->AddComponent<GMgr>(); }
+    static GMgr* StartGame() {
+        GMgr* game = GameObject::Create("GMgr")->AddComponent<GMgr>();
+        game->SetEnabled(false); // no level flow
+        game->GameRunning = true;
+        return game;
+    }
     // The game rests from the next frame on.
     static void StopGame() {
         if (GMgr* game = GMgr::Instance().Get()) Engine::Destroy(game->gameObject());

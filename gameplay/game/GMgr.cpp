@@ -1,0 +1,457 @@
+#include "gameplay/game/GMgr.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "framework/base/Logs.h"
+#include "framework/base/PlatformUtils.h"
+#include "framework/constants/Const.h"
+#include "framework/persistence/Storage.h"
+#include "framework/persistence/TimeManager.h"
+#include "framework/persistence/TimeSpan.h"
+#include "framework/pools/GamePool.h"
+#include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/buildings/ExtraFillBoatTrigger.h"
+#include "gameplay/buildings/Level.h"
+#include "gameplay/buildings/UnlockableExchangeTrigger.h"
+#include "gameplay/camera/CameraFollow.h"
+#include "gameplay/harvest/StoneSegment.h"
+#include "gameplay/harvest/TreeSegment.h"
+#include "gameplay/items/Pickable.h"
+#include "gameplay/items/ResourceMgr.h"
+#include "gameplay/player/Character.h"
+#include "gameplay/player/PlayerController.h"
+#include "platform/anim/ParticleSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/nav/NavMeshSurface.h"
+#include "platform/tween/DO.h"
+#include "platform/ui/Graphic.h"
+
+namespace Orvane {
+
+using namespace engine;
+using PersistenceStorage::Storage;
+
+namespace {
+// A local date as the log shows it: "2026-12-26 07:13:05".
+std::string DateText(const PersistenceStorage::DateTime& d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.Year(), d.Month(), d.Day(), d.Hour(),
+                  d.Minute(), d.Second());
+    return buf;
+}
+} // namespace
+
+int GMgr::TreeLevelOf(int L) {
+    if (L < 8) return L <= 2 ? 0 : L <= 4 ? 1 : 2;
+    return L <= 10 ? 0 : L <= 12 ? 1 : 2;
+}
+
+std::string GMgr::LevelLabel(int L) const {
+    const std::string& world = LEVEL_NAMES.at(L < 8 ? 0 : 1);
+    return "<size=0.5>" + world + "</size>\n级别 " + std::to_string(L % 8 + 1) + " / 8";
+}
+
+const char* GMgr::PickableTemplateName(PickableType type) {
+    switch (type) {
+    case PickableType::BRICK:
+        return "PickableBrick";
+    case PickableType::CORN:
+        return "PickableCorn";
+    case PickableType::STONE:
+        return "PickableStone";
+    case PickableType::BREAD:
+        return "PickableBread";
+    case PickableType::TITANIUM:
+        return "PickableTitanium";
+    case PickableType::OIL:
+        return "PickableOil";
+    case PickableType::IRIDIUM:
+        return "PickableIridium";
+    default:
+        return "PickableWood";
+    }
+}
+
+void GMgr::Awake() {
+    SceneSingleton<GMgr>::Awake();
+    TotalPlaytimeCached = static_cast<float>(Storage::TotalPlaytime.Value());
+    Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
+    adStartTime = TimeManager::TimeNow();
+    if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
+    // The start-up loading bar is removed here once the start-up scenes exist.
+    mainCamera = Camera::main();
+    if (PlatformUtils::IsEditorPlatform() && LOAD_TEST_LEVEL) Storage::LevelTotal.SetValue(TEST_LEVEL_NUMBER);
+    nextChestSpawn = Time::time() + 100;
+    ChestAlreadySpawnedOnThisLevel = false;
+    if (auto* l = loading.Get()) l->ShowImmediately();
+    BuildNavMesh();
+    if (auto tm = TimeManager::Instance(); tm && tm->Timed_Prop_GoldenAxe)
+        tm->Timed_Prop_GoldenAxe->OnStateChanged.Add(this, &GMgr::OnGoldenAxeStateChanged);
+}
+
+void GMgr::OnDestroy() {
+    if (auto tm = TimeManager::Instance(); tm && tm->Timed_Prop_GoldenAxe)
+        tm->Timed_Prop_GoldenAxe->OnStateChanged.Remove(this, &GMgr::OnGoldenAxeStateChanged);
+}
+
+void GMgr::Start() {
+    StartRoutine(LoadLevel(true));
+}
+
+void GMgr::BuildNavMesh() {
+    if (auto* s = navMeshSurface.Get()) s->BuildNavMesh();
+}
+
+void GMgr::RebuildNavmesh() {
+    BuildNavMesh();
+}
+
+void GMgr::SetTutorialCards(int L) {
+    for (auto* card :
+         {&tutorialCanvas1, &tutorialCanvas2, &tutorialCanvas3, &tutorialCanvas4, &tutorialCanvasLab1,
+          &tutorialCanvasLab2, &tutorialCanvasLab3, &tutorialCanvasMine1, &tutorialCanvasMine2})
+        if (auto* g = card->Get()) g->SetActive(false);
+    // The tutorial steps are reported to analytics once the telemetry wrapper stands.
+    if (L == 0 || L == 1) {
+        if (auto* g = tutorialCanvas1.Get()) g->SetActive(true);
+    } else if (L == 8) {
+        if (auto* g = tutorialCanvasMine1.Get()) g->SetActive(true);
+    }
+}
+
+Routine GMgr::LoadLevel(bool gameLaunch) {
+    // 1. Pooled items go home before anything of the old level goes.
+    BeforeLevelDestroy.Raise();
+    co_await WaitForEndOfFrame();
+    // 2.
+    co_await WaitForSeconds(0.1f);
+
+    // 3. Build the level.
+    if (auto* lvl = currentLevel.Get()) Destroy(lvl->gameObject());
+    if (auto rm = ResourceMgr::Instance()) rm->ClearAll();
+    PlayerController* pc = playerController.Get();
+    Character* character = pc ? pc->character.Get() : nullptr;
+    if (character) Tweens::Kill(character, false);
+
+    const int L = Storage::LevelTotal.Value();
+    currentLevelNumber_ = L;
+    treeLevel_ = TreeLevelOf(L);
+    auto* colors = Constants::Const::Colors();
+    auto* materials = Constants::Const::Materials();
+    if (colors && materials) {
+        if (auto* m = materials->ground.Get()) m->SetColor("_BaseColor", colors->ground.at(treeLevel_));
+        if (auto* m = materials->lockedBG.Get()) m->SetColor("_BaseColor", colors->lockedBG.at(treeLevel_));
+        if (auto* m = materials->water.Get()) m->SetColor("_Color", colors->water.at(treeLevel_));
+    }
+    auto* prefabs = Constants::Const::Prefabs();
+    GameObject* levelTemplate = prefabs ? (L < 8 ? prefabs->level1.Get() : prefabs->level2.Get()) : nullptr;
+    if (!levelTemplate) {
+        Debug::LogError("No level template for level " + std::to_string(L));
+        co_return;
+    }
+    GameObject* levelObject = Engine::Instantiate(*levelTemplate, nullptr, gameObject()->scene());
+    currentLevel = levelObject->GetComponent<Level>();
+    Level* level = currentLevel.Get();
+
+    // Wipe the saved state the new level would otherwise restore.
+    if (!gameLaunch) {
+        if (level) level->ClearSaves();
+    } else if (Storage::FirstSaveClean.Value()) {
+        Storage::FirstSaveClean.SetValue(false);
+        if (level) level->ClearSaves();
+        if (pc) pc->ClearSave();
+    }
+    if (Storage::V2_CleanSave.Value()) {
+        Storage::V2_CleanSave.SetValue(false);
+        if (level) level->ClearSaves();
+        if (pc) pc->ClearSave();
+        if (!PlatformUtils::IsEditorPlatform() && Storage::LevelTotal.Value() > 8)
+            Storage::LevelTotal.SetValue(8);
+    }
+
+    BuildNavMesh();
+    if (character) character->gameObject()->SetActive(true);
+    OnLevelLoaded.Raise();
+    if (gameLaunch && pc) pc->Load();
+    if (auto cam = CameraFollow::Instance(); cam && character) {
+        cam->target = Ref<Transform>(character->transform());
+        cam->LerpImmediately();
+    }
+    if (level) {
+        level->Initialize();
+
+        // The level label.
+        std::string label = LevelLabel(L);
+        if (auto* t = level->levelText.Get()) t->text = label;
+        if (auto* t2 = level->levelText2.Get()) {
+            t2->text = label;
+            t2->gameObject()->SetActive(currentLevelNumber_ > 0);
+            Ref<Text> text2(t2);
+            DO::DelayedCall(10, [text2] {
+                if (auto* t = text2.Get()) DO::Scale(t->transform(), 0.0f, 1.0f);
+            });
+        }
+        if (auto* more = level->moreLevelsCanvas.Get()) {
+            more->SetActive(false);
+            if (Storage::LevelTotal.Value() == 16) {
+                more->SetActive(true);
+                Ref<GameObject> moreRef(more);
+                DO::DelayedCall(10, [moreRef] {
+                    if (auto* g = moreRef.Get()) DO::Scale(g->transform(), 0.0f, 1.0f);
+                });
+            }
+        }
+    }
+    GameRunning = true;
+    StartRoutine(FixRotationNextFrame());
+    // The game-analytics progression event is reported once the telemetry services stand.
+    SetTutorialCards(L);
+
+    if ((PlatformUtils::IsEditorPlatform() || Logs::DEBUG) && DEBUG_ADD_RESOURCE) {
+        if (auto rm = ResourceMgr::Instance())
+            for (PickableType t :
+                 {PickableType::WOOD, PickableType::BRICK, PickableType::STONE, PickableType::TITANIUM,
+                  PickableType::CORN, PickableType::OIL, PickableType::IRIDIUM})
+                rm->AddResource(t, 60000);
+    }
+    if (Storage::PreviousWeaponUnlockedLevel.Value() < L && (L == 3 || L == 5 || L == 11 || L == 13) &&
+        level && prefabs) {
+        if (GameObject* pickup = prefabs->newWeaponPickup.Get(); pickup && level->newWeaponSpawnTransform) {
+            GameObject* copy = Engine::Instantiate(*pickup, nullptr, gameObject()->scene());
+            copy->transform()->SetPosition(level->newWeaponSpawnTransform->position());
+        }
+    }
+    if (Storage::LevelTotal.Value() == 8)
+        if (auto cam = CameraFollow::Instance()) cam->MoveToPresentation(Vector3(-9.5f, -3.25f, 6.2f));
+    co_await WaitForSeconds(0.3f);
+
+    // 4. Arm the level.
+    BuildNavMesh();
+    LevelStartTime = Time::time();
+    // The level start is reported to analytics once the telemetry wrapper stands.
+    nextChestSpawn = Time::time() + 70;
+    ChestAlreadySpawnedOnThisLevel = false;
+    nextExtraTreeCheckSpawn = Time::time() + 10;
+    if (Level* lvl = currentLevel.Get()) {
+        if (auto* pad = lvl->extraFillBoatTrigger.Get()) pad->gameObject()->SetActive(false);
+    }
+    if (Storage::LevelTotal.Value() > 0) extraBoatFillCheckTime = Time::time() + 30;
+    co_await WaitForEndOfFrame();
+
+    // 5.
+    co_await WaitForSeconds(0.1f);
+
+    // 6. Finish.
+    if (auto* pcNow = playerController.Get())
+        if (auto* ch = pcNow->character.Get()) ch->FixPosition();
+    if (auto* l = loading.Get()) l->Hide();
+    if (LevelRecentlyCompleted && Storage::LevelTotal.Value() > 0 && !Storage::RateUsCompleted.Value() &&
+        Storage::WaitingForFirstRateUs.Value()) {
+        Storage::WaitingForFirstRateUs.SetValue(false);
+        Storage::NextPlaytimeRateUs.SetValue(RATE_US_SUBSEQUENT_INTERVAL +
+                                             static_cast<int>(TotalPlaytimeCached));
+        ShowRateUsWithDelay();
+    }
+}
+
+Routine GMgr::FixRotationNextFrame() {
+    co_await WaitForEndOfFrame();
+    if (auto* pc = playerController.Get())
+        if (auto* ch = pc->character.Get()) ch->ResetRotation();
+}
+
+void GMgr::ShowRateUsWithDelay() {
+    // The rating dialog opens here, one second of real time later, once the dialogs stand.
+    DO::DelayedCall(1, [] {});
+}
+
+void GMgr::LoadNextLevel() {
+    Storage::LevelTotal.SetValue(Storage::LevelTotal.Value() + 1);
+    Level::StartingPileSpawnedOnThisLevel().SetValue(false);
+    StartRoutine(LoadLevel(false));
+}
+
+void GMgr::Update() {
+    const float now = Time::time();
+    TotalPlaytimeCached += Time::deltaTime();
+
+    if (now > extraBoatFillCheckTime) {
+        extraBoatFillCheckTime = std::numeric_limits<float>::max();
+        if (Level* lvl = currentLevel.Get())
+            if (auto* pad = lvl->extraFillBoatTrigger.Get()) pad->gameObject()->SetActive(true);
+    }
+
+    if (!ChestAlreadySpawnedOnThisLevel && GameRunning && now > nextChestSpawn) {
+        const int L = Storage::LevelTotal.Value();
+        if (UnlockableExchangeTrigger::IsPlayerOnTrigger()) {
+            nextChestSpawn = now + 10;
+        } else if (L != 0 && L != 8) {
+            // The treasure chest drops here once the chest stands; until then the level makes none.
+            ChestAlreadySpawnedOnThisLevel = true;
+            Level* lvl = currentLevel.Get();
+            if (lvl && !lvl->chestSpawnPoints.empty()) {
+                int n = static_cast<int>(lvl->chestSpawnPoints.size());
+                int index = Storage::ChestSpawnIndex.Value();
+                GameObject* p = lvl->chestSpawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
+                if (index == 0 && p)
+                    if (auto cam = CameraFollow::Instance())
+                        cam->MoveToPresentation(p->transform()->position());
+                Storage::ChestSpawnIndex.SetValue(index + 1);
+            }
+        }
+    }
+
+    if (now > nextExtraTreeCheckSpawn && GameRunning) {
+        nextExtraTreeCheckSpawn = -1;
+        const int L = Storage::LevelTotal.Value();
+        Level* lvl = currentLevel.Get();
+        if (lvl && Storage::ExtraTrees.Value() < MAX_EXTRA_TREES && L != 0 && L != 8) {
+            auto* pad = lvl->extraTreeTrigger.Get();
+            bool padActive = pad && pad->activeSelf();
+            bool freeSlot = false;
+            if (auto* ts = lvl->treeSegment.Get())
+                freeSlot = ts->HasFreeSlot();
+            else if (auto* ss = lvl->stoneSegment.Get())
+                freeSlot = ss->HasFreeSlot();
+            if (!padActive && freeSlot) lvl->ToggleExtraTreeTrigger(true);
+        }
+    }
+}
+
+void GMgr::CheckGoldenAxeSpawn(Vector3 fromPos) {
+    const int L = Storage::LevelTotal.Value();
+    if (!GameRunning || IsGoldenAxeSpawned || GoldenAxeActive) return;
+    if (!(Time::time() > previousGoldenAxeSpawn + GOLDEN_AXE_SPAWN_INTERVAL)) return;
+    if (L == 0 || L == 8) return;
+    previousGoldenAxeSpawn = Time::time();
+    IsGoldenAxeSpawned = true;
+    Level* lvl = currentLevel.Get();
+    if (!lvl || lvl->goldenAxeSpawnPoints.empty()) return;
+    int n = static_cast<int>(lvl->goldenAxeSpawnPoints.size());
+    int index = Storage::GoldenAxeSpawnIndex.Value();
+    Storage::GoldenAxeSpawnIndex.SetValue(index + 1);
+    (void)fromPos; // the golden-axe pickup flies from here once the golden-axe offer stands
+    (void)n;
+}
+
+void GMgr::OnGoldenAxeStateChanged() {
+    auto tm = TimeManager::Instance();
+    if (!tm || !tm->Timed_Prop_GoldenAxe) return;
+    bool a = tm->Timed_Prop_GoldenAxe->IsEnabled();
+    PlayerController* pc = playerController.Get();
+    Character* ch = pc ? pc->character.Get() : nullptr;
+    if (ch) {
+        if (auto* g = ch->weaponsWrapperNormal.Get()) g->SetActive(!a);
+        if (auto* g = ch->weaponsWrapperGoldenAxe.Get()) g->SetActive(a);
+    }
+    GoldenAxeActive = a;
+    if (ch)
+        if (auto* ps = ch->goldenAxePS.Get()) a ? ps->Play() : ps->Stop();
+}
+
+void GMgr::SaveTotalPlaytime() {
+    Storage::TotalPlaytime.SetValue(static_cast<int>(TotalPlaytimeCached));
+}
+
+void GMgr::OnFullScreenAdShown() {
+    adStartTime = TimeManager::TimeNow();
+    Debug::Log("Logging ad start time: " + DateText(adStartTime));
+}
+
+void GMgr::OnFullScreenAdHidden() {
+    auto end = TimeManager::TimeNow();
+    double d = (end - adStartTime).TotalSeconds();
+    Debug::Log("Logging ad end time: " + DateText(end));
+    Debug::Log("Ad lasted seconds: " + std::to_string(d));
+    if (d > 0) {
+        TotalPlaytimeCached += static_cast<float>(d);
+        SaveTotalPlaytime();
+    }
+}
+
+void GMgr::CheckRateUsFromTrigger() {
+    Debug::Log("Checking rateus from trigger");
+    if (Storage::RateUsCompleted.Value()) {
+        Debug::Log("Rate us already completed");
+        return;
+    }
+    if (Storage::WaitingForFirstRateUs.Value()) {
+        Debug::Log("Waiting for first rate us, skipping");
+        return;
+    }
+    int p = static_cast<int>(TotalPlaytimeCached);
+    int n = Storage::NextPlaytimeRateUs.Value();
+    if (TotalPlaytimeCached > static_cast<float>(n)) {
+        Debug::Log("Playtime Higher (Showing): " + std::to_string(p) + "/" + std::to_string(n));
+        Storage::NextPlaytimeRateUs.SetValue(n + RATE_US_SUBSEQUENT_INTERVAL);
+        ShowRateUsWithDelay();
+    } else {
+        Debug::Log("Playtime not high enough: " + std::to_string(p) + "/" + std::to_string(n));
+    }
+}
+
+Pickable* GMgr::SpawnPickable(PickableType type, Vector3 position, bool animate) {
+    auto pool = GamePool::Instance();
+    if (!pool) return nullptr;
+    GameObject* copy = pool->Spawn(PickableTemplateName(type));
+    Pickable* p = copy ? copy->GetComponent<Pickable>() : nullptr;
+    if (!p) return nullptr;
+    p->SetWeight(1);
+    p->Initialize(position, animate);
+    return p;
+}
+
+void GMgr::WoodVibrate() {
+    if (Time::time() > nextWoodVibration) {
+        nextWoodVibration = Time::time() + 0.2f;
+        // A light haptic goes out here once the haptics wrapper stands.
+    }
+}
+
+void GMgr::AnimateTxt(const std::string&, Vector2) {
+    // The toast shows here once the HUD feedback stands.
+}
+
+bool GMgr::HasInternetConnection() {
+    return internetReachable;
+}
+
+void GMgr::Describe(TypeBuilder<GMgr>& t) {
+    t.Field("LOAD_TEST_LEVEL", &GMgr::LOAD_TEST_LEVEL)
+        .Field("TEST_LEVEL_NUMBER", &GMgr::TEST_LEVEL_NUMBER)
+        .Field("DEBUG_ADD_RESOURCE", &GMgr::DEBUG_ADD_RESOURCE)
+        .Field("LEVEL_NAMES", &GMgr::LEVEL_NAMES)
+        .Field("playerController", &GMgr::playerController)
+        .Field("navMeshSurface", &GMgr::navMeshSurface)
+        .Field("GameRunning", &GMgr::GameRunning)
+        .Field("loading", &GMgr::loading)
+        .Field("currentLevel", &GMgr::currentLevel)
+        .Field("tutorialCanvas1", &GMgr::tutorialCanvas1)
+        .Field("tutorialCanvas2", &GMgr::tutorialCanvas2)
+        .Field("tutorialCanvas3", &GMgr::tutorialCanvas3)
+        .Field("tutorialCanvas4", &GMgr::tutorialCanvas4)
+        .Field("tutorialCanvasLab1", &GMgr::tutorialCanvasLab1)
+        .Field("tutorialCanvasLab2", &GMgr::tutorialCanvasLab2)
+        .Field("tutorialCanvasLab3", &GMgr::tutorialCanvasLab3)
+        .Field("tutorialCanvasMine1", &GMgr::tutorialCanvasMine1)
+        .Field("tutorialCanvasMine2", &GMgr::tutorialCanvasMine2)
+        .Field("TotalPlaytimeCached", &GMgr::TotalPlaytimeCached)
+        .Field("LevelStartTime", &GMgr::LevelStartTime)
+        .Field("GoldenAxeActive", &GMgr::GoldenAxeActive)
+        .Field("LevelRecentlyCompleted", &GMgr::LevelRecentlyCompleted);
+    t.Method("LoadNextLevel", &GMgr::LoadNextLevel).Method("RebuildNavmesh", &GMgr::RebuildNavmesh);
+}
+
+} // namespace Orvane
+
+namespace Orvane {
+
+void RegisterGameTypes() {
+    engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
+    engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
+}
+
+} // namespace Orvane

@@ -1,0 +1,94 @@
+// The whole-game benchmark: the test autopilot plays levels A to B headless and prints, per
+// level, the level counter, the game time and the wall time it took.
+//
+//   playthrough --levels A-B --data-dir DIR
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/persistence/Storage.h"
+#include "gameplay/game/GMgr.h"
+#include "platform/engine/Time.h"
+#include "platform/storage/PreferenceStore.h"
+#include "tests/e2e/support/Autopilot.h"
+#include "tests/e2e/support/GameSession.h"
+
+using Orvane::GMgr;
+using Orvane::PersistenceStorage::Storage;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS]\n");
+    return 2;
+}
+
+bool Running(int level) {
+    auto gm = GMgr::Instance();
+    return gm && gm->GameRunning && gm->CurrentLevelNumber() == level;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int first = -1, last = -1;
+    double limit = 3600; // game seconds a level may take before it counts as not completable
+    std::string dataDir;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--levels" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2) return Usage();
+        } else if (a == "--data-dir" && i + 1 < argc) {
+            dataDir = argv[++i];
+        } else if (a == "--limit" && i + 1 < argc) {
+            limit = std::atof(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (first < 0 || last < first || dataDir.empty()) return Usage();
+    std::filesystem::create_directories(dataDir);
+
+    // A fresh folder starts at level A: write the stored level counter before the game reads it.
+    const bool fresh = !std::filesystem::exists(std::filesystem::path(dataDir) / "prefs.db");
+    if (fresh) {
+        storage::PreferenceStore::Instance().Open(dataDir);
+        Storage::LevelTotal.SetValue(first);
+        storage::PreferenceStore::Instance().Save();
+        storage::PreferenceStore::Instance().Close();
+    }
+
+    e2e::GameSession session(dataDir);
+    e2e::Autopilot pilot;
+    int completed = 0;
+    for (int level = Storage::LevelTotal.Value(); level <= last; ++level) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double gameStart = engine::Time::timeAsDouble();
+        // Wait for the level to run, then play until the next one runs.
+        while (!Running(level) && engine::Time::timeAsDouble() - gameStart < 30)
+            session.Frame();
+        if (!Running(level)) {
+            std::fprintf(stderr, "level %d did not load\n", level);
+            return 1;
+        }
+        const double levelStart = engine::Time::timeAsDouble();
+        while (!Running(level + 1)) {
+            if (engine::Time::timeAsDouble() - levelStart > limit) {
+                std::fprintf(stderr, "level %d not completed within %.0f s of game time (autopilot: %s)\n",
+                             level, limit, pilot.Goal().c_str());
+                return 1;
+            }
+            pilot.Step();
+            session.Frame();
+        }
+        const double gameTime = engine::Time::timeAsDouble() - levelStart;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::printf("level %d  game time %.1f s  wall time %.2f s\n", level, gameTime, wall);
+        std::fflush(stdout);
+        ++completed;
+    }
+    std::printf("%d levels completed\n", completed);
+    return 0;
+}
