@@ -6,12 +6,12 @@
 namespace engine {
 
 bool Bounds::Contains(const Vector3& p) const {
-    Vector3 d = glm::abs(p - center);
+    Vector3 d = geom::Abs(p - center);
     return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
 bool Bounds::Intersects(const Bounds& o) const {
-    Vector3 d = glm::abs(o.center - center);
+    Vector3 d = geom::Abs(o.center - center);
     Vector3 e = extents + o.extents;
     return d.x <= e.x && d.y <= e.y && d.z <= e.z;
 }
@@ -33,7 +33,7 @@ Vector3 ToBoxLocal(const WorldShape& box, const Vector3& p) {
 
 float SqDistancePointBox(const WorldShape& box, const Vector3& p) {
     Vector3 local = ToBoxLocal(box, p);
-    Vector3 outside = glm::max(glm::abs(local) - box.halfExtents, Vector3(0));
+    Vector3 outside = glm::max(Abs(local) - box.halfExtents, Vector3(0));
     return Dot(outside, outside);
 }
 
@@ -173,22 +173,14 @@ Aabb WorldShape::Bounds() const {
     case ShapeKind::Sphere:
         return {center - Vector3(radius), center + Vector3(radius)};
     case ShapeKind::Box: {
-        Vector3 e = glm::abs(axes[0]) * halfExtents.x + glm::abs(axes[1]) * halfExtents.y +
-                    glm::abs(axes[2]) * halfExtents.z;
+        Vector3 e =
+            Abs(axes[0]) * halfExtents.x + Abs(axes[1]) * halfExtents.y + Abs(axes[2]) * halfExtents.z;
         return {center - e, center + e};
     }
     case ShapeKind::Capsule:
         return {glm::min(a, b) - Vector3(radius), glm::max(a, b) + Vector3(radius)};
     }
     return {};
-}
-
-Vector3 ClosestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3& p) {
-    Vector3 ab = b - a;
-    float len2 = Dot(ab, ab);
-    if (len2 <= 1e-12f) return a;
-    float t = Mathf::Clamp01(Dot(p - a, ab) / len2);
-    return a + ab * t;
 }
 
 void ClosestPointsBetweenSegments(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2,
@@ -241,7 +233,7 @@ float SignedDistance(const WorldShape& s, const Vector3& p, Vector3& normal) {
     }
     case ShapeKind::Box: {
         Vector3 local = ToBoxLocal(s, p);
-        Vector3 q = glm::abs(local) - s.halfExtents;
+        Vector3 q = Abs(local) - s.halfExtents;
         if (q.x > 0 || q.y > 0 || q.z > 0) {
             Vector3 diff = local - glm::clamp(local, -s.halfExtents, s.halfExtents);
             float len = glm::length(diff);

@@ -2,6 +2,7 @@
 // for contacts, ray casts. Lengths are in metres, everything is in world space.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/engine/Math.h"
@@ -32,13 +33,19 @@ namespace geom {
 struct Aabb {
     Vector3 lo{0};
     Vector3 hi{0};
+    // (All six tests are made, joined without branches: which one fails is not predictable.)
     bool Overlaps(const Aabb& o) const {
-        return lo.x <= o.hi.x && hi.x >= o.lo.x && lo.y <= o.hi.y && hi.y >= o.lo.y && lo.z <= o.hi.z &&
-               hi.z >= o.lo.z;
+        return (lo.x <= o.hi.x) & (hi.x >= o.lo.x) & (lo.y <= o.hi.y) & (hi.y >= o.lo.y) & (lo.z <= o.hi.z) &
+               (hi.z >= o.lo.z);
     }
     Aabb Expanded(float by) const { return {lo - Vector3(by), hi + Vector3(by)}; }
     Aabb Union(const Aabb& o) const { return {glm::min(lo, o.lo), glm::max(hi, o.hi)}; }
 };
+
+// |v| per axis. (glm::abs branches on the sign, which items tumbling at random cannot predict.)
+inline Vector3 Abs(const Vector3& v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // A placement without shear: origin, orthonormal axes and the scale along each axis.
 struct Frame {
@@ -67,7 +74,15 @@ struct WorldShape {
     Aabb Bounds() const;
 };
 
-Vector3 ClosestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3& p);
+// The point of segment a-b nearest p.
+inline Vector3 ClosestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3& p) {
+    const Vector3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    if (len2 <= 1e-12f) return a;
+    const float t = Mathf::Clamp01(glm::dot(p - a, ab) / len2);
+    return a + ab * t;
+}
+
 // Closest points between segments p1-q1 and p2-q2 (c1 on the first, c2 on the second).
 void ClosestPointsBetweenSegments(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2,
                                   Vector3& c1, Vector3& c2);

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -21,12 +22,12 @@ constexpr float kSlop = 0.005f;         // m of penetration left alone so restin
 constexpr float kCorrection = 0.5f;     // share of deeper penetration pushed out per step
 constexpr float kContactOffset = 0.01f; // m: contacts are gathered this far out, plus the step's travel
 constexpr int kIterations = 4;
-constexpr size_t kMaxContacts = 16;
 constexpr float kContactAngularDamping = 2.0f; // 1/s while touching: rolling resistance
 constexpr float kMaxAngularVelocity = 7.0f;    // rad/s
 constexpr float kSleepEnergy = 0.005f; // J/kg: kinetic energy per kilogram below which a body may sleep
 constexpr int kStepsToSleep = 10;      // slow steps in a row before a body sleeps
 constexpr float kConverged = 1e-3f;    // m/s: an iteration that changes no velocity more ends the solve
+constexpr uint32_t kHotSteps = 8;      // fixed steps a moved collider stays on the hot list without moving
 
 uint64_t Mix(uint64_t h, const void* p) {
     const uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
@@ -45,6 +46,66 @@ void Constrain(RigidbodyConstraints c, Vector3& v, Vector3& w) {
     if (HasFlag(c, RigidbodyConstraints::FreezeRotationX)) w.x = 0;
     if (HasFlag(c, RigidbodyConstraints::FreezeRotationY)) w.y = 0;
     if (HasFlag(c, RigidbodyConstraints::FreezeRotationZ)) w.z = 0;
+}
+
+// R D Rᵀ for a diagonal D: the inverse inertia in world axes of a body turned by R.
+glm::mat3 WorldInverseInertia(const glm::mat3& R, const Vector3& d) {
+    const Vector3 a = R[0] * d.x, b = R[1] * d.y, c = R[2] * d.z;
+    return glm::mat3(a * R[0].x + b * R[1].x + c * R[2].x, a * R[0].y + b * R[1].y + c * R[2].y,
+                     a * R[0].z + b * R[1].z + c * R[2].z);
+}
+
+// Four float lanes (x, y, z and a spare 0) in one SIMD register, on desktop and phone targets alike:
+// the contact solve works on these. Dot, Cross and the matrix product sum in the order glm's vector
+// code does, so they give the same numbers.
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = int32_t __attribute__((vector_size(16))); // per lane: all ones (true) or zero
+
+Lanes AbsLanes(const Lanes& v) {
+    return std::bit_cast<Lanes>(std::bit_cast<Mask>(v) & 0x7fffffff);
+}
+
+Lanes ToLanes(const Vector3& v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+Vector3 ToVector(const Lanes& l) {
+    return {l[0], l[1], l[2]};
+}
+float Dot(const Lanes& a, const Lanes& b) {
+    const Lanes m = a * b;
+    return m[0] + m[1] + m[2];
+}
+// a . b + c . d, in one sum of lanes.
+float Dot2(const Lanes& a, const Lanes& b, const Lanes& c, const Lanes& d) {
+    const Lanes m = a * b + c * d;
+    return m[0] + m[1] + m[2];
+}
+Lanes Cross(const Lanes& a, const Lanes& b) {
+    const Lanes a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3),
+                b1 = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    const Lanes c = a * b1 - a1 * b; // z, x, y of the cross product
+    return __builtin_shufflevector(c, c, 1, 2, 0, 3);
+}
+// a / b lane by lane: one division instruction for up to four quotients.
+Lanes Quotients(const Lanes& a, Lanes b) {
+    b[3] = 1.0f; // the spare lane divides nothing by zero
+    return a / b;
+}
+// The unit vector along v (as Normalized(v)), with its three quotients in one division.
+Lanes UnitLanes(const Vector3& v) {
+    const float m = glm::length(v);
+    return m > 1e-5f ? Quotients(ToLanes(v), Lanes{m, m, m, 1.0f}) : Lanes{};
+}
+
+// A 3 x 3 matrix by its columns.
+struct LaneMatrix {
+    Lanes c0, c1, c2;
+    explicit LaneMatrix(const glm::mat3& m) : c0(ToLanes(m[0])), c1(ToLanes(m[1])), c2(ToLanes(m[2])) {}
+    Lanes operator*(const Lanes& v) const { return c0 * v[0] + c1 * v[1] + c2 * v[2]; }
+};
+
+bool IsIdentity(const glm::mat3& m) {
+    return m[0] == Vector3(1, 0, 0) && m[1] == Vector3(0, 1, 0) && m[2] == Vector3(0, 0, 1);
 }
 
 // Entry distance of a unit ray into a box, if it enters (or starts inside) before maxDistance.
@@ -67,37 +128,9 @@ bool RayEntersAabb(const geom::Aabb& box, const Vector3& o, const Vector3& d, fl
 
 } // namespace
 
-// Every transform change takes the next number of one shared counter (Transform::changeStamp()).
-// A private probe transform, touched on each check, reads that counter: when its new stamp is the
-// one right after its last, no other transform changed in between. A start-up test confirms the
-// counter is shared; if it is not, every check reports a change and the world scans as before.
-class PhysicsWorld::MoveDetector {
-public:
-    MoveDetector() {
-        probe_.SetLocalPosition(Vector3(0));
-        const uint64_t a = probe_.changeStamp();
-        other_.SetLocalPosition(Vector3(0));
-        const uint64_t b = other_.changeStamp();
-        probe_.SetLocalPosition(Vector3(0));
-        last_ = probe_.changeStamp();
-        shared_ = b == a + 1 && last_ == b + 1;
-    }
-    bool AnyMoved() {
-        if (!shared_) return true;
-        probe_.SetLocalPosition(Vector3(0));
-        const uint64_t now = probe_.changeStamp();
-        const bool moved = now != last_ + 1;
-        last_ = now;
-        return moved;
-    }
-
-private:
-    Transform probe_, other_;
-    uint64_t last_ = 0;
-    bool shared_ = false;
-};
-
-PhysicsWorld::PhysicsWorld() : moves_(std::make_unique<MoveDetector>()) {}
+PhysicsWorld::PhysicsWorld()
+    : contacts_(4 * kMaxContacts), solver_(std::make_unique<SolverContact[]>(kGroup * kMaxContacts)),
+      group_(std::make_unique<BodyStep[]>(kGroup)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -127,7 +160,7 @@ void PhysicsWorld::Clear() {
         if (p.collider) p.collider->proxy_ = -1;
     for (Rigidbody* b : bodies_) {
         b->body_ = -1;
-        b->contactMemory_.clear();
+        b->remembered_ = 0;
         b->poseKnown_ = false;
         b->proxies_.clear();
         b->sleeping_ = false;
@@ -136,6 +169,7 @@ void PhysicsWorld::Clear() {
     freeProxies_.clear();
     live_.clear();
     watch_.clear();
+    hot_.clear();
     triggers_.clear();
     bodies_.clear();
     sleeping_ = 0;
@@ -143,7 +177,8 @@ void PhysicsWorld::Clear() {
     obstacles_.Clear();
     pairs_.clear();
     current_.clear();
-    contacts_.clear();
+    gathered_ = 0;
+    movedOwn_ = false;
 }
 
 // ---------------------------------------------------------------- colliders
@@ -167,6 +202,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.layer = &c.gameObject()->layer;
     p.componentCount = 0;
     p.lastComponentId = 0;
+    p.hot = -1;
     c.proxy_ = static_cast<int32_t>(id);
     p.live = static_cast<int32_t>(live_.size());
     live_.push_back(id);
@@ -194,6 +230,7 @@ void PhysicsWorld::Unregister(Collider& c, bool teardown) {
     grid_.Remove(id, p.cells);
     if (p.obstacle) obstacles_.Remove(id, p.cells);
     p.obstacle = false;
+    DropHot(id);
     {
         const size_t li = static_cast<size_t>(p.live);
         const uint32_t moved = live_.back();
@@ -295,36 +332,72 @@ void PhysicsWorld::UpdateObstacle(uint32_t id) {
     p.obstacle = want;
 }
 
-void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool sameScale) {
+void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
+    const bool rescaled = frame.scale != p.scale;
     p.scale = frame.scale;
     p.shape = p.collider->ComputeShape(frame);
     p.aabb = p.shape.Bounds();
-    if (!sameScale) p.unitInertia = p.collider->UnitInertia(p.shape);
+    p.aligned = p.shape.kind == geom::ShapeKind::Box && IsIdentity(p.shape.axes);
+    if (reshaped || rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
+    p.localKnown = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
+}
+
+void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes) {
+    Proxy& p = proxies_[id];
+    if (!p.localKnown) {
+        p.local = p.collider->ComputeShape({Vector3(0), glm::mat3(1.0f), p.scale});
+        p.localKnown = true;
+    }
+    const geom::WorldShape& l = p.local;
+    geom::WorldShape& s = p.shape;
+    s.radius = l.radius;
+    s.halfExtents = l.halfExtents;
+    switch (l.kind) {
+    case geom::ShapeKind::Sphere:
+        s.center = x + axes * l.center;
+        p.aabb = {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
+        break;
+    case geom::ShapeKind::Box: {
+        s.center = x + axes * l.center;
+        s.axes = axes;
+        const Vector3 e = geom::Abs(axes[0]) * s.halfExtents.x + geom::Abs(axes[1]) * s.halfExtents.y +
+                          geom::Abs(axes[2]) * s.halfExtents.z;
+        p.aabb = {s.center - e, s.center + e};
+        break;
+    }
+    case geom::ShapeKind::Capsule:
+        s.a = x + axes * l.a;
+        s.b = x + axes * l.b;
+        s.center = (s.a + s.b) * 0.5f;
+        p.aabb = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
+        break;
+    }
+    p.aligned = false;
+    watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
+    Rehome(id);
+}
+
+void PhysicsWorld::Rehome(uint32_t id) {
+    Proxy& p = proxies_[id];
+    const geom::SpatialGrid::Range cells = grid_.RangeOf(p.aabb);
+    if (cells == p.cells) return;
+    grid_.Remove(id, p.cells);
+    grid_.Insert(id, cells);
+    if (p.obstacle) {
+        obstacles_.Remove(id, p.cells);
+        obstacles_.Insert(id, cells);
+    }
+    p.cells = cells;
 }
 
 void PhysicsWorld::Refresh(uint32_t id, bool ownMove) {
     Proxy& p = proxies_[id];
     const geom::Aabb old = p.aabb;
-    const Rigidbody* body = p.body;
-    if (ownMove && body && p.transform == body->transform() && !p.transform->parent()) {
-        // A root body the world just moved: its frame is the pose it was given. (Colliders on its
-        // children read their matrices: that also keeps them clean, so the transform sends them a
-        // new stamp when the body is next moved from outside.)
-        Place(p, {body->posePosition_, glm::mat3_cast(body->poseRotation_), p.scale}, /*sameScale=*/true);
-    } else {
-        Place(p, geom::Frame::FromMatrix(p.transform->localToWorldMatrix()));
-    }
-    const geom::SpatialGrid::Range cells = grid_.RangeOf(p.aabb);
-    if (!(cells == p.cells)) {
-        grid_.Remove(id, p.cells);
-        grid_.Insert(id, cells);
-        if (p.obstacle) {
-            obstacles_.Remove(id, p.cells);
-            obstacles_.Insert(id, cells);
-        }
-        p.cells = cells;
-    }
+    // (Colliders on a moved body's children read their matrices: that also keeps them clean, so the
+    // transform sends them a new stamp when the body is next moved from outside.)
+    Place(p, geom::Frame::FromMatrix(p.transform->localToWorldMatrix()), /*reshaped=*/!ownMove);
+    Rehome(id);
     if (ownMove) return;
     // A new parent may bring another body (or none).
     if (ChainOf(p.transform, p.body) != p.chain) Attach(id);
@@ -332,10 +405,74 @@ void PhysicsWorld::Refresh(uint32_t id, bool ownMove) {
     if (!p.isTrigger && !IsDynamic(p.body)) WakeAround(old.Union(p.aabb));
 }
 
+// Every transform change takes the next number of one counter, and a transform's stamp is the number
+// of its latest change. So when the distinct new stamps of the hot colliders number as many as the
+// counter rose since the last sync, every change went to them and no other collider moved.
 void PhysicsWorld::SyncTransforms() {
-    if (!moves_->AnyMoved()) return;
+    const uint64_t now = Transform::LastChangeStamp();
+    if (now == syncedStamp_) return;
+    if (movedOwn_ || !SyncHot(now)) SyncAll();
+    movedOwn_ = false;
+    syncedStamp_ = now;
+}
+
+bool PhysicsWorld::SyncHot(uint64_t now) {
+    const uint64_t rose = now - syncedStamp_;
+    // Past a quarter of the world (and a few), reading them all costs little more.
+    if (hot_.empty() || rose > hot_.size() || hot_.size() > std::max<size_t>(32, live_.size() / 4))
+        return false;
+    hotStamps_.clear();
+    for (size_t i = 0; i < hot_.size(); ++i) {
+        const uint32_t id = hot_[i].id;
+        const uint64_t stamp = proxies_[id].transform->changeStamp();
+        if (stamp <= syncedStamp_) continue;
+        hotStamps_.push_back(stamp);
+        if (stamp != watch_[static_cast<size_t>(proxies_[id].live)].stamp) {
+            hot_[i].step = stepCount_;
+            Refresh(id);
+        }
+    }
+    if (hotStamps_.size() < rose) return false;
+    if (hotStamps_.size() > 1) {
+        // Colliders on one object share its stamp.
+        std::sort(hotStamps_.begin(), hotStamps_.end());
+        hotStamps_.erase(std::unique(hotStamps_.begin(), hotStamps_.end()), hotStamps_.end());
+    }
+    return hotStamps_.size() == rose;
+}
+
+void PhysicsWorld::SyncAll() {
     for (size_t i = 0; i < watch_.size(); ++i)
-        if (watch_[i].transform->changeStamp() != watch_[i].stamp) Refresh(live_[i]);
+        if (watch_[i].transform->changeStamp() != watch_[i].stamp) {
+            const uint32_t id = live_[i];
+            Refresh(id);
+            MarkHot(id);
+        }
+}
+
+void PhysicsWorld::MarkHot(uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (p.hot < 0) {
+        p.hot = static_cast<int32_t>(hot_.size());
+        hot_.push_back({id, stepCount_});
+    } else {
+        hot_[static_cast<size_t>(p.hot)].step = stepCount_;
+    }
+}
+
+void PhysicsWorld::DropHot(uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (p.hot < 0) return;
+    const size_t i = static_cast<size_t>(p.hot);
+    hot_[i] = hot_.back();
+    proxies_[hot_[i].id].hot = static_cast<int32_t>(i);
+    hot_.pop_back();
+    p.hot = -1;
+}
+
+void PhysicsWorld::CoolHot() {
+    for (size_t i = hot_.size(); i-- > 0;)
+        if (stepCount_ - hot_[i].step > kHotSteps) DropHot(hot_[i].id);
 }
 
 // ---------------------------------------------------------------- bodies
@@ -348,6 +485,18 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb.body_ >= 0) return;
     rb.body_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&rb);
+    rb.poseTransform_ = rb.transform();
+    rb.near_.count = 0xFF;
+    // Colliders on an object with two bodies go with the first; a move of the other leaves them
+    // behind, which only a full sync sees.
+    rb.soleBody_ = true;
+    if (GameObject* g = rb.gameObject())
+        for (const auto& comp : g->components())
+            if (auto* other = dynamic_cast<Rigidbody*>(comp.get());
+                other && other != &rb && other->body_ >= 0) {
+                other->soleBody_ = false;
+                rb.soleBody_ = false;
+            }
     rb.sleeping_ = false;
     rb.quietSteps_ = 0;
     // Colliders already live below it now belong to it.
@@ -376,7 +525,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool teardown) {
     if (!teardown)
         for (uint32_t id : carried)
             Attach(id);
-    rb.contactMemory_.clear();
+    rb.remembered_ = 0;
     rb.poseKnown_ = false;
     // A body that leaves the world stops: it comes back at rest.
     rb.velocity_ = rb.angularVelocity_ = Vector3(0);
@@ -394,7 +543,7 @@ void PhysicsWorld::SleepBody(Rigidbody& rb) {
     if (rb.sleeping_ || rb.body_ < 0) return;
     rb.sleeping_ = true;
     ++sleeping_;
-    rb.contactMemory_.clear();
+    rb.remembered_ = 0;
     rb.velocity_ = rb.angularVelocity_ = Vector3(0);
     rb.ClearPendingForces();
     rb.quietSteps_ = 0;
@@ -421,84 +570,205 @@ void PhysicsWorld::WakeAround(const geom::Aabb& box) {
 
 // ---------------------------------------------------------------- the step
 
+// Per direction (normal and two tangents) a contact keeps r x dir, the spin change per unit impulse
+// and the effective mass, so each iteration is a few dot products. Every field is set when the solve
+// starts, the tangent terms once the contact pushes.
+struct physics_detail::SolverContact {
+    Lanes n, r, rn, an; // normal; from the body's centre to the contact point; r x n; I⁻¹ (r x n)
+    Lanes t1, rt1, at1, t2, rt2, at2;
+    float invKN, target, jn, jt1, jt2, invKT1, invKT2, separation;
+    uint64_t key;
+    bool impact;   // reached within this step at a bouncing speed
+    bool friction; // tangent terms worked out
+};
+
+// A body in the middle of its step: what the solve needs and what placing it afterwards needs.
+struct physics_detail::BodyStep {
+    Rigidbody* rb;
+    Transform* t;
+    Vector3 x;
+    Quaternion q;
+    glm::mat3 R;  // q as a matrix
+    Vector3 unit; // inertia per kilogram about the body's axes
+    float invMass;
+    Lanes v, w;
+    LaneMatrix invInertia{glm::mat3(0.0f)};
+    SolverContact* contacts; // its share of solver_
+    size_t count;            // contacts in the solve
+    bool done;               // the solve has converged
+};
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0)) return;
+    ++stepCount_;
     SyncTransforms();
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        StepBody(*bodies_[i], dt);
+    ownStamps_ = 0;
+    ownExact_ = true;
+    // Bodies that touch something wait in a group until it is full, then their contacts are solved
+    // side by side: each solve is a long chain of dependent sums, and the processor can run several
+    // bodies' chains at once. Bodies do not touch each other, so the order changes no result.
+    size_t grouped = 0;
+    const size_t n = bodies_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The bodies are scattered in memory: ask for the next ones' step fields and transforms
+        // early (the next body's fields were asked for a round before).
+        if (i + 2 < n) {
+            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 2]);
+            for (int line = 0; line < 5; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
+        if (i + 1 < n) __builtin_prefetch(bodies_[i + 1]->poseTransform_);
+        BodyStep& b = group_[grouped];
+        b.contacts = solver_.get() + grouped * kMaxContacts;
+        if (!BeginStep(*bodies_[i], dt, b)) continue;
+        if (b.count == 0) {
+            FinishStep(b, dt);
+        } else if (++grouped == kGroup) {
+            SolveGroup(grouped);
+            for (size_t k = 0; k < grouped; ++k)
+                FinishStep(group_[k], dt);
+            grouped = 0;
+        }
+    }
+    if (grouped > 0) {
+        SolveGroup(grouped);
+        for (size_t k = 0; k < grouped; ++k)
+            FinishStep(group_[k], dt);
+    }
+    // When every stamp handed out since the sync above went to a body's own childless transform
+    // whose colliders were all placed with it, no collider is behind its transform.
+    if (ownExact_ && Transform::LastChangeStamp() - syncedStamp_ == ownStamps_) {
+        syncedStamp_ = Transform::LastChangeStamp();
+        movedOwn_ = false;
+    }
     SyncTransforms();
+    CoolHot();
     UpdateTriggers();
 }
 
-void PhysicsWorld::StepBody(Rigidbody& rb, float dt) {
+bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
     if (rb.isKinematic_) {
-        rb.ClearPendingForces();
-        return;
+        if (rb.pending_) rb.ClearPendingForces();
+        return false;
     }
     if (rb.sleeping_) {
-        if (!rb.HasPendingForces()) return;
+        if (!rb.HasPendingForces()) return false;
         WakeBody(rb);
     }
-    Transform* t = rb.transform();
-    const bool poseKnown = rb.poseKnown_ && t->changeStamp() == rb.poseStamp_;
-    Vector3 x = poseKnown ? rb.posePosition_ : t->position();
-    Quaternion q = poseKnown ? rb.poseRotation_ : t->rotation();
+    Transform* t = rb.poseTransform_;
+    b.rb = &rb;
+    b.t = t;
+    if (rb.poseKnown_ && t->changeStamp() == rb.poseStamp_) {
+        b.x = rb.posePosition_;
+        b.q = rb.poseRotation_;
+        b.R = rb.poseAxes_;
+    } else {
+        b.x = t->position();
+        b.q = t->rotation();
+        b.R = glm::mat3_cast(b.q);
+    }
     const float mass = std::max(rb.mass_, 1e-7f), invMass = 1.0f / mass;
+    b.invMass = invMass;
 
     // Inertia of the first solid collider the body carries, about the body's axes; without one,
-    // that of a ball of 0.5 m.
+    // that of a ball of 0.5 m. Worked out in world axes only when a torque or a contact needs it.
     Vector3 unit(0.1f);
     for (uint32_t id : rb.proxies_)
         if (!proxies_[id].isTrigger) {
             unit = proxies_[id].unitInertia;
             break;
         }
-    const Vector3 invLocal = 1.0f / glm::max(unit * mass, Vector3(1e-9f));
-    const glm::mat3 R = glm::mat3_cast(q);
-    const glm::mat3 D(invLocal.x, 0, 0, 0, invLocal.y, 0, 0, 0, invLocal.z);
-    const glm::mat3 invInertia = R * D * glm::transpose(R);
+    b.unit = unit;
+    const Vector3 invLocal =
+        ToVector(Quotients(Lanes{1, 1, 1, 1}, ToLanes(glm::max(unit * mass, Vector3(1e-9f)))));
+    glm::mat3 invInertia(0.0f);
+    bool inertiaKnown = false;
 
     // Velocities: gravity, then what was added since the last step, then drag.
     Vector3 v = rb.velocity_, w = rb.angularVelocity_;
     if (rb.useGravity_) v += Physics::gravity * dt;
-    v += rb.force_ * (invMass * dt) + rb.acceleration_ * dt + rb.impulse_ * invMass + rb.velocityChange_;
-    w += invInertia * (rb.torque_ * dt + rb.angularImpulse_) + rb.angularAcceleration_ * dt +
-         rb.angularVelocityChange_;
-    rb.ClearPendingForces();
+    if (rb.pending_) {
+        invInertia = WorldInverseInertia(b.R, invLocal);
+        inertiaKnown = true;
+        v += rb.force_ * (invMass * dt) + rb.acceleration_ * dt + rb.impulse_ * invMass + rb.velocityChange_;
+        w += invInertia * (rb.torque_ * dt + rb.angularImpulse_) + rb.angularAcceleration_ * dt +
+             rb.angularVelocityChange_;
+        rb.ClearPendingForces();
+    }
     v *= std::max(0.0f, 1.0f - rb.drag_ * dt);
     w *= std::max(0.0f, 1.0f - rb.angularDrag_ * dt);
-    if (float s = glm::length(w); s > kMaxAngularVelocity) w *= kMaxAngularVelocity / s;
+    if (const float s2 = SqrMagnitude(w); s2 > kMaxAngularVelocity * kMaxAngularVelocity)
+        w *= kMaxAngularVelocity / std::sqrt(s2);
     Constrain(rb.constraints_, v, w);
 
     // Contacts with static and kinematic colliders.
+    b.count = 0;
+    GatherContacts(rb, b.x, v, w, dt);
+    if (gathered_ > 0) {
+        if (!inertiaKnown) invInertia = WorldInverseInertia(b.R, invLocal);
+        b.invInertia = LaneMatrix(invInertia);
+        b.v = ToLanes(v);
+        b.w = ToLanes(w);
+        SetUpContacts(b, dt);
+    } else {
+        rb.remembered_ = 0;
+        b.v = ToLanes(v);
+        b.w = ToLanes(w);
+    }
+    return true;
+}
+
+void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
+    Rigidbody& rb = *b.rb;
     Vector3 correction(0);
-    const bool touching = SolveContacts(rb, x, invMass, invInertia, v, w, dt, correction);
+    bool touching = false;
+    if (b.count > 0) touching = EndContacts(b, correction);
+    Vector3 v = ToVector(b.v), w = ToVector(b.w);
     if (touching) w *= std::max(0.0f, 1.0f - kContactAngularDamping * dt);
     Vector3 unused(0);
     Constrain(rb.constraints_, v, w);
     Constrain(rb.constraints_, correction, unused);
 
     // Placement.
-    x += v * dt + correction;
+    Transform* t = b.t;
+    const Vector3 x = b.x + (v * dt + correction);
+    Quaternion q = b.q;
+    glm::mat3 axes = b.R;
     if (SqrMagnitude(w) > 0) {
         const Quaternion spin(0, w.x, w.y, w.z);
         q = glm::normalize(q + spin * q * (0.5f * dt));
+        axes = glm::mat3_cast(q);
     }
+    const uint64_t before = Transform::LastChangeStamp();
     t->SetPositionAndRotation(x, q);
+    movedOwn_ = true;
+    if (rb.soleBody_ && t->childCount() == 0)
+        ownStamps_ += Transform::LastChangeStamp() - before;
+    else
+        ownExact_ = false;
     rb.posePosition_ = x;
     rb.poseRotation_ = q;
+    rb.poseAxes_ = axes;
     rb.poseStamp_ = t->changeStamp();
     rb.poseKnown_ = true;
     rb.velocity_ = v;
     rb.angularVelocity_ = w;
-    // Bring its colliders along now, so the next sync does not take this move for someone else's.
-    for (size_t k = rb.proxies_.size(); k-- > 0;)
-        if (k < rb.proxies_.size()) Refresh(rb.proxies_[k], /*ownMove=*/true);
+    // Bring its colliders along now, so the next sync does not take this move for someone else's. A
+    // root body's own colliders are placed from the pose it was just given.
+    const bool root = !t->parent();
+    for (size_t k = rb.proxies_.size(); k-- > 0;) {
+        if (k >= rb.proxies_.size()) continue;
+        const uint32_t id = rb.proxies_[k];
+        if (root && proxies_[id].transform == t)
+            PlaceOwn(id, x, axes);
+        else
+            Refresh(id, /*ownMove=*/true);
+    }
 
     // Sleep once slow for a while: kinetic energy per kilogram, the spin's share by the inertia.
     const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
-    const Vector3 wl = glm::transpose(R) * w;
-    const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * unit, wl));
+    const Vector3 wl = glm::transpose(b.R) * w;
+    const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
     if (resting && energy < kSleepEnergy) {
         if (++rb.quietSteps_ >= kStepsToSleep) SleepBody(rb);
     } else {
@@ -506,37 +776,62 @@ void PhysicsWorld::StepBody(Rigidbody& rb, float dt) {
     }
 }
 
+void PhysicsWorld::AddContact(const Contact& c) {
+    if (gathered_ == contacts_.size()) contacts_.resize(2 * contacts_.size());
+    contacts_[gathered_++] = c;
+}
+
 void PhysicsWorld::AddFeature(const Vector3& p, float radius, const geom::WorldShape& other, float margin,
                               uint32_t feature) {
     Vector3 n;
     const float d = geom::SignedDistance(other, p, n) - radius;
-    if (d < margin) {
-        Contact& c = contacts_.emplace_back();
-        c.key = obstacleKey_ | feature;
-        c.point = p - n * radius;
-        c.normal = n;
-        c.separation = d;
-    }
+    if (d < margin) AddContact({p - n * radius, n, obstacleKey_ | feature, d});
 }
 
-// The eight corners of a body's box against an obstacle box, worked out in the obstacle's frame.
-void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldShape& o, float margin) {
-    const glm::mat3 toLocal = glm::transpose(o.axes);
-    const Vector3 base = toLocal * (s.center - o.center);
+// The eight corners of a body's box against an obstacle box, worked out in the obstacle's frame (which
+// for a box along the world axes is the world's, shifted).
+void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldShape& o, bool aligned,
+                                 float margin) {
+    glm::mat3 toLocal(1.0f), axes = s.axes;
+    Vector3 base = s.center - o.center;
+    if (!aligned) {
+        toLocal = glm::transpose(o.axes);
+        base = toLocal * base;
+    }
     // No corner can come near when the body's ball around its box stays clear.
     const float reach = glm::length(s.halfExtents) + margin;
-    const Vector3 gap = glm::max(glm::abs(base) - o.halfExtents, Vector3(0));
+    const Vector3 gap = glm::max(geom::Abs(base) - o.halfExtents, Vector3(0));
     if (glm::dot(gap, gap) >= reach * reach) return;
-    const glm::mat3 axes = toLocal * s.axes;
+    if (!aligned) axes = toLocal * s.axes;
     const Vector3 hx = axes[0] * s.halfExtents.x, hy = axes[1] * s.halfExtents.y,
                   hz = axes[2] * s.halfExtents.z;
     const Vector3& e = o.halfExtents;
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 p = base + ((i & 1) ? hx : -hx) + ((i & 2) ? hy : -hy) + ((i & 4) ? hz : -hz);
-        const Vector3 q = glm::abs(p) - e;
+
+    // Corner i is base -+ hx -+ hy -+ hz by its bits 0, 1, 2, summed in that order. The corners are
+    // worked out four at a time (0-3, then 4-7), one axis to a register; a corner as far out along
+    // one axis as the margin is too far whatever the others say, and only the others are looked at
+    // one by one.
+    const Lanes sx{-1, 1, -1, 1}, sy{-1, -1, 1, 1};
+    const Lanes reachable{margin, margin, margin, margin};
+    Lanes corner[2][3]; // [corners 0-3 or 4-7][axis]
+    unsigned near = 0;  // bit i: corner i is within the margin along every axis
+    for (int half = 0; half < 2; ++half) {
+        Mask far{};
+        for (int k = 0; k < 3; ++k) {
+            const Lanes xy = (Lanes{base[k], base[k], base[k], base[k]} + sx * hx[k]) + sy * hy[k];
+            corner[half][k] = half == 0 ? xy - hz[k] : xy + hz[k];
+            far |= AbsLanes(corner[half][k]) - e[k] >= reachable;
+        }
+        for (int j = 0; j < 4; ++j)
+            near |= (far[j] == 0 ? 1u : 0u) << (4 * half + j);
+    }
+    for (; near != 0; near &= near - 1) {
+        const int i = std::countr_zero(near);
+        const Vector3 p{corner[i >> 2][0][i & 3], corner[i >> 2][1][i & 3], corner[i >> 2][2][i & 3]};
+        const Vector3 q = geom::Abs(p) - e;
         Vector3 n;
         float d;
-        if (q.x > 0 || q.y > 0 || q.z > 0) {
+        if ((q.x > 0) | (q.y > 0) | (q.z > 0)) {
             const Vector3 diff = p - glm::clamp(p, -e, e);
             const float d2 = glm::dot(diff, diff);
             if (d2 >= margin * margin) continue;
@@ -550,17 +845,18 @@ void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldSha
             n[axis] = p[axis] < 0 ? -1.0f : 1.0f;
             d = q[axis];
         }
-        Contact& c = contacts_.emplace_back();
-        c.key = obstacleKey_ | static_cast<uint32_t>(i);
-        c.point = o.center + o.axes * p;
-        c.normal = o.axes * n;
-        c.separation = d;
+        const uint64_t key = obstacleKey_ | static_cast<uint32_t>(i);
+        if (aligned)
+            AddContact({o.center + p, n, key, d});
+        else
+            AddContact({o.center + o.axes * p, o.axes * n, key, d});
     }
 }
 
 // Contact features of a body's shape against one obstacle: balls (the sphere, the capsule's ends and
 // its point nearest the obstacle) and points (a box's corners, and its point nearest a round obstacle).
-void PhysicsWorld::AddContactsOf(const geom::WorldShape& s, const geom::WorldShape& other, float margin) {
+void PhysicsWorld::AddContactsOf(const geom::WorldShape& s, const geom::WorldShape& other, bool otherAligned,
+                                 float margin) {
     using geom::ShapeKind;
     if (s.kind != ShapeKind::Sphere && !(s.kind == ShapeKind::Box && other.kind == ShapeKind::Box)) {
         // Nothing to gather while the ball around the body's shape stays clear of the obstacle.
@@ -591,43 +887,40 @@ void PhysicsWorld::AddContactsOf(const geom::WorldShape& s, const geom::WorldSha
     }
     case ShapeKind::Box: {
         if (other.kind == ShapeKind::Box) {
-            AddBoxCorners(s, other, margin);
+            AddBoxCorners(s, other, otherAligned, margin);
             break;
         }
+        // A ball or a capsule: a corner farther from its centre or segment than its radius and
+        // the margin has no contact, which a squared distance tells.
+        const float far = other.radius + margin;
+        // Corner i is centre + axes (halfExtents -+ by bits 0, 1, 2), summed as the matrix product
+        // sums, with the partial sums shared.
+        const Vector3 hx = s.axes[0] * s.halfExtents.x, hy = s.axes[1] * s.halfExtents.y,
+                      hz = s.axes[2] * s.halfExtents.z;
+        const Vector3 xy[4] = {-hx - hy, hx - hy, -hx + hy, hx + hy};
+        const Vector3 offsets[8] = {xy[0] - hz, xy[1] - hz, xy[2] - hz, xy[3] - hz,
+                                    xy[0] + hz, xy[1] + hz, xy[2] + hz, xy[3] + hz};
         for (int i = 0; i < 8; ++i) {
-            const Vector3 sign((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
-            AddFeature(s.center + s.axes * (s.halfExtents * sign), 0, other, margin,
-                       static_cast<uint32_t>(i));
+            const Vector3 corner = s.center + offsets[i];
+            const Vector3 nearest = other.kind == ShapeKind::Sphere
+                                        ? other.center
+                                        : geom::ClosestPointOnSegment(other.a, other.b, corner);
+            if (SqrMagnitude(corner - nearest) >= far * far) continue;
+            AddFeature(corner, 0, other, margin, static_cast<uint32_t>(i));
         }
-        if (other.kind != ShapeKind::Box) {
-            const Vector3 target = other.kind == ShapeKind::Sphere
-                                       ? other.center
-                                       : geom::ClosestPointOnSegment(other.a, other.b, s.center);
-            const Vector3 p = geom::ClosestPointOnBox(s, target);
-            if (SqrMagnitude(p - target) > 1e-10f) AddFeature(p, 0, other, margin, 8);
-        }
+        const Vector3 target = other.kind == ShapeKind::Sphere
+                                   ? other.center
+                                   : geom::ClosestPointOnSegment(other.a, other.b, s.center);
+        const Vector3 p = geom::ClosestPointOnBox(s, target);
+        if (SqrMagnitude(p - target) > 1e-10f) AddFeature(p, 0, other, margin, 8);
         break;
     }
     }
 }
 
-void PhysicsWorld::PrepareFriction(Contact& c, const Vector3& x, float invMass, const glm::mat3& invInertia) {
-    const Vector3& n = c.normal;
-    const Vector3 r = c.point - x;
-    c.t1 = Normalized(std::fabs(n.x) > 0.57f ? Vector3(n.y, -n.x, 0) : Vector3(0, n.z, -n.y));
-    c.t2 = glm::cross(n, c.t1);
-    c.rt1 = glm::cross(r, c.t1);
-    c.rt2 = glm::cross(r, c.t2);
-    c.at1 = invInertia * c.rt1;
-    c.at2 = invInertia * c.rt2;
-    c.invKT1 = 1.0f / (invMass + glm::dot(c.rt1, c.at1));
-    c.invKT2 = 1.0f / (invMass + glm::dot(c.rt2, c.at2));
-    c.friction = true;
-}
-
-bool PhysicsWorld::SolveContacts(Rigidbody& rb, const Vector3& x, float invMass, const glm::mat3& invInertia,
-                                 Vector3& v, Vector3& w, float dt, Vector3& correction) {
-    contacts_.clear();
+void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w,
+                                  float dt) {
+    gathered_ = 0;
     geom::Aabb box;
     bool any = false;
     for (uint32_t id : rb.proxies_) {
@@ -636,123 +929,269 @@ bool PhysicsWorld::SolveContacts(Rigidbody& rb, const Vector3& x, float invMass,
         box = any ? box.Union(p.aabb) : p.aabb;
         any = true;
     }
-    if (!any) return false;
+    if (!any) return;
     const Vector3 mid = (box.lo + box.hi) * 0.5f;
     const float reach = glm::length(box.hi - mid) + glm::length(mid - x);
     const float margin = kContactOffset + (glm::length(v) + glm::length(w) * reach) * dt;
     const geom::Aabb query = box.Expanded(margin);
+    auto visit = [&](uint32_t id) {
+        const Proxy& o = proxies_[id];
+        if (!o.aabb.Overlaps(query)) return;
+        obstacleKey_ = (static_cast<uint64_t>(id) << 8) | ((o.generation & 0xFu) << 4);
+        for (uint32_t own : rb.proxies_)
+            if (!proxies_[own].isTrigger) AddContactsOf(proxies_[own].shape, o.shape, o.aligned, margin);
+    };
+
+    // A body resting or moving within the same cells meets the same obstacles as at its last step
+    // while the obstacle grid is unchanged: no need to search it again.
+    const geom::SpatialGrid::Range cells = obstacles_.RangeOf(query);
+    Rigidbody::NearObstacles& near = rb.near_;
+    const uint64_t version = obstacles_.version();
+    if (near.count != 0xFF && near.version == version && near.x0 == cells.x0 && near.z0 == cells.z0 &&
+        near.x1 == cells.x1 && near.z1 == cells.z1) {
+        for (uint8_t k = 0; k < near.count; ++k)
+            visit(near.ids[k]);
+        return;
+    }
+    size_t found = 0;
     const uint32_t mark = NextMark();
     obstacles_.ForEachCandidate(query, [&](uint32_t id) {
         Proxy& o = proxies_[id];
         if (o.mark == mark) return;
         o.mark = mark;
-        if (!o.aabb.Overlaps(query)) return;
-        obstacleKey_ = (static_cast<uint64_t>(id) << 8) | ((o.generation & 0xFu) << 4);
-        for (uint32_t own : rb.proxies_)
-            if (!proxies_[own].isTrigger) AddContactsOf(proxies_[own].shape, o.shape, margin);
+        if (found < std::size(near.ids)) near.ids[found] = id;
+        ++found;
+        visit(id);
     });
-    if (contacts_.empty()) {
-        rb.contactMemory_.clear();
-        return false;
-    }
-    if (contacts_.size() > kMaxContacts) {
-        std::nth_element(contacts_.begin(), contacts_.begin() + kMaxContacts, contacts_.end(),
-                         [](const Contact& a, const Contact& b) { return a.separation < b.separation; });
-        contacts_.resize(kMaxContacts);
-    }
+    near.x0 = cells.x0;
+    near.z0 = cells.z0;
+    near.x1 = cells.x1;
+    near.z1 = cells.z1;
+    near.version = version;
+    near.count = found <= std::size(near.ids) ? static_cast<uint8_t>(found) : 0xFF;
+}
 
-    for (Contact& c : contacts_) {
-        const Vector3& n = c.normal;
-        c.rn = glm::cross(c.point - x, n);
-        c.an = invInertia * c.rn;
-        c.invKN = 1.0f / (invMass + glm::dot(c.rn, c.an));
+namespace {
+
+using physics_detail::BodyStep;
+using physics_detail::SolverContact;
+
+void PrepareFriction(SolverContact& c, float invMass, const LaneMatrix& invInertia);
+
+} // namespace
+
+void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
+    const auto first = contacts_.begin();
+    if (gathered_ > kMaxContacts) {
+        std::nth_element(first, first + kMaxContacts, first + static_cast<std::ptrdiff_t>(gathered_),
+                         [](const Contact& a, const Contact& b) { return a.separation < b.separation; });
+        gathered_ = kMaxContacts;
+    }
+    const size_t count = gathered_;
+    SolverContact* const cs = b.contacts;
+    const Lanes x = ToLanes(b.x);
+    const float invMass = b.invMass;
+    Lanes v = b.v, w = b.w;
+    for (size_t i = 0; i < count; ++i) {
+        const Contact& g = contacts_[i];
+        SolverContact& c = cs[i];
+        c.n = ToLanes(g.normal);
+        c.r = ToLanes(g.point) - x;
+        c.key = g.key;
+        c.separation = g.separation;
+        c.rn = Cross(c.r, c.n);
+        c.an = b.invInertia * c.rn;
+        // 1 / effective mass along the normal, and the speed that closes the gap within the step.
+        const Lanes q =
+            Quotients(Lanes{1.0f, -c.separation, 0, 0}, Lanes{invMass + Dot(c.rn, c.an), dt, 1, 1});
+        c.invKN = q[0];
         c.jn = c.jt1 = c.jt2 = 0;
         c.friction = false;
-        const float vn = glm::dot(v, n) + glm::dot(w, c.rn);
+        const float vn = Dot(v, c.n) + Dot(w, c.rn);
         const bool fast = vn < -kBounceThreshold;
-        c.impact = c.separation > kSlop && fast && -vn * dt > c.separation;
-        if (c.separation > kSlop && !c.impact) {
-            c.target = -c.separation / dt; // may close the gap within this step, no further
-        } else {
-            // Touching, or striking within this step: bounce a little off fast impacts.
-            c.target = fast ? -kRestitution * vn : 0.0f;
-        }
+        const bool apart = c.separation > kSlop;
+        c.impact = apart & fast & (-vn * dt > c.separation);
+        // Apart: may close the gap within this step, no further. Touching, or striking within this
+        // step: bounce a little off fast impacts. (Both worked out, one kept: no branch to mispredict.)
+        const float closing = q[1], bounce = fast ? -kRestitution * vn : 0.0f;
+        c.target = apart & !c.impact ? closing : bounce;
     }
     // Start from last step's impulses where the same feature touches the same obstacle again.
-    if (!rb.contactMemory_.empty())
-        for (Contact& c : contacts_) {
+    const Rigidbody& rb = *b.rb;
+    if (rb.remembered_ > 0)
+        for (size_t i = 0; i < count; ++i) {
+            SolverContact& c = cs[i];
             if (c.impact) continue;
-            for (const Rigidbody::ContactMemory& m : rb.contactMemory_) {
-                if (m.key != c.key) continue;
-                PrepareFriction(c, x, invMass, invInertia);
-                c.jn = m.jn;
-                const float limit = kFriction * c.jn;
-                c.jt1 = std::clamp(m.jt1, -limit, limit);
-                c.jt2 = std::clamp(m.jt2, -limit, limit);
-                v += (c.normal * c.jn + c.t1 * c.jt1 + c.t2 * c.jt2) * invMass;
-                w += c.an * c.jn + c.at1 * c.jt1 + c.at2 * c.jt2;
-                break;
-            }
-        }
-
-    // Sequential impulses: each contact's normal impulse stays pushing, its friction within
-    // friction x normal impulse along each tangent.
-    for (int it = 0; it < kIterations; ++it) {
-        float change = 0;
-        for (Contact& c : contacts_) {
-            const float vn = glm::dot(v, c.normal) + glm::dot(w, c.rn);
-            const float jn = std::max(c.jn + (c.target - vn) * c.invKN, 0.0f);
-            float d = jn - c.jn;
-            if (d != 0) {
-                c.jn = jn;
-                v += c.normal * (d * invMass);
-                w += c.an * d;
-                change = std::max(change, std::fabs(d) * invMass);
-            }
-            // A contact that neither pushes nor holds (a gap not closing this step) has no friction.
-            if (c.jn == 0 && c.jt1 == 0 && c.jt2 == 0) continue;
-            if (!c.friction) PrepareFriction(c, x, invMass, invInertia);
+            // The first entry with the contact's key, found without a branch per entry.
+            const size_t remembered = rb.remembered_;
+            size_t found = remembered;
+            for (size_t k = remembered; k-- > 0;)
+                found = rb.contactMemory_[k].key == c.key ? k : found;
+            if (found == remembered) continue;
+            const Rigidbody::ContactMemory& m = rb.contactMemory_[found];
+            PrepareFriction(c, invMass, b.invInertia);
+            c.jn = m.jn;
             const float limit = kFriction * c.jn;
-            const float vt1 = glm::dot(v, c.t1) + glm::dot(w, c.rt1);
-            const float jt1 = std::clamp(c.jt1 - vt1 * c.invKT1, -limit, limit);
-            d = jt1 - c.jt1;
-            c.jt1 = jt1;
-            v += c.t1 * (d * invMass);
-            w += c.at1 * d;
-            const float vt2 = glm::dot(v, c.t2) + glm::dot(w, c.rt2);
-            const float jt2 = std::clamp(c.jt2 - vt2 * c.invKT2, -limit, limit);
-            const float d2 = jt2 - c.jt2;
-            c.jt2 = jt2;
-            v += c.t2 * (d2 * invMass);
-            w += c.at2 * d2;
-            change = std::max(change, (std::fabs(d) + std::fabs(d2)) * invMass);
+            c.jt1 = std::clamp(m.jt1, -limit, limit);
+            c.jt2 = std::clamp(m.jt2, -limit, limit);
+            v += (c.n * c.jn + c.t1 * c.jt1 + c.t2 * c.jt2) * invMass;
+            w += c.an * c.jn + c.at1 * c.jt1 + c.at2 * c.jt2;
         }
-        if (change < kConverged) break;
-    }
+    b.v = v;
+    b.w = w;
+    b.count = count;
+    b.done = false;
+}
 
-    rb.contactMemory_.clear();
-    for (const Contact& c : contacts_)
-        if (c.jn > 0) rb.contactMemory_.push_back({c.key, c.jn, c.jt1, c.jt2});
+namespace {
+
+void PrepareFriction(SolverContact& c, float invMass, const LaneMatrix& invInertia) {
+    const Vector3 n = ToVector(c.n);
+    c.t1 = UnitLanes(std::fabs(n.x) > 0.57f ? Vector3(n.y, -n.x, 0) : Vector3(0, n.z, -n.y));
+    c.t2 = Cross(c.n, c.t1);
+    c.rt1 = Cross(c.r, c.t1);
+    c.rt2 = Cross(c.r, c.t2);
+    c.at1 = invInertia * c.rt1;
+    c.at2 = invInertia * c.rt2;
+    const Lanes k =
+        Quotients(Lanes{1, 1, 0, 0}, Lanes{invMass + Dot(c.rt1, c.at1), invMass + Dot(c.rt2, c.at2), 1, 1});
+    c.invKT1 = k[0];
+    c.invKT2 = k[1];
+    c.friction = true;
+}
+
+// One contact's turn in an iteration of sequential impulses: its normal impulse stays pushing, its
+// friction within friction x normal impulse along each tangent.
+[[gnu::always_inline]] inline void SolveContact(SolverContact& c, Lanes& v, Lanes& w, float invMass,
+                                                const LaneMatrix& invInertia, float& change) {
+    const float vn = Dot2(v, c.n, w, c.rn);
+    const float jn = std::max(c.jn + (c.target - vn) * c.invKN, 0.0f);
+    float d = jn - c.jn;
+    if (d != 0) {
+        c.jn = jn;
+        v += c.n * (d * invMass);
+        w += c.an * d;
+        change = std::max(change, std::fabs(d) * invMass);
+    }
+    // A contact that neither pushes nor holds (a gap not closing this step) has no friction.
+    if ((c.jn == 0) & (c.jt1 == 0) & (c.jt2 == 0)) return;
+    if (!c.friction) PrepareFriction(c, invMass, invInertia);
+    const float limit = kFriction * c.jn;
+    const float vt1 = Dot2(v, c.t1, w, c.rt1);
+    const float jt1 = std::clamp(c.jt1 - vt1 * c.invKT1, -limit, limit);
+    d = jt1 - c.jt1;
+    c.jt1 = jt1;
+    v += c.t1 * (d * invMass);
+    w += c.at1 * d;
+    const float vt2 = Dot2(v, c.t2, w, c.rt2);
+    const float jt2 = std::clamp(c.jt2 - vt2 * c.invKT2, -limit, limit);
+    const float d2 = jt2 - c.jt2;
+    c.jt2 = jt2;
+    v += c.t2 * (d2 * invMass);
+    w += c.at2 * d2;
+    change = std::max(change, (std::fabs(d) + std::fabs(d2)) * invMass);
+}
+
+} // namespace
+
+namespace {
+
+// One iteration's turns of N bodies over their first `shortest` contacts, side by side, then each
+// body's remaining contacts. Velocities live in locals here, so they stay in registers rather than
+// going through memory at every update.
+template <size_t N>
+void IterateBodies(BodyStep* const* active, size_t shortest) {
+    Lanes v[N], w[N];
+    float change[N];
+    for (size_t a = 0; a < N; ++a) {
+        v[a] = active[a]->v;
+        w[a] = active[a]->w;
+        change[a] = 0;
+    }
+    for (size_t i = 0; i < shortest; ++i)
+        for (size_t a = 0; a < N; ++a)
+            SolveContact(active[a]->contacts[i], v[a], w[a], active[a]->invMass, active[a]->invInertia,
+                         change[a]);
+    for (size_t a = 0; a < N; ++a) {
+        BodyStep& b = *active[a];
+        for (size_t i = shortest; i < b.count; ++i)
+            SolveContact(b.contacts[i], v[a], w[a], b.invMass, b.invInertia, change[a]);
+        b.v = v[a];
+        b.w = w[a];
+        if (change[a] < kConverged) b.done = true;
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::SolveGroup(size_t bodies) {
+    // Each body's solve is its own: contacts in turn, iterations until no velocity changes by more
+    // than kConverged. The bodies still solving take turns contact by contact up to the fewest
+    // contacts among them, so the processor can work on their chains of sums at once.
+    static_assert(kGroup == 4);
+    BodyStep* active[kGroup];
+    for (int it = 0; it < kIterations; ++it) {
+        size_t n = 0, shortest = kMaxContacts;
+        for (size_t k = 0; k < bodies; ++k) {
+            BodyStep& b = group_[k];
+            if (b.done) continue;
+            shortest = std::min(shortest, b.count);
+            active[n++] = &b;
+        }
+        switch (n) {
+        case 0:
+            return;
+        case 1:
+            IterateBodies<1>(active, shortest);
+            break;
+        case 2:
+            IterateBodies<2>(active, shortest);
+            break;
+        case 3:
+            IterateBodies<3>(active, shortest);
+            break;
+        default:
+            IterateBodies<4>(active, shortest);
+            break;
+        }
+    }
+}
+
+bool PhysicsWorld::EndContacts(BodyStep& b, Vector3& correction) {
+    Rigidbody& rb = *b.rb;
+    const SolverContact* const cs = b.contacts;
+    const size_t count = b.count;
+    // The pushing contacts, kept in place without a branch per contact.
+    static_assert(Rigidbody::kRemembered >= kMaxContacts);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        rb.contactMemory_[kept] = {cs[i].key, cs[i].jn, cs[i].jt1, cs[i].jt2};
+        kept += cs[i].jn > 0 ? 1 : 0;
+    }
+    rb.remembered_ = static_cast<uint8_t>(kept);
 
     bool touching = false;
     // A strike within this step: move the body onto the surface it meets first, so it bounces from
     // there rather than from the air in front of it.
     float strike = std::numeric_limits<float>::infinity();
-    Vector3 strikeNormal(0);
-    for (const Contact& c : contacts_)
-        if (c.impact && c.jn > 0 && c.separation < strike) {
-            strike = c.separation;
-            strikeNormal = c.normal;
-        }
-    if (strikeNormal != Vector3(0)) {
-        correction -= strikeNormal * strike;
+    size_t struck = count;
+    for (size_t i = 0; i < count; ++i) {
+        const SolverContact& c = cs[i];
+        const bool first = c.impact & (c.jn > 0) & (c.separation < strike);
+        strike = first ? c.separation : strike;
+        struck = first ? i : struck;
+    }
+    if (struck < count && ToVector(cs[struck].n) != Vector3(0)) {
+        correction -= ToVector(cs[struck].n) * strike;
         touching = true;
     }
-    for (const Contact& c : contacts_) {
-        if (c.separation <= 2 * kSlop) touching = true;
+    for (size_t i = 0; i < count; ++i) {
+        const SolverContact& c = cs[i];
+        touching |= c.separation <= 2 * kSlop;
         if (c.separation < -kSlop) {
-            const float need = (-c.separation - kSlop) * kCorrection - glm::dot(correction, c.normal);
-            if (need > 0) correction += c.normal * need;
+            const Vector3 n = ToVector(c.n);
+            const float need = (-c.separation - kSlop) * kCorrection - glm::dot(correction, n);
+            if (need > 0) correction += n * need;
         }
     }
     return touching;

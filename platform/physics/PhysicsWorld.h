@@ -3,8 +3,9 @@
 // moves the bodies and then sends trigger enter, stay and exit.
 //
 // Colliders follow their transforms through Transform::changeStamp(): before a query or a step the
-// world re-reads every collider whose stamp moved since it last looked. That scan is skipped when
-// no transform at all has changed since the last one (see MoveDetector).
+// world re-reads every collider whose stamp moved since it last looked. Nothing is read when no
+// transform changed at all (Transform::LastChangeStamp()); when only colliders that moved lately
+// changed (the player walking), only those are read; any other change reads every collider's stamp.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,13 @@ class Rigidbody;
 class Transform;
 class GameObject;
 struct RaycastHit;
+
+namespace physics_detail {
+// A contact in the solve, and a body between gathering its contacts and being placed (both in
+// PhysicsWorld.cpp).
+struct SolverContact;
+struct BodyStep;
+} // namespace physics_detail
 
 class PhysicsWorld {
 public:
@@ -57,15 +65,13 @@ private:
     PhysicsWorld();
     ~PhysicsWorld();
 
-    // Tells in O(1) whether any transform may have moved since the last call.
-    class MoveDetector;
-
     struct Proxy {
         // Read by every query that meets the proxy: kept in the first cache line.
         uint32_t mark = 0;       // de-duplicates a query's candidates
         uint32_t generation = 1; // rises when the slot's collider leaves the world
         bool isTrigger = false;
         bool obstacle = false; // in obstacles_: solid and not carried by a dynamic body
+        bool aligned = false;  // a box along the world axes (the ground, most stumps and walls)
         Rigidbody* body = nullptr;
         geom::Aabb aabb;
         const int* layer = nullptr;   // the object's layer field, read live by queries
@@ -80,16 +86,27 @@ private:
         int32_t live = -1;     // index in live_ and watch_
         int32_t trigger = -1;  // index in triggers_
         int32_t bodySlot = -1; // index in body->proxies_
+        int32_t hot = -1;      // index in hot_
         // Whether the collider's object has behaviours to call, and the component list it was
         // worked out for (components are only ever appended, so count and last id tell a change).
         bool hasBehaviours = false;
         size_t componentCount = 0;
         int lastComponentId = 0;
+        // The shape in its body's frame (scale applied), for placing a root body's own collider
+        // from the pose the world just gave it without reading the transform back.
+        geom::WorldShape local;
+        bool localKnown = false; // `local` worked out for the current scale and shape settings
     };
     // What the stamp scan reads, packed apart from the proxies so the scan stays in cache.
     struct Watch {
         const Transform* transform;
         uint64_t stamp;
+    };
+    // A collider whose transform moved lately: read on every sync, so that a move of only such
+    // colliders (the player walking between two queries) needs no scan of all the others.
+    struct Hot {
+        uint32_t id;
+        uint32_t step; // the fixed step it was last seen moving in
     };
     // A trigger contact: `a` and `b` are proxy slots with their generations; in a trigger-solid
     // pair `a` is the trigger, in a trigger-trigger pair `a` is the lower slot.
@@ -98,24 +115,32 @@ private:
         bool operator==(const Pair&) const = default;
         auto operator<=>(const Pair&) const = default;
     };
-    // A contact of the body being stepped against one obstacle. The solver state keeps, per
-    // direction (normal and two tangents), r x dir, the spin change per unit impulse and the
-    // effective mass, so each iteration is a few dot products.
+    // A contact point of the body being stepped against one obstacle, as gathered.
     struct Contact {
         Vector3 point, normal; // on the body's surface; the obstacle's outward normal
         uint64_t key;          // obstacle and feature, to find last step's impulses
         float separation;      // m, negative when penetrating
-        bool impact = false;   // reached within this step at a bouncing speed
-        bool friction = false; // tangent terms worked out (only once the contact pushes)
-        Vector3 t1{0}, t2{0}, rn{0}, rt1{0}, rt2{0}, an{0}, at1{0}, at2{0};
-        float invKN = 0, invKT1 = 0, invKT2 = 0, target = 0, jn = 0, jt1 = 0, jt2 = 0;
     };
+    using SolverContact = physics_detail::SolverContact;
+    using BodyStep = physics_detail::BodyStep;
     enum class TriggerEvent { Enter, Stay, Exit };
 
     uint32_t NextMark();
     // Re-reads a collider's placement; `ownMove` when the world itself just moved its body.
     void Refresh(uint32_t id, bool ownMove = false);
-    void Place(Proxy& p, const geom::Frame& frame, bool sameScale = false);
+    // Places a root body's own collider at the pose the world just gave the body.
+    void PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes);
+    // Moves the proxy to the grid cells of its new bounds.
+    void Rehome(uint32_t id);
+    // Places the shape by the frame; its inertia is worked out anew when `reshaped` or rescaled.
+    void Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
+    // Reads the stamps of the colliders that moved lately; false when other transforms changed too.
+    bool SyncHot(uint64_t now);
+    void SyncAll();
+    void MarkHot(uint32_t id);
+    void DropHot(uint32_t id);
+    // Forgets the colliders that have not moved for a while (once per fixed step).
+    void CoolHot();
     void Attach(uint32_t id);
     // Puts the proxy into the obstacle grid or takes it out, as its kind and body now say.
     void UpdateObstacle(uint32_t id);
@@ -124,25 +149,44 @@ private:
     uint64_t ChainOf(const Transform* t, const Rigidbody* body) const;
     void WakeAround(const geom::Aabb& box);
     bool IsDynamic(const Rigidbody* rb) const;
-    void StepBody(Rigidbody& rb, float dt);
-    bool SolveContacts(Rigidbody& rb, const Vector3& x, float invMass, const glm::mat3& invInertia,
-                       Vector3& v, Vector3& w, float dt, Vector3& correction);
-    void AddContactsOf(const geom::WorldShape& body, const geom::WorldShape& other, float margin);
+    // A body's step in three parts: velocities and contacts (false: the body is not stepped), the
+    // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
+    bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
+    void SolveGroup(size_t bodies);
+    void FinishStep(BodyStep& b, float dt);
+    // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
+    void GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w, float dt);
+    // Turns contacts_ into the body's solver contacts, started from last step's impulses.
+    void SetUpContacts(BodyStep& b, float dt);
+    // Keeps the impulses for the next step and says how far to push the body out; true when it
+    // touches something.
+    bool EndContacts(BodyStep& b, Vector3& correction);
+    void AddContactsOf(const geom::WorldShape& body, const geom::WorldShape& other, bool otherAligned,
+                       float margin);
+    void AddContact(const Contact& c);
     void AddFeature(const Vector3& p, float radius, const geom::WorldShape& other, float margin,
                     uint32_t feature);
-    void AddBoxCorners(const geom::WorldShape& body, const geom::WorldShape& box, float margin);
-    static void PrepareFriction(Contact& c, const Vector3& x, float invMass, const glm::mat3& invInertia);
+    void AddBoxCorners(const geom::WorldShape& body, const geom::WorldShape& box, bool boxAligned,
+                       float margin);
     void UpdateTriggers();
     bool Valid(uint32_t id, uint32_t gen) const;
     void Dispatch(const Pair& p, TriggerEvent e);
     void Send(TriggerEvent e, uint32_t target, Collider& other);
     bool HasBehaviours(uint32_t id);
 
-    std::unique_ptr<MoveDetector> moves_;
     std::vector<Proxy> proxies_;
     std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> live_;
     std::vector<Watch> watch_;
+    std::vector<Hot> hot_;
+    std::vector<uint64_t> hotStamps_; // scratch of SyncHot
+    uint64_t syncedStamp_ = ~0ULL;    // Transform::LastChangeStamp() when every proxy was last up to date
+    uint32_t stepCount_ = 0;
+    bool movedOwn_ = false; // the world moved bodies since the last sync
+    // The stamps that the step's own moves of bodies handed out, and whether each went to a
+    // transform whose colliders were all placed with the move (see Step).
+    uint64_t ownStamps_ = 0;
+    bool ownExact_ = true;
     std::vector<uint32_t> triggers_;
     std::vector<Rigidbody*> bodies_;
     size_t sleeping_ = 0;
@@ -150,7 +194,12 @@ private:
     geom::SpatialGrid obstacles_{2.0f}; // what dynamic bodies land on
     uint32_t mark_ = 0;
     std::vector<Pair> pairs_, current_, enters_, stays_, exits_;
-    std::vector<Contact> contacts_;
+    std::vector<Contact> contacts_; // the first gathered_ are the body's (the vector only grows)
+    size_t gathered_ = 0;
+    static constexpr size_t kMaxContacts = 16; // the deepest ones are solved when more are found
+    static constexpr size_t kGroup = 4;        // bodies solved side by side
+    std::unique_ptr<SolverContact[]> solver_;  // kMaxContacts per body of the group
+    std::unique_ptr<BodyStep[]> group_;
     uint64_t obstacleKey_ = 0; // the obstacle whose contacts are being gathered
 };
 

@@ -75,6 +75,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
         velocityChange_ += force;
         break;
     }
+    pending_ = true;
     WakeUp();
 }
 
@@ -98,6 +99,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
         angularVelocityChange_ += torque;
         break;
     }
+    pending_ = true;
     WakeUp();
 }
 
@@ -106,6 +108,7 @@ void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
 }
 
 bool Rigidbody::HasPendingForces() const {
+    if (!pending_) return false;
     return !IsZero(force_) || !IsZero(acceleration_) || !IsZero(impulse_) || !IsZero(velocityChange_) ||
            !IsZero(torque_) || !IsZero(angularAcceleration_) || !IsZero(angularImpulse_) ||
            !IsZero(angularVelocityChange_);
@@ -114,6 +117,7 @@ bool Rigidbody::HasPendingForces() const {
 void Rigidbody::ClearPendingForces() {
     force_ = acceleration_ = impulse_ = velocityChange_ = Vector3(0);
     torque_ = angularAcceleration_ = angularImpulse_ = angularVelocityChange_ = Vector3(0);
+    pending_ = false;
 }
 
 void Rigidbody::Sleep() {

@@ -100,35 +100,53 @@ private:
     bool HasPendingForces() const;
     void ClearPendingForces();
 
+    // Read by every fixed step, kept together in the first cache lines and in the order the
+    // step reads them; the pending forces come last as most steps have none.
+    bool isKinematic_ = false;
+    bool sleeping_ = false;
+    bool pending_ = false; // a force or torque was added since the last clear
+    bool poseKnown_ = false;
+    bool useGravity_ = true;
+    bool soleBody_ = true; // no other live body on its object
+    RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     float mass_ = 1.0f;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
-    bool useGravity_ = true;
-    bool isKinematic_ = false;
-    RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
+    int quietSteps_ = 0; // consecutive slow fixed steps, towards sleeping
+    int32_t body_ = -1;  // slot in the physics world while live
     Vector3 velocity_{0};
     Vector3 angularVelocity_{0};
-
-    // Pending for the next fixed step, per force mode.
-    Vector3 force_{0}, acceleration_{0}, impulse_{0}, velocityChange_{0};
-    Vector3 torque_{0}, angularAcceleration_{0}, angularImpulse_{0}, angularVelocityChange_{0};
 
     // Where the world last put the body, so the next step need not read the transform back.
     Vector3 posePosition_{0};
     Quaternion poseRotation_{1, 0, 0, 0};
+    glm::mat3 poseAxes_{1.0f}; // poseRotation_ as a matrix
     uint64_t poseStamp_ = 0;
-    bool poseKnown_ = false;
-    // Last step's contact impulses, to start the next solve from (N s).
+    Transform* poseTransform_ = nullptr; // the body's transform, while live
+
+    std::vector<uint32_t> proxies_; // the world's proxies of the colliders this body carries
+    // Last step's contact impulses, to start the next solve from (N s): at most as many as a solve
+    // takes, kept in the body rather than behind a pointer.
     struct ContactMemory {
         uint64_t key;
         float jn, jt1, jt2;
     };
-    std::vector<ContactMemory> contactMemory_;
+    static constexpr size_t kRemembered = 16;
+    uint8_t remembered_ = 0;
+    // The obstacles found near the body at a step: the cells searched, the obstacle grid's version
+    // then, and the proxies (count 0xFF: too many to keep). Valid while both stay the same.
+    struct NearObstacles {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        uint64_t version = 0;
+        uint8_t count = 0xFF;
+        uint32_t ids[6] = {};
+    };
+    NearObstacles near_;
+    ContactMemory contactMemory_[kRemembered];
 
-    bool sleeping_ = false;
-    int quietSteps_ = 0;            // consecutive slow fixed steps, towards sleeping
-    int32_t body_ = -1;             // slot in the physics world while live
-    std::vector<uint32_t> proxies_; // the world's proxies of the colliders this body carries
+    // Pending for the next fixed step, per force mode.
+    Vector3 force_{0}, acceleration_{0}, impulse_{0}, velocityChange_{0};
+    Vector3 torque_{0}, angularAcceleration_{0}, angularImpulse_{0}, angularVelocityChange_{0};
 };
 
 } // namespace engine

@@ -20,40 +20,6 @@ SpatialGrid::SpatialGrid(float cellSize) : cellSize_(cellSize), invCellSize_(1.0
     slots_.assign(256, 0);
 }
 
-int SpatialGrid::CellOf(float v) const {
-    const float c = v * invCellSize_;
-    // Far-away or broken coordinates share the outermost cells rather than overflow.
-    constexpr float kLimit = 1 << 28;
-    if (!(c > -kLimit)) return -(1 << 28);
-    if (!(c < kLimit)) return 1 << 28;
-    const int i = static_cast<int>(c); // rounds towards zero: step down for negative fractions
-    return c < static_cast<float>(i) ? i - 1 : i;
-}
-
-SpatialGrid::Range SpatialGrid::RangeOf(const Aabb& box) const {
-    Range r{CellOf(box.lo.x), CellOf(box.lo.z), CellOf(box.hi.x), CellOf(box.hi.z), false};
-    int64_t nx = static_cast<int64_t>(r.x1) - r.x0 + 1, nz = static_cast<int64_t>(r.z1) - r.z0 + 1;
-    if (nx * nz > kMaxCellsPerEntry) r.large = true;
-    return r;
-}
-
-SpatialGrid::Range SpatialGrid::ClampToOccupied(Range r) const {
-    r.x0 = std::max(r.x0, occupied_.x0);
-    r.z0 = std::max(r.z0, occupied_.z0);
-    r.x1 = std::min(r.x1, occupied_.x1);
-    r.z1 = std::min(r.z1, occupied_.z1);
-    return r;
-}
-
-const std::vector<uint32_t>* SpatialGrid::Find(int x, int z) const {
-    const uint64_t key = Key(x, z);
-    const size_t mask = keys_.size() - 1;
-    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-        if (slots_[i] == 0) return nullptr;
-        if (keys_[i] == key) return &cells_[slots_[i] - 1].ids;
-    }
-}
-
 void SpatialGrid::Grow() {
     std::vector<uint64_t> oldKeys = std::move(keys_);
     std::vector<uint32_t> oldSlots = std::move(slots_);
@@ -102,6 +68,7 @@ SpatialGrid::Cell& SpatialGrid::FindOrAdd(int x, int z) {
 }
 
 void SpatialGrid::Insert(uint32_t id, const Range& r) {
+    ++version_;
     if (r.large) {
         large_.push_back(id);
         return;
@@ -112,6 +79,7 @@ void SpatialGrid::Insert(uint32_t id, const Range& r) {
 }
 
 void SpatialGrid::Remove(uint32_t id, const Range& r) {
+    ++version_;
     if (r.large) {
         EraseId(large_, id);
         return;
@@ -122,6 +90,7 @@ void SpatialGrid::Remove(uint32_t id, const Range& r) {
 }
 
 void SpatialGrid::Clear() {
+    ++version_;
     std::fill(keys_.begin(), keys_.end(), 0);
     std::fill(slots_.begin(), slots_.end(), 0);
     cells_.clear();

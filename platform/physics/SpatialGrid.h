@@ -4,6 +4,7 @@
 // query visits instead.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,15 @@ public:
     explicit SpatialGrid(float cellSize = 2.0f);
 
     float cellSize() const { return cellSize_; }
-    Range RangeOf(const Aabb& box) const;
+    // Rises with every insert and remove: a caller that kept what a search found may reuse it for
+    // the same cells while the version stays.
+    uint64_t version() const { return version_; }
+    Range RangeOf(const Aabb& box) const {
+        Range r{CellOf(box.lo.x), CellOf(box.lo.z), CellOf(box.hi.x), CellOf(box.hi.z), false};
+        const int64_t nx = static_cast<int64_t>(r.x1) - r.x0 + 1, nz = static_cast<int64_t>(r.z1) - r.z0 + 1;
+        if (nx * nz > kMaxCellsPerEntry) r.large = true;
+        return r;
+    }
     void Insert(uint32_t id, const Range& r);
     void Remove(uint32_t id, const Range& r);
     void Clear();
@@ -56,10 +65,27 @@ public:
     }
 
     // The entries of one cell (null when it holds none), for walking a ray through the grid.
-    const std::vector<uint32_t>* Find(int x, int z) const;
+    const std::vector<uint32_t>* Find(int x, int z) const {
+        const uint64_t key = Key(x, z);
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0) return nullptr;
+            if (keys_[i] == key) return &cells_[slots_[i] - 1].ids;
+        }
+    }
     const std::vector<uint32_t>& Large() const { return large_; }
     // Cell coordinate of a world coordinate.
-    int CellOf(float v) const;
+    int CellOf(float v) const {
+        const float c = v * invCellSize_;
+        // Far-away or broken coordinates share the outermost cells rather than overflow.
+        constexpr float kLimit = 1 << 28;
+        if (!(c > -kLimit)) return -(1 << 28);
+        if (!(c < kLimit)) return 1 << 28;
+        // Rounds towards zero: step down for negative fractions (without a branch, which the
+        // signs of moving items would keep mispredicting).
+        const int i = static_cast<int>(c);
+        return i - static_cast<int>(c < static_cast<float>(i));
+    }
     // Range of cells that ever held an entry (empty when none did).
     Range Occupied() const { return occupied_; }
     // Most cells a non-large entry may span.
@@ -79,7 +105,13 @@ private:
         key ^= key >> 33;
         return static_cast<size_t>(key);
     }
-    Range ClampToOccupied(Range r) const;
+    Range ClampToOccupied(Range r) const {
+        r.x0 = std::max(r.x0, occupied_.x0);
+        r.z0 = std::max(r.z0, occupied_.z0);
+        r.x1 = std::min(r.x1, occupied_.x1);
+        r.z1 = std::min(r.z1, occupied_.z1);
+        return r;
+    }
     Cell& FindOrAdd(int x, int z);
     void Grow();
 
@@ -92,6 +124,7 @@ private:
     size_t cellCount_ = 0;
     std::vector<uint32_t> large_;
     Range occupied_{};
+    uint64_t version_ = 0;
 };
 
 } // namespace engine::geom

@@ -1,6 +1,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PhysicsTestSupport.h"
 
@@ -86,6 +87,82 @@ TEST_F(OverlapQueryTest, QueriesFollowMovedScaledAndReshapedColliders) {
     holder->transform()->SetPosition({-30, 0, 0});
     EXPECT_EQ(Found({-10, 0, 0}, 0.1f),
               (std::set<std::string>{"Tree"})); // local (20, 0, 0) under (-30, 0, 0)
+}
+
+// Between fixed steps the player walks and queries its surroundings. Colliders that moved lately are
+// looked at on every query; a query must still see every other change the same frame made.
+TEST_F(OverlapQueryTest, QueriesWhileThePlayerWalksSeeEveryOtherMoveToo) {
+    GameObject* tree = Make("Tree", {5, 0, 0}, kTreesLayer);
+    Sphere(tree, 0.5f);
+    for (int i = 0; i < 20; ++i)
+        Sphere(Make("Stone" + std::to_string(i), {-10.0f - 2 * i, 0, 10}, kStonesLayer), 0.5f);
+    GameObject* camera = Make("Camera", {0, 10, -10});
+    GameObject* player = Make("Player", {0, 0, 0});
+    player->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Sphere(player, 0.3f);
+    Sphere(Make("Reach", {0, 0, 0}, kItemsLayer, player), 1.0f, /*trigger=*/true);
+    std::vector<GameObject*> workers;
+    for (int i = 0; i < 3; ++i) {
+        workers.push_back(Make("Worker" + std::to_string(i), {0, 0, 20.0f + 2 * i}));
+        workers.back()->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        Sphere(workers.back(), 0.3f);
+    }
+    Step();
+
+    struct Frame {
+        GameObject* player;
+        GameObject* tree;
+        GameObject* camera;
+        std::vector<GameObject*>& workers;
+        float x;
+    };
+    struct Move {
+        const char* what;
+        void (*apply)(const Frame& f);
+    };
+    const Move moves[] = {
+        {"the player and the workers",
+         [](const Frame& f) {
+             f.player->transform()->SetPosition({f.x, 0, 0});
+             for (GameObject* w : f.workers)
+                 w->transform()->Translate({0.5f, 0, 0});
+         }},
+        {"the player alone",
+         [](const Frame& f) {
+             f.player->transform()->SetPosition({f.x, 0, 0});
+         }},
+        {"the player turning as it walks",
+         [](const Frame& f) {
+             f.player->transform()->SetPositionAndRotation({f.x, 0, 0}, Quat::Euler(0, 10 * f.x, 0));
+         }},
+        {"the player and the camera",
+         [](const Frame& f) {
+             f.player->transform()->SetPosition({f.x, 0, 0});
+             f.camera->transform()->SetPosition({f.x, 10, -10});
+         }},
+        {"the player and a tree",
+         [](const Frame& f) {
+             f.player->transform()->SetPosition({f.x, 0, 0});
+             f.tree->transform()->SetPosition({f.x + 5, 0, 0});
+         }},
+    };
+    float x = 0;
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        for (int frame = 0; frame < 3; ++frame) {
+            x += 0.5f;
+            move.apply({player, tree, camera, workers, x});
+            EXPECT_EQ(Found({x, 0, 0}, 0.1f, LayerMask::GetMask({"Items"})),
+                      (std::set<std::string>{"Reach"}));
+            EXPECT_EQ(Found({x, 0, 0}, 0.1f, 1), (std::set<std::string>{"Player"})); // the default layer
+            EXPECT_TRUE(Found({x - 0.5f, 0, 0}, 0.1f, 1).empty()) << "no trace where the player stood";
+            const float treeX = tree->transform()->position().x;
+            EXPECT_EQ(Found({treeX, 0, 0}, 0.1f, LayerMask::GetMask({"Trees"})),
+                      (std::set<std::string>{"Tree"}));
+            const Vector3 worker = workers[1]->transform()->position();
+            EXPECT_EQ(Found(worker, 0.1f, 1), (std::set<std::string>{"Worker1"}));
+        }
+    }
 }
 
 TEST_F(OverlapQueryTest, BoxesAndCapsulesAreTestedByTheirShapeNotTheirBounds) {

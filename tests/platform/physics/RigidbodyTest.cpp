@@ -281,6 +281,51 @@ TEST_F(RigidbodyTest, AChildColliderFollowsItsBodyWhenTheGameMovesIt) {
               1);
 }
 
+TEST_F(RigidbodyTest, AnObstaclePlacedBelowAFallingItemCatchesIt) {
+    Ground();
+    GameObject* item = Make("Item", {0, 3, 0});
+    Sphere(item, 0.15f);
+    auto* rb = item->AddComponent<Rigidbody>();
+    Step(5); // falling past the ground's cells for a while
+    GameObject* stump = Make("Stump", {0, 0.5f, 0});
+    Box(stump, {1, 1, 1});
+    Step(100);
+    EXPECT_NEAR(item->transform()->position().y, 1.15f, 0.02f);
+    EXPECT_TRUE(rb->IsSleeping());
+}
+
+// A collider moves with a body that does not carry it: it must still be where its transform is after
+// the step.
+TEST_F(RigidbodyTest, CollidersMovedByAnotherBodyFollowInTheSameStep) {
+    struct Case {
+        const char* name;
+        bool onChild; // the collider sits on a child with its own kinematic body; else beside a second body
+    };
+    const Case cases[] = {{"child with its own body", true}, {"second body on the same object", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Engine::CreateScene("Test");
+        GameObject* item = Make("Item", {0, 10, 0});
+        GameObject* holder = item;
+        if (c.onChild) {
+            holder = Make("Tag", {0, 10, 0}, kItemsLayer, item);
+            holder->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        } else {
+            item->layer = kItemsLayer;
+            item->AddComponent<Rigidbody>()->SetIsKinematic(true); // carries the collider below
+        }
+        Sphere(holder, 0.2f);
+        item->AddComponent<Rigidbody>(); // falls, taking the collider along
+        Step(30);
+        const Vector3 at = holder->transform()->position();
+        ASSERT_LT(at.y, 9.5f);
+        std::array<Collider*, 4> found{};
+        EXPECT_EQ(Physics::OverlapSphereNonAlloc(at, 0.05f, found, 1 << kItemsLayer), 1);
+        EXPECT_EQ(Physics::OverlapSphereNonAlloc({0, 10, 0}, 0.05f, found, 1 << kItemsLayer), 0);
+    }
+}
+
 TEST_F(RigidbodyTest, CollidersOnChildrenBelongToTheNearestBody) {
     GameObject* item = Make("Item", {0, 0, 0});
     GameObject* pickup = Make("Pickup", {0, 0, 0}, 0, item);
