@@ -1,9 +1,30 @@
 #include "gameplay/player/Vehicle.h"
 
+#include "platform/tween/Tween.h"
+
 namespace Orvane {
 
+namespace {
+
+constexpr float kEngineVolume = 0.15f;
+constexpr float kEngineFade = 1.0f; // s of game time
+
+// Fades the engine's volume; the tween dies with the source.
+engine::Tween FadeEngine(engine::AudioSource& source, float volume) {
+    engine::Ref<engine::AudioSource> ref(source);
+    return engine::Tweens::ToFloat([ref] { return ref->volume; }, [ref](float v) { ref->volume = v; }, volume,
+                                   kEngineFade, &source);
+}
+
+} // namespace
+
 void Vehicle::GetInCar(bool playPS) {
-    // The truck's engine sound (an audio source faded to 0.15 over 1 s) joins with the sound layer.
+    if (engine::AudioSource* engineSound = truckAS.Get()) {
+        engine::Tweens::Kill(engineSound);
+        engineSound->volume = 0;
+        engineSound->Play();
+        FadeEngine(*engineSound, kEngineVolume);
+    }
     isInCar_ = true;
     if (engine::Animator* a = animator.Get()) {
         a->SetBool("isRunning", false);
@@ -19,7 +40,13 @@ void Vehicle::GetInCar(bool playPS) {
 }
 
 void Vehicle::GetOutCar() {
-    // The truck's engine sound (faded to 0 over 1 s, then stopped) joins with the sound layer.
+    if (engine::AudioSource* engineSound = truckAS.Get()) {
+        engine::Tweens::Kill(engineSound);
+        engine::Ref<engine::AudioSource> ref(engineSound);
+        FadeEngine(*engineSound, 0).OnComplete([ref] {
+            if (engine::AudioSource* s = ref.Get()) s->Stop();
+        });
+    }
     isInCar_ = false;
     if (engine::Animator* a = animator.Get()) {
         a->SetBool("isDriving", false);
@@ -37,6 +64,7 @@ void Vehicle::Describe(engine::TypeBuilder<Vehicle>& t) {
         .Field("moveWrapper", &Vehicle::moveWrapper)
         .Field("localPositionNormal", &Vehicle::localPositionNormal)
         .Field("localPositionDriving", &Vehicle::localPositionDriving)
+        .Field("truckAS", &Vehicle::truckAS)
         .Field("truck", &Vehicle::truck)
         .Field("hayPS1", &Vehicle::hayPS1)
         .Field("hayPS2", &Vehicle::hayPS2);

@@ -1,9 +1,10 @@
 // The driving mode of an avatar (the player's, or a carrier's): the truck model, the driving
-// animation and the hay effects.
+// animation, the engine sound and the hay effects.
 #pragma once
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane {
@@ -16,6 +17,8 @@ public:
     engine::Ref<engine::GameObject> moveWrapper;
     engine::Vector3 localPositionNormal{0};
     engine::Vector3 localPositionDriving{0};
+    // The engine sound, faded in while driving; may be absent.
+    engine::Ref<engine::AudioSource> truckAS;
     // The truck model, shown while driving.
     engine::Ref<engine::GameObject> truck;
     engine::Ref<engine::ParticleSystem> hayPS1;
@@ -24,9 +27,11 @@ public:
     // Whether the avatar drives.
     bool IsInCar() const { return isInCar_; }
 
-    // Gets in: the truck shows, the avatar sits up and drives; with playPS both hay effects play.
+    // Gets in: the engine starts and fades in to 0.15 over 1 s, the truck shows, the avatar sits
+    // up and drives; with playPS both hay effects play.
     void GetInCar(bool playPS);
-    // Gets out: the truck hides, the hay stops and the avatar runs again on its next frame.
+    // Gets out: the engine fades out over 1 s and stops, the truck hides, the hay stops and the
+    // avatar runs again on its next frame.
     void GetOutCar();
 
     static void Describe(engine::TypeBuilder<Vehicle>& t);

@@ -54,19 +54,24 @@ TEST_F(CharacterTest, NoNodeInReachNoSwing) {
     EXPECT_FALSE(Anim().IsTriggerSet("attack"));
 }
 
-TEST_F(CharacterTest, TheSwingSpeedRisesWithTheWeaponTier) {
+TEST_F(CharacterTest, TheSwingSpeedFollowsTheWeaponTierAndTheGoldenAxe) {
     struct Case {
         int tier;
+        bool golden;
         float animationSpeed; // the template's attackSpeed is 1.2, plus 0.4 a tier
+        float searchInterval; // the template's attackCheckInterval is 0.4
     };
-    for (const Case& c : {Case{0, 1.2f}, Case{1, 1.6f}, Case{2, 2.0f}}) {
-        SCOPED_TRACE(testing::Message() << "tier " << c.tier);
+    const Case cases[] = {
+        {0, false, 1.2f, 0.4f}, {1, false, 1.6f, 0.4f}, {2, false, 2.0f, 0.4f}, {2, true, 5.0f, 0.16f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tier " << c.tier << (c.golden ? " with the golden axe" : ""));
         TearDown();
         SetUp();
         Orvane::PlayerServices::SetWeaponLevelCached(c.tier);
+        GMgr::Instance()->GoldenAxeActive = c.golden;
         Frames();
         EXPECT_NEAR(Anim().GetFloat("attackSpeed"), c.animationSpeed, 1e-5f);
-        EXPECT_NEAR(avatar_->nextTreeSearch - Time::time(), 0.4f, 1e-4f) << "the template's search interval";
+        EXPECT_NEAR(avatar_->nextTreeSearch - Time::time(), c.searchInterval, 1e-4f);
     }
 }
 

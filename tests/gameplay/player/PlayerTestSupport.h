@@ -24,6 +24,7 @@
 #include "gameplay/player/PlayerTypes.h"
 #include "gameplay/player/WeaponMgr.h"
 #include "platform/anim/Anim.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -81,6 +82,7 @@ protected:
         RegisterNavTypes();
         RegisterTweenSystem();
         RegisterAnimSystem();
+        RegisterAudioSystem();
         Orvane::RegisterFrameworkTypes();
         Orvane::RegisterInputTypes();
         Orvane::RegisterItemsTypes();

@@ -17,6 +17,7 @@ protected:
     ParticleSystem* Hay(const char* path) const {
         return Find(avatar_, path)->GetComponent<ParticleSystem>();
     }
+    AudioSource& EngineSound() const { return *vehicle_->truckAS; }
     Animator& Anim() const { return *vehicle_->animator; }
 
     GameObject* avatar_ = nullptr;
@@ -39,6 +40,30 @@ TEST_F(VehicleTest, GettingInShowsTheTruckSitsTheAvatarUpAndDrives) {
         EXPECT_EQ(Hay("Truck/Hay2")->isPlaying(), playPS);
         vehicle_->GetOutCar();
     }
+}
+
+TEST_F(VehicleTest, TheEngineFadesInWhileDrivingAndOutAfterwards) {
+    vehicle_->GetInCar(false);
+    EXPECT_TRUE(EngineSound().isPlaying());
+    EXPECT_FLOAT_EQ(EngineSound().volume, 0);
+    Seconds(0.5);
+    EXPECT_GT(EngineSound().volume, 0.01f);
+    EXPECT_LT(EngineSound().volume, 0.15f);
+    Seconds(0.6);
+    EXPECT_FLOAT_EQ(EngineSound().volume, 0.15f);
+
+    vehicle_->GetOutCar();
+    Seconds(0.5);
+    EXPECT_TRUE(EngineSound().isPlaying()) << "still fading out";
+    Seconds(0.6);
+    EXPECT_FLOAT_EQ(EngineSound().volume, 0);
+    EXPECT_FALSE(EngineSound().isPlaying());
+
+    vehicle_->GetInCar(false);
+    Seconds(0.5);
+    vehicle_->GetOutCar(); // the fade-in stops where it stands and fades out from there
+    Seconds(1.1);
+    EXPECT_FALSE(EngineSound().isPlaying());
 }
 
 TEST_F(VehicleTest, GettingOutHidesTheTruckStopsTheHayAndRunsOnTheNextFrame) {
