@@ -82,6 +82,7 @@ protected:
         RegisterNavTypes();
         RegisterTweenSystem();
         RegisterAnimSystem();
+        RegisterAudioTypes();
         RegisterAudioSystem();
         Orvane::RegisterFrameworkTypes();
         Orvane::RegisterInputTypes();
