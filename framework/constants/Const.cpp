@@ -127,8 +127,8 @@ struct HolderInfo {
     const char* typeName; // its registered component type
 };
 
-// The order in which the holders load: the ones that hold templates come last, so a template
-// named here may itself refer to the other constants ("const:materials.treeGolden").
+// The order in which the holders load. Templates named here are built when first used, after the
+// whole asset has loaded, so a template may itself refer to the constants ("const:materials.x").
 constexpr HolderInfo kHolders[] = {
     {"materials", "Constants.Materials"}, {"fixedValues", "Constants.FixedValues"},
     {"colors", "Constants.Colors"},       {"meshes", "Constants.Meshes"},
@@ -170,36 +170,6 @@ void SetHolder(Const& c, std::string_view key, engine::GameObject& holderObject)
     if (key == "sprites") set(c.sprites);
     if (key == "curves") set(c.curves);
     if (key == "dialogs") set(c.dialogs);
-}
-
-// Loads every template that a holder's field names, so that a template that does not load fails
-// naming the constants file, the holder and the field (the engine's own error would name only
-// the template's file).
-void PreloadTemplates(const engine::json& body, const HolderInfo& holder, engine::LoadContext& ctx) {
-    auto preload = [&](const engine::json& value, const std::string& field) {
-        if (!value.is_string()) return;
-        std::string path = value.get<std::string>();
-        const bool isTemplate = path.rfind("templates/", 0) == 0 || path.rfind("GamePoolPrefabs/", 0) == 0 ||
-                                path.rfind("MenuPoolPrefabs/", 0) == 0 || path.rfind("prefabs/", 0) == 0;
-        if (!isTemplate) return;
-        if (path.rfind("templates/", 0) == 0) path = path.substr(0, path.find(':'));
-        ctx.field = field;
-        try {
-            engine::Resources::LoadTemplate(path);
-        } catch (const engine::LoadError& e) {
-            ctx.Fail("template \"" + path + "\" does not load: " + e.what());
-        }
-    };
-    const std::string prefix = std::string(holder.typeName) + ".";
-    for (const auto& [key, value] : body.items()) {
-        if (value.is_array()) {
-            for (size_t i = 0; i < value.size(); ++i)
-                preload(value[i], prefix + key + "[" + std::to_string(i) + "]");
-        } else {
-            preload(value, prefix + key);
-        }
-    }
-    ctx.field.clear();
 }
 
 } // namespace
@@ -279,8 +249,6 @@ Const* Const::LoadAsset() {
         Const* asset = root->AddComponent<Const>();
         for (const HolderInfo& h : kHolders) {
             engine::json component = authored.contains(h.key) ? authored[h.key] : engine::json::object();
-            ctx.objectPath = h.key;
-            PreloadTemplates(component, h, ctx);
             component["type"] = h.typeName;
             const engine::json object = {{"name", h.key}, {"components", engine::json::array({component})}};
             engine::GameObject* holder = engine::Resources::BuildFromJson(

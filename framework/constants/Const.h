@@ -14,6 +14,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Curve.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/TemplateRef.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane::Constants {
@@ -45,11 +46,11 @@ public:
     template <typename F>
     HolderFields& Field(const char* name, F H::*member) {
         t_.Field(name, member);
-        if constexpr (IsRef<F>::value) {
+        if constexpr (IsRef<F>::value || std::is_same_v<F, engine::TemplateRef>) {
             Getters()[name] = [member](const H& h, std::optional<size_t> index) -> engine::Object* {
                 return index ? nullptr : (h.*member).Get();
             };
-        } else if constexpr (IsRefArray<F>::value) {
+        } else if constexpr (IsRefArray<F>::value || std::is_same_v<F, std::vector<engine::TemplateRef>>) {
             Getters()[name] = [member](const H& h, std::optional<size_t> index) -> engine::Object* {
                 const auto& list = h.*member;
                 return index && *index < list.size() ? list[*index].Get() : nullptr;
@@ -120,20 +121,20 @@ public:
     static void Describe(engine::TypeBuilder<Colors>& t);
 };
 
-// Template references. The comment names the component each template's root carries; the
-// fields stay object references until those components exist.
+// Template references, each built the first time it is used. The comment names the component
+// each template's root carries.
 class Prefabs : public ConstHolder {
 public:
-    engine::Ref<engine::GameObject> level1;                      // the forest level root (levels 0-7)
-    engine::Ref<engine::GameObject> level2;                      // the mine level root (levels 8+)
-    engine::Ref<engine::GameObject> treePrefab;                  // Tree: an extra golden tree
-    engine::Ref<engine::GameObject> stonePrefab;                 // Stone: an extra golden stone
-    engine::Ref<engine::GameObject> unlockableCanvasEntryPrefab; // UnlockableCanvasEntry
-    engine::Ref<engine::GameObject> cornfieldFill;               // a corn plant that refills a field
-    engine::Ref<engine::GameObject> newWeaponPickup;             // NewWeaponPickup
-    engine::Ref<engine::GameObject> treasureChestCanvasEntry;    // TreasureChestCanvasEntry
-    engine::Ref<engine::GameObject> treasureChest;               // TreasureChest
-    engine::Ref<engine::GameObject> goldenAxeTrigger;            // GoldenAxeTrigger
+    engine::TemplateRef level1;                      // the forest level root (levels 0-7)
+    engine::TemplateRef level2;                      // the mine level root (levels 8+)
+    engine::TemplateRef treePrefab;                  // Tree: an extra golden tree
+    engine::TemplateRef stonePrefab;                 // Stone: an extra golden stone
+    engine::TemplateRef unlockableCanvasEntryPrefab; // UnlockableCanvasEntry
+    engine::TemplateRef cornfieldFill;               // a corn plant that refills a field
+    engine::TemplateRef newWeaponPickup;             // NewWeaponPickup
+    engine::TemplateRef treasureChestCanvasEntry;    // TreasureChestCanvasEntry
+    engine::TemplateRef treasureChest;               // TreasureChest
+    engine::TemplateRef goldenAxeTrigger;            // GoldenAxeTrigger
 
     engine::Object* Reference(std::string_view field, std::optional<size_t> index) const override;
     static void Describe(engine::TypeBuilder<Prefabs>& t);
@@ -183,7 +184,7 @@ public:
 
 class Dialogs : public ConstHolder {
 public:
-    std::vector<engine::Ref<engine::GameObject>> dialogs; // dialog templates (BaseDialog roots)
+    std::vector<engine::TemplateRef> dialogs; // dialog templates (BaseDialog roots)
 
     engine::Object* Reference(std::string_view field, std::optional<size_t> index) const override;
     static void Describe(engine::TypeBuilder<Dialogs>& t);

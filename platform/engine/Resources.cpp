@@ -9,6 +9,7 @@
 #include "platform/engine/Clone.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TemplateRef.h"
 
 namespace engine {
 
@@ -92,8 +93,7 @@ Object* ReferenceResolver::Resolve(const std::string& text, const LoadContext& c
                 }
         }
         if (!obj) c.Fail("no object at \"" + target + "\"");
-    } else if (target.rfind("templates/", 0) == 0 || target.rfind("GamePoolPrefabs/", 0) == 0 ||
-               target.rfind("MenuPoolPrefabs/", 0) == 0 || target.rfind("prefabs/", 0) == 0) {
+    } else if (IsTemplatePath(target)) {
         obj = Resources::LoadTemplate(target);
     } else {
         for (auto& [prefix, fn] : S().resolvers)

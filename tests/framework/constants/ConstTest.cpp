@@ -1,5 +1,7 @@
 #include "framework/constants/Const.h"
 
+#include "platform/engine/Log.h"
+
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace frameworktest {
@@ -191,6 +193,35 @@ TEST_F(ConstFileTest, TemplateNamedByTheConstantsMayReferToOtherConstants) {
     GameObject* tree = Const::Prefabs()->treePrefab.Get();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetComponent<MeshRenderer>()->sharedMaterial()->name, "blue");
+}
+
+TEST_F(ConstFileTest, NamedTemplatesAreBuiltOnFirstUseAndABrokenOneReadsAsNull) {
+    // The level needs a component type this program does not know: the constants still load, and
+    // only the code that asks for the level gets nothing, with an error that names the file.
+    dir_.Write("templates/Level.json", R"({"name": "Level", "components": [{"type": "NoSuchLevelType"}]})");
+    dir_.Write("templates/GoldenTree.json", R"({"name": "GoldenTree"})");
+    dir_.Write("const.json",
+               R"({"prefabs": {"level1": "templates/Level", "treePrefab": "templates/GoldenTree"}})");
+    std::vector<std::string> errors;
+    engine::Debug::SetSink([&](engine::Debug::Level level, std::string_view line) {
+        if (level == engine::Debug::Level::Error) errors.emplace_back(line);
+    });
+    ASSERT_TRUE(Const::Instance());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Const::Prefabs()->level1.Path(), "templates/Level");
+
+    EXPECT_EQ(Const::Prefabs()->level1.Get(), nullptr);
+    EXPECT_EQ(Const::Prefabs()->level1.Get(), nullptr);
+    engine::Debug::SetSink(nullptr);
+    ASSERT_EQ(errors.size(), 1u) << "a broken template is reported once";
+    EXPECT_NE(errors[0].find("templates/Level"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("NoSuchLevelType"), std::string::npos) << errors[0];
+
+    GameObject* tree = Const::Prefabs()->treePrefab.Get();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree, Const::Prefabs()->treePrefab.Get()) << "built once";
+    EXPECT_EQ(Const::Prefabs()->Reference("treePrefab", std::nullopt), tree)
+        << "\"const:prefabs.treePrefab\"";
 }
 
 } // namespace
