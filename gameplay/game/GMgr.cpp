@@ -452,6 +452,18 @@ namespace Orvane {
 void RegisterGameTypes() {
     engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
+    // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
+    // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
+    static bool resetHooked = false;
+    if (!resetHooked) {
+        resetHooked = true;
+        engine::Engine::AddResetListener([] {
+            GMgr::OnLevelLoaded.Clear();
+            GMgr::BeforeLevelDestroy.Clear();
+            GMgr::OnExtraTreeAdded.Clear();
+            GMgr::OnExtraLumbermanAdded.Clear();
+        });
+    }
 }
 
 } // namespace Orvane

@@ -67,8 +67,7 @@ int PickablesInLevel() {
     return n;
 }
 
-// Off until the level templates are named in the constants (see docs/levels.md).
-TEST(LevelLoopTest, DISABLED_FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
+TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
     e2e::GameSession s(FreshDir("loop"));
     e2e::Autopilot pilot;
     ASSERT_TRUE(PlayUntil(s, pilot, 10, [] { return LevelRunning(0); })) << "level 0 did not load";
