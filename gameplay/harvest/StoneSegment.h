@@ -1,11 +1,13 @@
 // The stones of a mine level: at the level's start the segment stands stones from the shared
 // stone template on random free slots (plain ones by the level counter, then the earned golden
 // ones), adds a golden stone for each extra-stone reward, and once a second brings broken stones
-// back on random free slots.
+// back on random free slots. The work is HarvestSegment's, shared with the forest's trees; this
+// class holds the authored fields and what is a stone's own.
 #pragma once
 
 #include <vector>
 
+#include "gameplay/harvest/HarvestSegment.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane {
@@ -13,7 +15,7 @@ namespace Orvane {
 class Stone;
 class TreeWaypoint;
 
-class StoneSegment : public engine::Behaviour {
+class StoneSegment : public HarvestSegment<StoneSegment, Stone> {
 public:
     // Seconds a broken stone stays away before it may come back (without the golden axe).
     float RespawnInterval = 3;
@@ -26,25 +28,18 @@ public:
     // The stone of the latest extra grant; the extra-stone pad flies it from the pad to its slot.
     engine::Ref<Stone> lastAddedStone;
 
-    // One free-slot draw found a slot (it may miss a free one; two calls may disagree).
-    bool HasFreeSlot() const;
-    // One free-slot draw: a free slot, or null.
-    TreeWaypoint* GetRandomFreeWaypoint() const;
-
     static void Describe(engine::TypeBuilder<StoneSegment>& t);
 
-protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
-
 private:
-    // The extra-stone reward: a golden stone on a free slot, remembered as lastAddedStone.
-    void OnExtraTreeAdded();
-    // Makes a stone from the shared template on the slot, gives it the level's tier and appends
-    // it; null without a template.
-    Stone* AddStone(TreeWaypoint& slot);
+    friend class HarvestSegment<StoneSegment, Stone>;
+
+    std::vector<engine::Ref<Stone>>& Nodes() { return stones; }
+    engine::Ref<Stone>& LastAdded() { return lastAddedStone; }
+    // Plain stones the level asks for: the stored level counter - 4, at most 10.
+    static int PlainNodeCount();
+    // The shared stone template (prefabs.stonePrefab); null, and logged, when the constants hold none.
+    static Stone* NodeTemplate();
+    static float DeathTimeOf(const Stone& stone);
 };
 
 } // namespace Orvane

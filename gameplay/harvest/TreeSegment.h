@@ -1,11 +1,13 @@
 // The trees of a forest level: at the level's start the segment stands trees from the shared
 // tree template on random free slots (plain ones by the level counter, then the earned golden
 // ones), adds a golden tree for each extra-tree reward, and once a second brings felled trees back
-// on random free slots.
+// on random free slots. The work is HarvestSegment's, shared with the mine's stones; this class
+// holds the authored fields and what is a tree's own.
 #pragma once
 
 #include <vector>
 
+#include "gameplay/harvest/HarvestSegment.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane {
@@ -13,7 +15,7 @@ namespace Orvane {
 class Tree;
 class TreeWaypoint;
 
-class TreeSegment : public engine::Behaviour {
+class TreeSegment : public HarvestSegment<TreeSegment, Tree> {
 public:
     // Not used by the game.
     float SpawnRadius = 0;
@@ -28,25 +30,18 @@ public:
     // The tree of the latest extra grant; the extra-tree pad flies it from the pad to its slot.
     engine::Ref<Tree> lastAddedTree;
 
-    // One free-slot draw found a slot (it may miss a free one; two calls may disagree).
-    bool HasFreeSlot() const;
-    // One free-slot draw: a free slot, or null.
-    TreeWaypoint* GetRandomFreeWaypoint() const;
-
     static void Describe(engine::TypeBuilder<TreeSegment>& t);
 
-protected:
-    void Awake() override;
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
-
 private:
-    // The extra-tree reward: a golden tree on a free slot, remembered as lastAddedTree.
-    void OnExtraTreeAdded();
-    // Makes a tree from the shared template on the slot, gives it the level's tier and appends
-    // it; null without a template.
-    Tree* AddTree(TreeWaypoint& slot);
+    friend class HarvestSegment<TreeSegment, Tree>;
+
+    std::vector<engine::Ref<Tree>>& Nodes() { return trees; }
+    engine::Ref<Tree>& LastAdded() { return lastAddedTree; }
+    // Plain trees the level asks for, by the stored level counter and the level's tier.
+    static int PlainNodeCount();
+    // The shared tree template (prefabs.treePrefab); null, and logged, when the constants hold none.
+    static Tree* NodeTemplate();
+    static float DeathTimeOf(const Tree& tree);
 };
 
 } // namespace Orvane
