@@ -17,32 +17,15 @@ constexpr std::string_view kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
     "WITHOUT ROWID";
 
-// Prepared statement slots.
-enum Slot : std::size_t { kUpsert, kDelete, kDeleteAll };
-
-constexpr std::string_view kUpsertSql =
-    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-constexpr std::string_view kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
-constexpr std::string_view kDeleteAllSql = "DELETE FROM prefs";
-
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text != nullptr
-               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-               : std::string();
-}
-
 std::string Quoted(std::string_view key) {
     return "\"" + std::string(key) + "\"";
 }
 
 } // namespace
 
-PreferenceStore::PreferenceStore() : db_("preference store") {}
+using detail::ColumnText;
+
+PreferenceStore::PreferenceStore() : db_("preference store", std::string(kTable), std::string(kSchema)) {}
 
 PreferenceStore::~PreferenceStore() {
     Close();
@@ -57,7 +40,7 @@ bool PreferenceStore::Open(const std::filesystem::path& dir) {
     db_.Close();
     values_.clear();
     opened_ = true;
-    const bool ok = db_.Open(dir / kFileName, kTable, kSchema, [this](sqlite3* db) { return Load(db); });
+    const bool ok = db_.Open(dir / kFileName, [this](sqlite3* db) { return Load(db); });
     // A file that could not be used leaves an empty store, not whatever part of it was read.
     if (!ok) values_.clear();
     return ok;
@@ -75,34 +58,29 @@ void PreferenceStore::Close() {
 
 int PreferenceStore::Load(sqlite3* db) {
     values_.clear();
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &statement, nullptr);
     int skipped = 0;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::string key = ColumnText(statement, 0);
-        switch (sqlite3_column_type(statement, 1)) {
+    const int rc = db_.ReadRows(db, [this, &skipped](std::string key, sqlite3_stmt* row) {
+        switch (sqlite3_column_type(row, 1)) {
         case SQLITE_INTEGER:
-            values_.insert_or_assign(std::move(key), Value(std::int64_t{sqlite3_column_int64(statement, 1)}));
+            values_.insert_or_assign(std::move(key), Value(std::int64_t{sqlite3_column_int64(row, 1)}));
             break;
         case SQLITE_FLOAT:
             values_.insert_or_assign(std::move(key),
-                                     Value(static_cast<float>(sqlite3_column_double(statement, 1))));
+                                     Value(static_cast<float>(sqlite3_column_double(row, 1))));
             break;
         case SQLITE_TEXT:
-            values_.insert_or_assign(std::move(key), Value(ColumnText(statement, 1)));
+            values_.insert_or_assign(std::move(key), Value(ColumnText(row, 1)));
             break;
         default:
             // Only a hand edit leaves a blob or a null; the game could not read it either way.
             ++skipped;
             break;
         }
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(statement);
+    });
     if (skipped > 0)
         Log("storage: the preference store ignored " + std::to_string(skipped) +
             " value(s) that are neither integer, float nor text");
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return rc;
 }
 
 template <typename T>
@@ -143,16 +121,12 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 
 void PreferenceStore::Put(std::string_view key, Value value) {
     WarnIfUnopened();
-    if (sqlite3_stmt* statement = db_.Statement(kUpsert, kUpsertSql)) {
-        BindText(statement, 1, key);
-        if (const auto* integer = std::get_if<std::int64_t>(&value))
-            sqlite3_bind_int64(statement, 2, *integer);
-        else if (const auto* real = std::get_if<float>(&value))
-            sqlite3_bind_double(statement, 2, static_cast<double>(*real));
-        else
-            BindText(statement, 2, std::get<std::string>(value));
-        db_.Write(statement, Quoted(key));
-    }
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        db_.Put(key, *integer, Quoted(key));
+    else if (const auto* real = std::get_if<float>(&value))
+        db_.Put(key, static_cast<double>(*real), Quoted(key));
+    else
+        db_.Put(key, std::string_view(std::get<std::string>(value)), Quoted(key));
     const auto it = values_.find(key);
     if (it != values_.end())
         it->second = std::move(value);
@@ -166,18 +140,14 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     WarnIfUnopened();
-    if (sqlite3_stmt* statement = db_.Statement(kDelete, kDeleteSql)) {
-        BindText(statement, 1, key);
-        db_.Write(statement, "the removal of " + Quoted(key));
-    }
+    db_.Erase(key, "the removal of " + Quoted(key));
     const auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
 }
 
 void PreferenceStore::DeleteAll() {
     WarnIfUnopened();
-    if (sqlite3_stmt* statement = db_.Statement(kDeleteAll, kDeleteAllSql))
-        db_.Write(statement, "the removal of every key");
+    db_.EraseAll("the removal of every key");
     values_.clear();
 }
 

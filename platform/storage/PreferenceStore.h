@@ -76,14 +76,7 @@ public:
 private:
     using Value = std::variant<std::int64_t, float, std::string>;
 
-    // Lets lookups take a string_view without building a std::string.
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept {
-            return std::hash<std::string_view>{}(key);
-        }
-    };
-    using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+    using Map = std::unordered_map<std::string, Value, detail::KeyHash, std::equal_to<>>;
 
     template <typename T>
     const T* Find(std::string_view key) const;

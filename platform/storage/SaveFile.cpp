@@ -13,32 +13,13 @@ constexpr std::string_view kSchema =
     "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY NOT NULL, value "
     "TEXT NOT NULL)";
 
-// Prepared statement slots.
-enum Slot : std::size_t { kUpsert, kDelete, kDeleteAll };
-
-constexpr std::string_view kUpsertSql =
-    "INSERT INTO records (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-constexpr std::string_view kDeleteSql = "DELETE FROM records WHERE key = ?1";
-constexpr std::string_view kDeleteAllSql = "DELETE FROM records";
-
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text != nullptr
-               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-               : std::string();
-}
-
 std::string Quoted(std::string_view key) {
     return "record \"" + std::string(key) + "\"";
 }
 
 } // namespace
 
-SaveFile::SaveFile() : db_("save file") {}
+SaveFile::SaveFile() : db_("save file", std::string(kTable), std::string(kSchema)) {}
 
 SaveFile::~SaveFile() {
     Close();
@@ -54,7 +35,7 @@ bool SaveFile::Open(const std::filesystem::path& dir) {
     records_.clear();
     dir_ = dir;
     opened_ = true;
-    onDisk_ = db_.Open(dir / kFileName, kTable, kSchema, [this](sqlite3* db) { return LoadAll(db); });
+    onDisk_ = db_.Open(dir / kFileName, [this](sqlite3* db) { return LoadAll(db); });
     // A file that could not be used leaves an empty save, not whatever part of it was read.
     if (!onDisk_) records_.clear();
     return onDisk_;
@@ -76,20 +57,15 @@ void SaveFile::Close() {
 
 int SaveFile::LoadAll(sqlite3* db) {
     records_.clear();
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM records", -1, &statement, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        records_.insert_or_assign(ColumnText(statement, 0), ColumnText(statement, 1));
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(statement);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return db_.ReadRows(db, [this](std::string key, sqlite3_stmt* row) {
+        records_.insert_or_assign(std::move(key), detail::ColumnText(row, 1));
+    });
 }
 
 bool SaveFile::EnsureFile() {
     // After DeleteFile the file is gone until the next write brings it back.
     if (!db_.IsOpen() && onDisk_) {
-        onDisk_ = db_.Open(dir_ / kFileName, kTable, kSchema, [](sqlite3*) { return SQLITE_OK; });
+        onDisk_ = db_.Open(dir_ / kFileName, [](sqlite3*) { return SQLITE_OK; });
     }
     return db_.IsOpen();
 }
@@ -97,11 +73,7 @@ bool SaveFile::EnsureFile() {
 void SaveFile::Save(std::string_view key, std::string_view text) {
     WarnIfUnopened();
     if (EnsureFile()) {
-        if (sqlite3_stmt* statement = db_.Statement(kUpsert, kUpsertSql)) {
-            BindText(statement, 1, key);
-            BindText(statement, 2, text);
-            db_.Write(statement, Quoted(key));
-        }
+        db_.Put(key, text, Quoted(key));
     }
     const auto it = records_.find(key);
     if (it != records_.end())
@@ -122,12 +94,7 @@ bool SaveFile::KeyExists(std::string_view key) const {
 
 void SaveFile::DeleteKey(std::string_view key) {
     WarnIfUnopened();
-    if (db_.IsOpen()) {
-        if (sqlite3_stmt* statement = db_.Statement(kDelete, kDeleteSql)) {
-            BindText(statement, 1, key);
-            db_.Write(statement, "the removal of the " + Quoted(key));
-        }
-    }
+    if (db_.IsOpen()) db_.Erase(key, "the removal of the " + Quoted(key));
     const auto it = records_.find(key);
     if (it != records_.end()) records_.erase(it);
 }
@@ -139,9 +106,8 @@ void SaveFile::DeleteFile() {
     if (db_.CloseAndRemoveFiles()) return;
     // A file that would not go must at least hold no records, or they would come back at the
     // next launch.
-    if (db_.Open(dir_ / kFileName, kTable, kSchema, [](sqlite3*) { return SQLITE_OK; })) {
-        if (sqlite3_stmt* statement = db_.Statement(kDeleteAll, kDeleteAllSql))
-            db_.Write(statement, "the removal of every record");
+    if (db_.Open(dir_ / kFileName, [](sqlite3*) { return SQLITE_OK; })) {
+        db_.EraseAll("the removal of every record");
     } else {
         onDisk_ = false;
     }

@@ -59,13 +59,7 @@ public:
     nlohmann::json Dump() const;
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept {
-            return std::hash<std::string_view>{}(key);
-        }
-    };
-    using Map = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
+    using Map = std::unordered_map<std::string, std::string, detail::KeyHash, std::equal_to<>>;
 
     bool EnsureFile();
     void WarnIfUnopened();

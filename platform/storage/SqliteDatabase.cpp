@@ -40,14 +40,29 @@ std::string FileTimeStamp() {
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(std::string owner) : owner_(std::move(owner)) {}
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text != nullptr
+               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+               : std::string();
+}
+
+SqliteDatabase::SqliteDatabase(std::string owner, std::string table, std::string schema)
+    : owner_(std::move(owner)), table_(std::move(table)), schema_(std::move(schema)),
+      selectSql_("SELECT key, value FROM " + table_),
+      upsertSql_("INSERT INTO " + table_ +
+                 " (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+      deleteSql_("DELETE FROM " + table_ + " WHERE key = ?1"), deleteAllSql_("DELETE FROM " + table_) {}
 
 SqliteDatabase::~SqliteDatabase() {
     Close();
 }
 
-bool SqliteDatabase::Open(const fs::path& path, std::string_view table, std::string_view schema,
-                          const Loader& load) {
+bool SqliteDatabase::Open(const fs::path& path, const Loader& load) {
     Close();
     path_ = path;
     std::error_code ec;
@@ -59,7 +74,7 @@ bool SqliteDatabase::Open(const fs::path& path, std::string_view table, std::str
     }
 
     std::string error;
-    OpenOutcome outcome = TryOpen(table, schema, load, error);
+    OpenOutcome outcome = TryOpen(load, error);
     if (outcome == OpenOutcome::Unreadable) {
         CloseConnection();
         fs::path aside;
@@ -71,7 +86,7 @@ bool SqliteDatabase::Open(const fs::path& path, std::string_view table, std::str
             return false;
         }
         std::string retryError;
-        outcome = TryOpen(table, schema, load, retryError);
+        outcome = TryOpen(load, retryError);
         if (outcome != OpenOutcome::Opened) {
             CloseConnection();
             Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
@@ -91,8 +106,7 @@ bool SqliteDatabase::Open(const fs::path& path, std::string_view table, std::str
     return true;
 }
 
-SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(std::string_view table, std::string_view schema,
-                                                    const Loader& load, std::string& error) {
+SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(const Loader& load, std::string& error) {
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -116,19 +130,18 @@ SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(std::string_view table, std:
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         ++tables;
-        hasOurTable = hasOurTable || (name != nullptr && table == name);
+        hasOurTable = hasOurTable || (name != nullptr && table_ == name);
         rc = SQLITE_OK;
     }
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) return fail(rc);
     if (tables > 0 && !hasOurTable) {
-        error = "another program's database: it has no " + std::string(table) + " table";
+        error = "another program's database: it has no " + table_ + " table";
         return OpenOutcome::Unreadable;
     }
     if (hasOurTable && (rc = load(db_)) != SQLITE_OK) return fail(rc);
 
-    const std::string schemaText(schema);
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", schemaText.c_str()}) {
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", schema_.c_str()}) {
         if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     }
     // Checkpoints (and their fsyncs) belong to the flusher, never to a write on the game's path.
@@ -194,7 +207,18 @@ bool SqliteDatabase::CloseAndRemoveFiles() {
     return removedAll;
 }
 
-sqlite3_stmt* SqliteDatabase::Statement(std::size_t slot, std::string_view sql) {
+int SqliteDatabase::ReadRows(sqlite3* db, const RowReader& read) const {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, selectSql_.c_str(), -1, &statement, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        read(ColumnText(statement, 0), statement);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+sqlite3_stmt* SqliteDatabase::Statement(Slot slot, const std::string& sql) {
     if (db_ == nullptr) return nullptr;
     if (slot >= statements_.size()) statements_.resize(slot + 1, nullptr);
     if (statements_[slot] == nullptr) {
@@ -207,6 +231,44 @@ sqlite3_stmt* SqliteDatabase::Statement(std::size_t slot, std::string_view sql) 
         }
     }
     return statements_[slot];
+}
+
+sqlite3_stmt* SqliteDatabase::UpsertFor(std::string_view key) {
+    sqlite3_stmt* statement = Statement(kUpsert, upsertSql_);
+    if (statement != nullptr) BindText(statement, 1, key);
+    return statement;
+}
+
+bool SqliteDatabase::Put(std::string_view key, std::int64_t value, std::string_view what) {
+    sqlite3_stmt* statement = UpsertFor(key);
+    if (statement == nullptr) return false;
+    sqlite3_bind_int64(statement, 2, value);
+    return Write(statement, what);
+}
+
+bool SqliteDatabase::Put(std::string_view key, double value, std::string_view what) {
+    sqlite3_stmt* statement = UpsertFor(key);
+    if (statement == nullptr) return false;
+    sqlite3_bind_double(statement, 2, value);
+    return Write(statement, what);
+}
+
+bool SqliteDatabase::Put(std::string_view key, std::string_view value, std::string_view what) {
+    sqlite3_stmt* statement = UpsertFor(key);
+    if (statement == nullptr) return false;
+    BindText(statement, 2, value);
+    return Write(statement, what);
+}
+
+bool SqliteDatabase::Erase(std::string_view key, std::string_view what) {
+    sqlite3_stmt* statement = Statement(kDelete, deleteSql_);
+    if (statement == nullptr) return false;
+    BindText(statement, 1, key);
+    return Write(statement, what);
+}
+
+bool SqliteDatabase::EraseAll(std::string_view what) {
+    return Write(Statement(kDeleteAll, deleteAllSql_), what);
 }
 
 bool SqliteDatabase::Write(sqlite3_stmt* statement, std::string_view what) {
