@@ -50,11 +50,17 @@ int main(int argc, char** argv) {
     if (first < 0 || last < first || dataDir.empty()) return Usage();
     std::filesystem::create_directories(dataDir);
 
-    // A fresh folder starts at level A: write the stored level counter before the game reads it.
+    // A fresh folder starts at level A: write the stored level counter before the game reads it,
+    // as an install that played up to there would hold it, with its one-time wipes behind it (the
+    // second wipe would take a counter above 8 back to 8).
     const bool fresh = !std::filesystem::exists(std::filesystem::path(dataDir) / "prefs.db");
     if (fresh) {
         storage::PreferenceStore::Instance().Open(dataDir);
         Storage::LevelTotal.SetValue(first);
+        if (first > 0) {
+            Storage::FirstSaveClean.SetValue(false);
+            Storage::V2_CleanSave.SetValue(false);
+        }
         storage::PreferenceStore::Instance().Save();
         storage::PreferenceStore::Instance().Close();
     }

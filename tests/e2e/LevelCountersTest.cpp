@@ -1,0 +1,120 @@
+// What a level counter loads, from a data folder that starts on that level: the forest or the
+// mine, the number of trees or stones standing, the level label, the boat's price and the size
+// of the starting pile.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/persistence/Storage.h"
+#include "gameplay/buildings/Level.h"
+#include "gameplay/buildings/UnlockableBoat.h"
+#include "gameplay/game/GMgr.h"
+#include "gameplay/harvest/Stone.h"
+#include "gameplay/harvest/StoneSegment.h"
+#include "gameplay/harvest/Tree.h"
+#include "gameplay/harvest/TreeSegment.h"
+#include "gameplay/harvest/TreeWaypoint.h"
+#include "gameplay/items/PickablePile.h"
+#include "gameplay/items/PickableStack.h"
+#include "platform/engine/GameObject.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Graphic.h"
+#include "tests/e2e/support/GameSession.h"
+
+namespace fs = std::filesystem;
+using Orvane::GMgr;
+using Orvane::PickableType;
+using Orvane::PersistenceStorage::Storage;
+
+namespace {
+
+struct LevelCase {
+    int level;
+    bool mine;
+    int nodes; // plain trees or stones standing after the start
+    PickableType boatType;
+    int boatPrice; // the boat's one price line after its scaling
+    int pile;      // items in the starting pile
+    const char* label;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
+class LevelCountersTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
+    const LevelCase& c = GetParam();
+    fs::path dir = fs::temp_directory_path() /
+                   ("wc-e2e-" + std::to_string(::getpid()) + "-level-" + std::to_string(c.level));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    storage::PreferenceStore::Instance().Open(dir);
+    // An install that has played before: its one-time wipes are behind it (on a fresh install the
+    // second wipe would take a counter above 8 back to 8).
+    Storage::LevelTotal.SetValue(c.level);
+    Storage::FirstSaveClean.SetValue(false);
+    Storage::V2_CleanSave.SetValue(false);
+    storage::PreferenceStore::Instance().Save();
+    storage::PreferenceStore::Instance().Close();
+
+    e2e::GameSession s(dir);
+    for (int frame = 0; frame < 600; ++frame) {
+        auto gm = GMgr::Instance();
+        if (gm && gm->GameRunning) break;
+        s.Frame();
+    }
+    auto gm = GMgr::Instance();
+    ASSERT_TRUE(gm && gm->GameRunning) << "level " << c.level << " did not load";
+    s.Run(0.5); // the segment's start hook has run
+    ASSERT_EQ(gm->CurrentLevelNumber(), c.level);
+    Orvane::Level* level = gm->currentLevel.Get();
+    ASSERT_NE(level, nullptr);
+
+    // Trees in the forest, stones in the mine, and only what the level asks for.
+    int standing = 0;
+    if (c.mine) {
+        ASSERT_FALSE(level->treeSegment);
+        ASSERT_TRUE(level->stoneSegment);
+        for (auto& stone : level->stoneSegment->stones)
+            if (stone && !stone->IsDead() && !stone->IsGolden()) ++standing;
+    } else {
+        ASSERT_FALSE(level->stoneSegment);
+        ASSERT_TRUE(level->treeSegment);
+        for (auto& tree : level->treeSegment->trees)
+            if (tree && !tree->IsDead() && !tree->IsGolden()) ++standing;
+    }
+    EXPECT_EQ(standing, c.nodes);
+
+    ASSERT_TRUE(level->levelText);
+    EXPECT_EQ(level->levelText->text, c.label);
+    ASSERT_TRUE(level->levelText2);
+    EXPECT_EQ(level->levelText2->gameObject()->activeSelf(), c.level > 0);
+
+    ASSERT_TRUE(level->unlockableBoat);
+    const auto& price = level->unlockableBoat->requiredResources;
+    ASSERT_EQ(price.size(), 1u);
+    EXPECT_EQ(price[0].type, c.boatType);
+    EXPECT_EQ(price[0].requiredAmount, c.boatPrice);
+
+    ASSERT_TRUE(level->startingPickablePile && level->startingPickablePile->stack);
+    EXPECT_EQ(level->startingPickablePile->stack->PickableCount(), c.pile);
+    EXPECT_TRUE(Orvane::Level::StartingPileSpawnedOnThisLevel().Value());
+}
+
+// Boat slots come from the templates' price tables: forest WOOD 30, 40, 60, 80, 80...; mine
+// STONE 30, 40, 50, ..., 100. Level 7 scales the WOOD line by L - 2.
+INSTANTIATE_TEST_SUITE_P(
+    Counters, LevelCountersTest,
+    ::testing::Values(
+        LevelCase{0, false, 2, PickableType::WOOD, 30, 0, "<size=0.5>PINE FOREST</size>\n级别 1 / 8"},
+        LevelCase{3, false, 5, PickableType::WOOD, 80, 80, "<size=0.5>PINE FOREST</size>\n级别 4 / 8"},
+        LevelCase{7, false, 11, PickableType::WOOD, 400, 250, "<size=0.5>PINE FOREST</size>\n级别 8 / 8"},
+        LevelCase{8, true, 4, PickableType::STONE, 30, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8"},
+        LevelCase{12, true, 8, PickableType::STONE, 70, 160, "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8"},
+        LevelCase{16, true, 10, PickableType::STONE, 100, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8"}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+} // namespace
