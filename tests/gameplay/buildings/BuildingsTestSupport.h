@@ -6,13 +6,13 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/gameplay/support/GameplayTestSupport.h"
 
 #include "framework/base/FrameworkTypes.h"
 #include "framework/constants/Const.h"
@@ -50,6 +50,8 @@
 namespace buildingstest {
 
 using namespace engine;
+using gameplaytest::kFrame;
+using gameplaytest::SourceDir;
 using Orvane::GMgr;
 using Orvane::Level;
 using Orvane::PickableType;
@@ -59,29 +61,9 @@ using Orvane::Unlockable;
 using Orvane::UnlockableExchangeTrigger;
 using Orvane::PersistenceStorage::Storage;
 
-inline constexpr double kFrame = 1.0 / 60.0;
-
-inline std::filesystem::path SourceDir() {
-    return std::filesystem::path(WC_SOURCE_DIR);
-}
-
-class BuildingsTest : public ::testing::Test {
+class BuildingsTest : public gameplaytest::GameplayTest {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        Assets::Reset();
-        storage::PreferenceStore::Instance().OpenInMemory();
-        storage::SaveFile::Instance().OpenInMemory();
-        Resources::SetDataRoot(SourceDir() / "data");
-        Application::platform = "LinuxPlayer";
-        Assets::RegisterEngineTypes();
-        RegisterUiTypes();
-        RegisterPhysicsTypes();
-        RegisterPhysicsSystem();
-        RegisterNavTypes();
-        RegisterTweenSystem();
-        RegisterAnimSystem();
-        Orvane::RegisterFrameworkTypes();
+    void RegisterTypes() override {
         Orvane::RegisterInputTypes();
         Orvane::RegisterGameTypes();
         Orvane::RegisterItemsTypes();
@@ -89,13 +71,21 @@ protected:
         Orvane::RegisterCameraTypes();
         Orvane::RegisterHarvestTypes();
         Orvane::RegisterBuildingsTypes();
-        Random::InitState(20261226u);
-        Time::SetTimeScale(1);
+    }
+    void SetUp() override {
+        StartWorld({.dataRoot = SourceDir() / "data",
+                    .seed = 20261226u,
+                    .saveFile = true,
+                    .linuxPlayer = true,
+                    .physics = true,
+                    .nav = true,
+                    .tween = true,
+                    .anim = true,
+                    .ui = true});
         UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
         GMgr::internetReachable = true;
         requests.clear();
         Orvane::BuildingServices::observer = [this](const std::string& line) { requests.push_back(line); };
-        Engine::CreateScene("Test");
         // The game's level templates stay out: these tests build their own levels, and a level
         // load that a test starts (for the game manager's level number, or the end show's next
         // level) stops where it finds no template.
@@ -111,17 +101,7 @@ protected:
     }
     void TearDown() override {
         Orvane::BuildingServices::observer = nullptr;
-        // Unload the scenes first so every component gets its destruction hooks (static event
-        // handlers go with them).
-        std::vector<Scene*> scenes;
-        for (auto& s : Engine::Scenes())
-            scenes.push_back(s.get());
-        for (Scene* s : scenes)
-            Engine::UnloadScene(s);
-        Engine::Reset();
-        Assets::Reset();
-        Time::SetTimeScale(1);
-        Application::platform = "LinuxPlayer";
+        EndWorld();
         UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
     }
 
@@ -134,25 +114,13 @@ protected:
     // A live object tree from a fixture file of tests/gameplay/buildings/data, woken as a scene
     // load would.
     static GameObject* LoadFixture(const std::string& name) {
-        const std::filesystem::path path = SourceDir() / "tests/gameplay/buildings/data" / (name + ".json");
-        std::ifstream in(path);
-        EXPECT_TRUE(in.good()) << "missing fixture " << path;
-        return Build(json::parse(in), path.string());
-    }
-    static GameObject* Build(const json& object, const std::string& file = "inline") {
-        GameObject* g = Resources::BuildFromJson(object, *Engine::ActiveScene(), file);
-        Engine::ActivateTree(*g);
-        return g;
+        return LoadFixtureFrom(SourceDir() / "tests/gameplay/buildings/data", name);
     }
     // A live copy of one of the game's templates ("templates/BuildSite").
     static GameObject* FromTemplate(const std::string& path, const json& overrides = json::object()) {
         json object = {{"template", path}};
         if (!overrides.empty()) object["overrides"] = overrides;
         return Build(object);
-    }
-    static GameObject* Find(GameObject* root, const std::string& path) {
-        Transform* t = path.empty() ? root->transform() : root->transform()->Find(path);
-        return t ? t->gameObject() : nullptr;
     }
     template <typename T>
     static T* FindComponent(GameObject* root, const std::string& path) {
@@ -203,10 +171,6 @@ protected:
             totals->SetResource(static_cast<PickableType>(k), amount);
         return totals;
     }
-    // The game pool over the game's own item templates.
-    static void MakePool() {
-        Build({{"name", "GamePool"}, {"components", json::array({{{"type", "GamePool"}}})}});
-    }
     // The player: an avatar with a kinematic body and a capsule, standing at `at`, and the
     // player controller with the avatar's launch point for spent items.
     static PlayerController* MakePlayer(Vector3 at = Vector3(0, 0, -20)) {
@@ -235,13 +199,6 @@ protected:
         return player;
     }
     static Transform* AvatarTransform() { return PlayerController::Instance()->character->transform(); }
-
-    static void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            Engine::Tick(kFrame);
-    }
-    // Frames until at least `seconds` of real time have passed.
-    static void Seconds(double seconds) { Frames(static_cast<int>(std::ceil(seconds / kFrame - 1e-6))); }
 
     // Ends every root object and empties the save file, for the next case of a table.
     static void ClearWorld() {

@@ -5,12 +5,13 @@
 // a level at a chosen level counter, and helpers to build slots, segments and nodes.
 #pragma once
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/gameplay/support/GameplayTestSupport.h"
 
 #include "framework/base/FrameworkTypes.h"
 #include "framework/persistence/Storage.h"
@@ -42,6 +43,8 @@
 namespace harvesttest {
 
 using namespace engine;
+using gameplaytest::kFrame;
+using gameplaytest::SourceDir;
 using Orvane::GamePool;
 using Orvane::GMgr;
 using Orvane::PickableType;
@@ -54,63 +57,26 @@ using Orvane::TreeWaypoint;
 using Orvane::Wood;
 using Orvane::PersistenceStorage::Storage;
 
-// Seconds of one headless frame.
-inline constexpr double kFrame = 1.0 / 60.0;
-
-inline std::filesystem::path SourceDir() {
-    return std::filesystem::path(WC_SOURCE_DIR);
-}
-
-class HarvestTest : public ::testing::Test {
+class HarvestTest : public gameplaytest::GameplayTest {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        Assets::Reset();
-        storage::PreferenceStore::Instance().OpenInMemory();
-        Resources::SetDataRoot(DataRoot());
-        Assets::RegisterEngineTypes();
-        RegisterPhysicsTypes();
-        RegisterPhysicsSystem();
-        RegisterTweenSystem();
-        RegisterAnimSystem();
-        RegisterNavTypes();
-        RegisterUiTypes();
-        Orvane::RegisterFrameworkTypes();
+    void RegisterTypes() override {
         Orvane::RegisterItemsTypes();
         Orvane::RegisterGameTypes();
         Orvane::RegisterHarvestTypes();
-        Random::InitState(20261226u);
-        Time::SetTimeScale(1);
-        Engine::CreateScene("Test");
     }
-    void TearDown() override {
-        // Unload the scenes first so every component gets its destruction hooks.
-        std::vector<Scene*> scenes;
-        for (auto& s : Engine::Scenes())
-            scenes.push_back(s.get());
-        for (Scene* s : scenes)
-            Engine::UnloadScene(s);
-        Engine::Reset();
-        Assets::Reset();
-        Time::SetTimeScale(1);
+    void SetUp() override {
+        StartWorld({.dataRoot = DataRoot(),
+                    .seed = 20261226u,
+                    .physics = true,
+                    .nav = true,
+                    .tween = true,
+                    .anim = true,
+                    .ui = true});
     }
+    void TearDown() override { EndWorld(); }
 
     // This folder's data root; the shared-template tests use the game's own instead.
     virtual std::filesystem::path DataRoot() const { return SourceDir() / "tests/gameplay/harvest/data"; }
-
-    static GameObject* Build(const json& object, const std::string& file = "inline") {
-        GameObject* g = Resources::BuildFromJson(object, *Engine::ActiveScene(), file);
-        Engine::ActivateTree(*g);
-        return g;
-    }
-
-    // Frames of the headless host's fixed 1/60 s of real time.
-    static void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            Engine::Tick(kFrame);
-    }
-    // Frames until at least `seconds` of real time have passed.
-    static void Seconds(double seconds) { Frames(static_cast<int>(std::ceil(seconds / kFrame - 1e-6))); }
 
     // A game at the level counter: the game pool and a game manager (with the four tutorial cards
     // as children) whose level load has finished; the level itself is empty.
@@ -120,7 +86,7 @@ protected:
         Storage::V2_CleanSave.SetValue(false);
         Storage::LevelTotal.SetValue(levelCounter);
         Storage::ExtraTrees.SetValue(extraTrees);
-        Build({{"name", "GamePool"}, {"components", json::array({{{"type", "GamePool"}}})}});
+        MakePool();
         json cards = json::array();
         for (const char* name : {"Card1", "Card2", "Mine1", "Mine2"})
             cards.push_back({{"name", name}, {"active", false}});

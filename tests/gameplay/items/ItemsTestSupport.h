@@ -3,13 +3,13 @@
 // an in-memory preference store, the JSON fixtures of this folder, and frame helpers.
 #pragma once
 
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/gameplay/support/GameplayTestSupport.h"
 
 #include "framework/base/FrameworkTypes.h"
 #include "framework/persistence/Storage.h"
@@ -44,77 +44,36 @@ inline std::string TemplateName(PickableType type) {
     return names[static_cast<int>(type)];
 }
 
-// Seconds of one headless frame.
-inline constexpr double kFrame = 1.0 / 60.0;
+using gameplaytest::kFrame;
+using gameplaytest::SourceDir;
+
 // The layer on which the pool templates put the items' pickup triggers.
 inline constexpr int kPickupLayer = 10;
 
-inline std::filesystem::path SourceDir() {
-    return std::filesystem::path(WC_SOURCE_DIR);
-}
-
-class ItemsTest : public ::testing::Test {
+class ItemsTest : public gameplaytest::GameplayTest {
 protected:
+    void RegisterTypes() override { Orvane::RegisterItemsTypes(); }
     void SetUp() override {
-        Engine::Reset();
-        Assets::Reset();
-        storage::PreferenceStore::Instance().OpenInMemory();
-        Resources::SetDataRoot(SourceDir() / "data");
-        Assets::RegisterEngineTypes();
-        RegisterPhysicsTypes();
-        RegisterPhysicsSystem();
-        RegisterTweenSystem();
-        RegisterUiTypes();
-        Orvane::RegisterFrameworkTypes();
-        Orvane::RegisterItemsTypes();
-        Random::InitState(20240611u);
-        Time::SetTimeScale(1);
-        Engine::CreateScene("Test");
+        StartWorld({.dataRoot = SourceDir() / "data",
+                    .seed = 20240611u,
+                    .physics = true,
+                    .tween = true,
+                    .ui = true});
     }
-    void TearDown() override {
-        // Unload the scenes first so every component gets its destruction hooks.
-        std::vector<Scene*> scenes;
-        for (auto& s : Engine::Scenes())
-            scenes.push_back(s.get());
-        for (Scene* s : scenes)
-            Engine::UnloadScene(s);
-        Engine::Reset();
-        Assets::Reset();
-        Time::SetTimeScale(1);
-    }
+    void TearDown() override { EndWorld(); }
 
     // A live object tree from a fixture file of tests/gameplay/items/data, woken as a scene load
     // would.
     static GameObject* LoadFixture(const std::string& name) {
-        const std::filesystem::path path = SourceDir() / "tests/gameplay/items/data" / (name + ".json");
-        std::ifstream in(path);
-        EXPECT_TRUE(in.good()) << "missing fixture " << path;
-        return Build(json::parse(in), path.string());
+        return LoadFixtureFrom(SourceDir() / "tests/gameplay/items/data", name);
     }
-    static GameObject* Build(const json& object, const std::string& file = "inline") {
-        GameObject* g = Resources::BuildFromJson(object, *Engine::ActiveScene(), file);
-        Engine::ActivateTree(*g);
-        return g;
-    }
+    // The component T of the object at path below root, or null.
     template <typename T>
     static T* Find(GameObject* root, const std::string& path) {
         Transform* t = path.empty() ? root->transform() : root->transform()->Find(path);
         return t ? t->gameObject()->GetComponent<T>() : nullptr;
     }
 
-    // Frames of the headless host's fixed 1/60 s of real time.
-    static void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            Engine::Tick(kFrame);
-    }
-    // Frames until at least `seconds` of real time have passed.
-    static void Seconds(double seconds) { Frames(static_cast<int>(std::ceil(seconds / kFrame - 1e-6))); }
-
-    // A game pool over the game's own templates.
-    static GamePool* MakePool() {
-        Build({{"name", "GamePool"}, {"components", json::array({{{"type", "GamePool"}}})}});
-        return GamePool::Instance().Get();
-    }
     // Lends an item from the pool and places it as the game's item spawner does.
     static Pickable* Spawn(PickableType type, Vector3 position, bool animate = false) {
         GamePool* pool = GamePool::Instance().Get();

@@ -3,13 +3,13 @@
 // file, the JSON fixtures of this folder, and input and frame helpers.
 #pragma once
 
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/gameplay/support/GameplayTestSupport.h"
 
 #include "framework/base/FrameworkTypes.h"
 #include "framework/input/Controls.h"
@@ -41,6 +41,8 @@
 namespace playertest {
 
 using namespace engine;
+using gameplaytest::kFrame;
+using gameplaytest::SourceDir;
 using Orvane::Character;
 using Orvane::GMgr;
 using Orvane::PickableType;
@@ -49,14 +51,9 @@ using Orvane::ResourceMgr;
 using Orvane::WeaponMgr;
 using Orvane::PersistenceStorage::Storage;
 
-inline constexpr double kFrame = 1.0 / 60.0;
 // The layers the avatar template searches: trees and stones.
 inline constexpr int kTreesLayer = 8;
 inline constexpr int kStonesLayer = 9;
-
-inline std::filesystem::path SourceDir() {
-    return std::filesystem::path(WC_SOURCE_DIR);
-}
 
 // A harvest node for the tests: counts the avatar's hits.
 class StubHarvestTarget : public Behaviour, public Orvane::HarvestTarget {
@@ -66,66 +63,32 @@ public:
     static void Describe(TypeBuilder<StubHarvestTarget>& t) { t.Field("hits", &StubHarvestTarget::hits); }
 };
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public gameplaytest::GameplayTest {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        Assets::Reset();
-        storage::PreferenceStore::Instance().OpenInMemory();
-        storage::SaveFile::Instance().OpenInMemory();
-        Resources::SetDataRoot(SourceDir() / "data");
-        Application::platform = "LinuxPlayer";
-        Assets::RegisterEngineTypes();
-        RegisterUiTypes();
-        RegisterPhysicsTypes();
-        RegisterPhysicsSystem();
-        RegisterNavTypes();
-        RegisterTweenSystem();
-        RegisterAnimSystem();
-        RegisterAudioTypes();
-        RegisterAudioSystem();
-        Orvane::RegisterFrameworkTypes();
+    void RegisterTypes() override {
         Orvane::RegisterInputTypes();
         Orvane::RegisterItemsTypes();
         Orvane::RegisterPlayerTypes();
         RegisterType<StubHarvestTarget, Behaviour>("StubHarvestTarget");
-        Random::InitState(20240611u);
-        Time::SetTimeScale(1);
-        Engine::CreateScene("Test");
     }
-    void TearDown() override {
-        UnloadScenes();
-        Engine::Reset();
-        Assets::Reset();
-        Time::SetTimeScale(1);
-        Application::platform = "LinuxPlayer";
+    void SetUp() override {
+        StartWorld({.dataRoot = SourceDir() / "data",
+                    .seed = 20240611u,
+                    .saveFile = true,
+                    .linuxPlayer = true,
+                    .physics = true,
+                    .nav = true,
+                    .tween = true,
+                    .anim = true,
+                    .ui = true,
+                    .audio = true});
     }
-    // Unloads every scene, so every component gets its destruction hooks (static event handlers
-    // go with them), as quitting the game would.
-    static void UnloadScenes() {
-        std::vector<Scene*> scenes;
-        for (auto& s : Engine::Scenes())
-            scenes.push_back(s.get());
-        for (Scene* s : scenes)
-            Engine::UnloadScene(s);
-    }
+    void TearDown() override { EndWorld(); }
 
     // A live object tree from a fixture file of tests/gameplay/player/data, woken as a scene
     // load would.
     static GameObject* LoadFixture(const std::string& name) {
-        const std::filesystem::path path = SourceDir() / "tests/gameplay/player/data" / (name + ".json");
-        std::ifstream in(path);
-        EXPECT_TRUE(in.good()) << "missing fixture " << path;
-        return Build(json::parse(in), path.string());
-    }
-    static GameObject* Build(const json& object, const std::string& file = "inline") {
-        GameObject* g = Resources::BuildFromJson(object, *Engine::ActiveScene(), file);
-        Engine::ActivateTree(*g);
-        return g;
-    }
-    static GameObject* Find(GameObject* root, const std::string& path) {
-        Transform* t = path.empty() ? root->transform() : root->transform()->Find(path);
-        return t ? t->gameObject() : nullptr;
+        return LoadFixtureFrom(SourceDir() / "tests/gameplay/player/data", name);
     }
     // A game manager without a level flow: while it lives, the game runs.
     static GMgr* StartGame() {
@@ -139,13 +102,6 @@ protected:
         if (GMgr* game = GMgr::Instance().Get()) Engine::Destroy(game->gameObject());
         Frames();
     }
-
-    static void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            Engine::Tick(kFrame);
-    }
-    // Frames until at least `seconds` of real time have passed.
-    static void Seconds(double seconds) { Frames(static_cast<int>(std::ceil(seconds / kFrame - 1e-6))); }
 
     static void Press(Vector2 at) {
         InputSource::PushMouseMove(at);
