@@ -598,6 +598,12 @@ struct physics_detail::BodyStep {
     bool done;               // the solve has converged
 };
 
+namespace {
+// Cache lines of a Rigidbody that a step reads when it has no pending force: through the last
+// remembered contact impulse.
+constexpr size_t kBodyStepLines = 11;
+} // namespace
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0)) return;
     ++stepCount_;
@@ -610,14 +616,24 @@ void PhysicsWorld::Step(float dt) {
     size_t grouped = 0;
     const size_t n = bodies_.size();
     for (size_t i = 0; i < n; ++i) {
-        // The bodies are scattered in memory: ask for the next ones' step fields and transforms
-        // early (the next body's fields were asked for a round before).
-        if (i + 2 < n) {
-            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 2]);
-            for (int line = 0; line < 5; ++line)
+        // The bodies are scattered in memory: ask early for the fields a step reads (up to the
+        // remembered impulses) of the body four ahead, then, two ahead, for what those fields
+        // point to: its transform and the proxies of its colliders.
+        if (i + 4 < n) {
+            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 4]);
+            for (size_t line = 0; line < kBodyStepLines; ++line)
                 __builtin_prefetch(ahead + 64 * line);
         }
-        if (i + 1 < n) __builtin_prefetch(bodies_[i + 1]->poseTransform_);
+        if (i + 2 < n) {
+            const Rigidbody& next = *bodies_[i + 2];
+            __builtin_prefetch(next.poseTransform_);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.poseTransform_) + 64);
+            for (uint32_t id : next.proxies_) {
+                const char* p = reinterpret_cast<const char*>(&proxies_[id]);
+                for (size_t line = 0; line < 6; ++line)
+                    __builtin_prefetch(p + 64 * line);
+            }
+        }
         BodyStep& b = group_[grouped];
         b.contacts = solver_.get() + grouped * kMaxContacts;
         if (!BeginStep(*bodies_[i], dt, b)) continue;
@@ -942,13 +958,15 @@ void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3
             if (!proxies_[own].isTrigger) AddContactsOf(proxies_[own].shape, o.shape, o.aligned, margin);
     };
 
-    // A body resting or moving within the same cells meets the same obstacles as at its last step
-    // while the obstacle grid is unchanged: no need to search it again.
+    // A body resting or moving within the same cells meets the same obstacles, in the same order,
+    // as at its last step while no change of the obstacle grid touched those cells (the player
+    // walking elsewhere): no need to search it again.
     const geom::SpatialGrid::Range cells = obstacles_.RangeOf(query);
     Rigidbody::NearObstacles& near = rb.near_;
     const uint64_t version = obstacles_.version();
-    if (near.count != 0xFF && near.version == version && near.x0 == cells.x0 && near.z0 == cells.z0 &&
-        near.x1 == cells.x1 && near.z1 == cells.z1) {
+    if (near.count != 0xFF && near.x0 == cells.x0 && near.z0 == cells.z0 && near.x1 == cells.x1 &&
+        near.z1 == cells.z1 && !obstacles_.ChangedWithin(near.version, cells)) {
+        near.version = version;
         for (uint8_t k = 0; k < near.count; ++k)
             visit(near.ids[k]);
         return;
@@ -968,7 +986,11 @@ void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3
     near.x1 = cells.x1;
     near.z1 = cells.z1;
     near.version = version;
-    near.count = found <= std::size(near.ids) ? static_cast<uint8_t>(found) : 0xFF;
+    // (A search that walked the cells in the order they were made is not kept: more cells made
+    // elsewhere would make the next search walk them by their coordinates, in another order.)
+    near.count = found <= std::size(near.ids) && obstacles_.WalksByCoordinates(query)
+                     ? static_cast<uint8_t>(found)
+                     : 0xFF;
 }
 
 namespace {

@@ -68,7 +68,7 @@ SpatialGrid::Cell& SpatialGrid::FindOrAdd(int x, int z) {
 }
 
 void SpatialGrid::Insert(uint32_t id, const Range& r) {
-    ++version_;
+    Changed(r);
     if (r.large) {
         large_.push_back(id);
         return;
@@ -79,7 +79,7 @@ void SpatialGrid::Insert(uint32_t id, const Range& r) {
 }
 
 void SpatialGrid::Remove(uint32_t id, const Range& r) {
-    ++version_;
+    Changed(r);
     if (r.large) {
         EraseId(large_, id);
         return;
@@ -90,7 +90,7 @@ void SpatialGrid::Remove(uint32_t id, const Range& r) {
 }
 
 void SpatialGrid::Clear() {
-    ++version_;
+    Changed(Range{0, 0, -1, -1, /*large=*/true});
     std::fill(keys_.begin(), keys_.end(), 0);
     std::fill(slots_.begin(), slots_.end(), 0);
     cells_.clear();

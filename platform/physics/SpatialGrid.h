@@ -26,8 +26,30 @@ public:
 
     float cellSize() const { return cellSize_; }
     // Rises with every insert and remove: a caller that kept what a search found may reuse it for
-    // the same cells while the version stays.
+    // the same cells while the version stays, or while ChangedWithin says no change touched them.
     uint64_t version() const { return version_; }
+    // Whether an insert, remove or clear since version `since` touched the cells of `r` (true
+    // when that is too long ago to tell).
+    bool ChangedWithin(uint64_t since, const Range& r) const {
+        if (since == version_) return false;
+        if (since > version_ || version_ - since > kChangeLog) return true;
+        for (uint64_t v = since + 1; v <= version_; ++v) {
+            const Change& c = changes_[v % kChangeLog];
+            if (c.cells.large ||
+                (c.cells.x0 <= r.x1 && c.cells.x1 >= r.x0 && c.cells.z0 <= r.z1 && c.cells.z1 >= r.z0))
+                return true;
+        }
+        return false;
+    }
+    // Whether ForEachCandidate would visit the cells of `box` by their coordinates (rather than in
+    // the order the cells were made in, as it does for a box wider than the populated world).
+    bool WalksByCoordinates(const Aabb& box) const {
+        const Range r = ClampToOccupied(RangeOf(box));
+        if (r.x1 < r.x0 || r.z1 < r.z0) return true;
+        const int64_t area =
+            (static_cast<int64_t>(r.x1) - r.x0 + 1) * (static_cast<int64_t>(r.z1) - r.z0 + 1);
+        return area <= static_cast<int64_t>(cellCount_);
+    }
     Range RangeOf(const Aabb& box) const {
         Range r{CellOf(box.lo.x), CellOf(box.lo.z), CellOf(box.hi.x), CellOf(box.hi.z), false};
         const int64_t nx = static_cast<int64_t>(r.x1) - r.x0 + 1, nz = static_cast<int64_t>(r.z1) - r.z0 + 1;
@@ -125,6 +147,13 @@ private:
     std::vector<uint32_t> large_;
     Range occupied_{};
     uint64_t version_ = 0;
+    // The cells of the latest changes, by version (a clear counts as a change of every cell).
+    struct Change {
+        Range cells;
+    };
+    static constexpr uint64_t kChangeLog = 8;
+    Change changes_[kChangeLog];
+    void Changed(const Range& cells) { changes_[++version_ % kChangeLog] = {cells}; }
 };
 
 } // namespace engine::geom

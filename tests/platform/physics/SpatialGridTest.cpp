@@ -72,4 +72,34 @@ TEST(SpatialGridTest, FarAndBrokenCoordinatesStayInRange) {
     EXPECT_LE(r.x0, r.x1);
 }
 
+TEST(SpatialGridTest, ChangesTellWhetherTheyTouchedTheCellsOfAKeptSearch) {
+    SpatialGrid g(2.0f);
+    const auto here = g.RangeOf(Around({1, 0, 1}, 0.5f));
+    g.Insert(1, here);
+    const uint64_t seen = g.version();
+    EXPECT_FALSE(g.ChangedWithin(seen, here));
+
+    // An obstacle moving about far away leaves what was found here as it was.
+    const auto far = g.RangeOf(Around({21, 0, 1}, 0.5f));
+    g.Insert(2, far);
+    g.Remove(2, far);
+    EXPECT_FALSE(g.ChangedWithin(seen, here));
+    // One that comes into these cells does not, and neither does a clear or a large entry.
+    const auto nextDoor = g.RangeOf(Around({2.5f, 0, 1}, 1.0f));
+    g.Insert(3, nextDoor);
+    EXPECT_TRUE(g.ChangedWithin(seen, here));
+    const uint64_t afterNeighbour = g.version();
+    g.Insert(4, g.RangeOf({{-500, -1, -500}, {500, 0, 500}}));
+    EXPECT_TRUE(g.ChangedWithin(afterNeighbour, here));
+    const uint64_t beforeClear = g.version();
+    g.Clear();
+    EXPECT_TRUE(g.ChangedWithin(beforeClear, here));
+
+    // Too many changes since to tell which cells they touched: counted as touched.
+    const uint64_t longAgo = g.version();
+    for (uint32_t i = 0; i < 40; ++i)
+        g.Insert(10 + i, far);
+    EXPECT_TRUE(g.ChangedWithin(longAgo, here));
+}
+
 } // namespace
