@@ -128,7 +128,9 @@ void TruckBladeRotator::Update() {
 }
 
 void TweenRotator::Awake() {
-    Tweens::LocalRotate(transform(), {0, 0, -360}, 1, RotateMode::Beyond360).SetLoops(-1, LoopType::Restart);
+    // A world rotation, unlike the boat's local rocking: under a turned parent the spin still
+    // ends at the world angles (0, 0, -360).
+    Tweens::Rotate(transform(), {0, 0, -360}, 1, RotateMode::Beyond360).SetLoops(-1, LoopType::Restart);
 }
 
 void RegisterCameraTypes() {

@@ -94,7 +94,7 @@ protected:
     void Update() override;
 };
 
-// Spins once a second about z, forever.
+// Spins once a second to the world angles (0, 0, -360), forever.
 class TweenRotator : public engine::Behaviour {
 protected:
     void Awake() override;
