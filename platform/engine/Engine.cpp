@@ -253,7 +253,11 @@ GameObject* GameObject::Create(std::string objectName, Scene* scene) {
 Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* type) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    // A component's description names its exact class (component look-ups rely on it); a class
+    // made under a base's description gets its own, or none when it was never registered.
+    if (type && std::type_index(typeid(*raw)) != type->type) type = FindTypeDesc(typeid(*raw));
     raw->type_ = type;
+    raw->typeSlot_ = type ? type->id + 1 : 0;
     components_.push_back(std::move(c));
     if (auto* b = AsBehaviour(raw)) Engine::RegisterBehaviour(*b);
     if (activeInHierarchy_) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
     const TypeDesc* Type() const { return type_; }
+    // 1 + the registered class's TypeDesc::id, or 0 for a class that was never registered.
+    size_t TypeSlot() const { return typeSlot_; }
 
     template <typename T>
     T* GetComponent() const;
@@ -61,6 +64,7 @@ protected:
 private:
     GameObject* gameObject_ = nullptr;
     const TypeDesc* type_ = nullptr;
+    size_t typeSlot_ = 0;
     bool notifiedLive_ = false; // OnComponentEnable ran and OnComponentDisable has not yet
 };
 
@@ -182,6 +186,31 @@ private:
     static inline uint64_t stampCounter_ = 0;
 };
 
+// The cast behind the component look-ups: what dynamic_cast<T*> answers, remembered per pair
+// of (registered class, T) so that a look-up costs an array read instead of a walk of the
+// run-time type information. Components of unregistered classes fall back to dynamic_cast.
+// Look-ups run on the main thread only.
+template <typename T>
+struct ComponentCast {
+    static T* From(Component* c) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else {
+            const size_t slot = c->TypeSlot();
+            if (!slot) return dynamic_cast<T*>(c);
+            static std::vector<signed char> known; // by type slot: -1 not yet asked, 0 no, 1 yes
+            if (slot >= known.size()) known.resize(slot + 1, -1);
+            signed char& k = known[slot];
+            if (k < 0) k = dynamic_cast<T*>(c) ? 1 : 0;
+            if (!k) return nullptr;
+            if constexpr (std::is_base_of_v<Component, T>)
+                return static_cast<T*>(c);
+            else
+                return dynamic_cast<T*>(c); // an interface beside Component
+        }
+    }
+};
+
 class GameObject : public Object {
 public:
     explicit GameObject(std::string objectName = "GameObject");
@@ -207,13 +236,13 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>::From(c.get())) return t;
         return nullptr;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>::From(c.get())) out.push_back(t);
     }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;

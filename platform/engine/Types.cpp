@@ -36,7 +36,9 @@ TypeDesc& TypeRegistry::Add(std::string name, std::type_index type) {
     // Two classes under one name would leave components pointing at a freed description.
     if (auto it = ByName().find(name); it != ByName().end() && it->second->type != type)
         throw std::logic_error("type name \"" + name + "\" is registered for two classes");
+    static size_t nextId = 0;
     auto d = std::make_unique<TypeDesc>();
+    d->id = nextId++;
     d->name = name;
     d->type = type;
     TypeDesc* raw = d.get();

@@ -92,6 +92,7 @@ Arg ReadCallArgument(const json& args) {
 
 struct TypeDesc {
     std::string name;
+    size_t id = 0; // dense, in registration order (for per-type lookup tables)
     std::type_index type = typeid(void);
     const TypeDesc* base = nullptr;
     std::function<std::unique_ptr<Component>()> create; // null for records and abstract types

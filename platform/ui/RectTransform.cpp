@@ -17,7 +17,10 @@ Rect RectTransform::ParentRectValue() const {
 }
 
 Rect RectTransform::rect() const {
-    const Rect pr = ParentRectValue();
+    return RectWithin(ParentRectValue());
+}
+
+Rect RectTransform::RectWithin(const Rect& pr) const {
     const Vector2 size = (anchorMax - anchorMin) * pr.size() + sizeDelta;
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
@@ -40,7 +43,10 @@ void RectTransform::Apply(const Rect& pr) {
 
 void RectTransform::Sync() {
     if (!gameObject()) return;
-    const Rect pr = ParentRectValue();
+    SyncWithin(ParentRectValue());
+}
+
+Rect RectTransform::SyncWithin(const Rect& pr) {
     const Vector2 ref = ReferencePoint(pr);
     const Vector3 lp = transform()->localPosition();
     if (!synced_) {
@@ -52,6 +58,7 @@ void RectTransform::Sync() {
     } else if (ref != syncedRef_) {
         Apply(pr); // the layout around it changed: keep the anchored position
     }
+    return RectWithin(pr);
 }
 
 Vector2 RectTransform::anchoredPosition() {

@@ -63,6 +63,9 @@ public:
     // Brings the local position in step with the anchored position (the UI layout pass calls it
     // top-down; the accessors call it on demand).
     void Sync();
+    // The same, with the parent's rect already known (the layout pass hands it down), and this
+    // rect back for the children.
+    Rect SyncWithin(const Rect& parentRect);
 
     static void Describe(TypeBuilder<RectTransform>& t);
 
@@ -73,6 +76,7 @@ private:
     friend class Canvas;
     RectTransform* ParentRect() const;
     Rect ParentRectValue() const;
+    Rect RectWithin(const Rect& parentRect) const;
     Vector2 ReferencePoint(const Rect& parentRect) const;
     void Apply(const Rect& parentRect);
 

@@ -14,11 +14,14 @@ namespace engine {
 
 namespace {
 
-void SyncTree(GameObject& g) {
+// Each rect is worked out once, from its parent's, on the way down (an object without a rect
+// transform gives its children an empty parent rect, as RectTransform::rect() does).
+void SyncTree(GameObject& g, const Rect& parentRect) {
     if (!g.activeInHierarchy()) return;
-    if (auto* rt = g.GetComponent<RectTransform>()) rt->Sync();
+    Rect own{};
+    if (auto* rt = g.GetComponent<RectTransform>()) own = rt->SyncWithin(parentRect);
     for (Transform* c : g.transform()->children())
-        SyncTree(*c->gameObject());
+        SyncTree(*c->gameObject(), own);
 }
 
 // Root canvases over the screen, and every rect transform's local position in step, parents
@@ -28,7 +31,10 @@ void LayoutCanvases() {
     for (Canvas* c : canvases) {
         if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->UpdatePlacement();
-        SyncTree(*c->gameObject());
+        Rect above{};
+        if (Transform* p = c->transform()->parent())
+            if (auto* prt = p->gameObject()->GetComponent<RectTransform>()) above = prt->rect();
+        SyncTree(*c->gameObject(), above);
     }
 }
 

@@ -62,12 +62,21 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
     if (!avatar || !gm || !totals || !gm->GameRunning) return std::nullopt;
     const Vector3 me = avatar->transform()->position();
 
+    if (--framesToRegather_ <= 0 || candidates_.empty()) {
+        framesToRegather_ = kRegatherFrames;
+        candidates_.clear();
+        for (GameObject* g : Engine::LiveObjects())
+            if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>())
+                candidates_.emplace_back(g);
+    }
+
     // Pay the cheapest site (the boat last) whose whole price we hold.
     Unlockable* best = nullptr;
     int bestCost = std::numeric_limits<int>::max();
     Unlockable* boat = nullptr;
-    for (GameObject* g : Engine::LiveObjects()) {
-        if (!g->activeInHierarchy()) continue;
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        if (!g || !g->activeInHierarchy()) continue;
         auto* site = g->GetComponent<Unlockable>();
         if (!site || site->Unlocked() || site->AllCollected() || !site->exchangeTrigger) continue;
         if (!site->exchangeTrigger->gameObject()->activeInHierarchy()) continue;
@@ -89,8 +98,9 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
     Vector3 nearest{0};
     float bestDist = std::numeric_limits<float>::max();
     std::string name;
-    for (GameObject* g : Engine::LiveObjects()) {
-        if (!g->activeInHierarchy()) continue;
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        if (!g || !g->activeInHierarchy()) continue;
         bool standing = false;
         if (auto* t = g->GetComponent<Tree>())
             standing = !t->IsDead() && !t->lumberman;
@@ -137,7 +147,11 @@ void Autopilot::SteerTowards(const Vector3& from, const Vector3& to) {
 
 void Autopilot::Step() {
     Character* avatar = Avatar();
-    auto target = ChooseTarget();
+    if (--framesToRethink_ <= 0 || !target_) {
+        target_ = ChooseTarget();
+        framesToRethink_ = kRethinkFrames;
+    }
+    const auto& target = target_;
     auto cam = CameraFollow::Instance();
     if (!avatar || !target || (cam && cam->MovingToUnlocked())) {
         ReleaseStick();
@@ -148,6 +162,7 @@ void Autopilot::Step() {
     const Vector3 me = avatar->transform()->position();
     if (Flat(me, target->position) <= target->arriveRadius) {
         ReleaseStick();
+        framesToRethink_ = 0; // arrived: look for what comes next
         stuckFrames_ = 0;
         lastPosition_ = me;
         return;

@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
 namespace e2e {
@@ -30,6 +32,17 @@ private:
     std::optional<Target> ChooseTarget();
     void SteerTowards(const engine::Vector3& from, const engine::Vector3& to);
     void ReleaseStick();
+
+    // A person looks again a few times a second, not every frame: the target is chosen anew
+    // every kRethinkFrames frames and kept in between.
+    static constexpr int kRethinkFrames = 6;
+    std::optional<Target> target_;
+    // The sites, trees and stones of the level, gathered again once a second (sites appear as
+    // others are paid, trees come back on other slots).
+    static constexpr int kRegatherFrames = 60;
+    std::vector<engine::Ref<engine::GameObject>> candidates_;
+    int framesToRegather_ = 0;
+    int framesToRethink_ = 0;
 
     bool pressed_ = false;
     engine::Vector2 pressPoint_{640, 260};

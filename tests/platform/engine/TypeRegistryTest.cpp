@@ -41,6 +41,36 @@ TEST_F(TypeRegistryTest, TypesAreFoundByNameAndByClassWithTheirBases) {
     EXPECT_EQ(made->Type(), kinds);
 }
 
+// Look-ups by class answer as dynamic_cast would, whatever the registration says: a base class
+// finds its registered and unregistered subclasses, in the order the components were added, and
+// an interface beside Component is found too.
+struct Walker {
+    virtual ~Walker() = default;
+};
+struct Runner : Behaviour {};
+struct Sprinter : Runner, Walker {}; // never registered
+struct Jogger : Runner {};           // registered under Behaviour, not under Runner
+
+TEST_F(TypeRegistryTest, ComponentLookUpsFollowTheClassesNotTheRegistration) {
+    RegisterType<Runner, Behaviour>("LookUpRunner");
+    RegisterType<Jogger, Behaviour>("LookUpJogger");
+    GameObject* g = GameObject::Create("Runners");
+    Component* probe = g->AddComponent<Probe>();
+    auto* jogger = g->AddComponent<Jogger>();
+    auto* sprinter = g->AddComponent<Sprinter>();
+    for (int round = 0; round < 2; ++round) { // the second round reads what the first remembered
+        EXPECT_EQ(g->GetComponent<Runner>(), jogger);
+        EXPECT_EQ(g->GetComponent<Jogger>(), jogger);
+        EXPECT_EQ(g->GetComponent<Sprinter>(), sprinter);
+        EXPECT_EQ(g->GetComponent<Walker>(), static_cast<Walker*>(sprinter));
+        EXPECT_EQ(g->GetComponent<Component>(), g->transform()) << "the transform comes first";
+        EXPECT_EQ(g->GetComponent<Probe>(), probe);
+        std::vector<Runner*> runners;
+        g->GetComponents(runners);
+        EXPECT_EQ(runners, (std::vector<Runner*>{jogger, sprinter}));
+    }
+}
+
 TEST_F(TypeRegistryTest, EveryFieldKindLoadsFromATemplate) {
     GameObject* shop = Resources::LoadTemplate("templates/Shop");
     Kinds* k = shop->GetComponent<Kinds>();
