@@ -73,15 +73,10 @@ protected:
         Orvane::RegisterBuildingsTypes();
     }
     void SetUp() override {
-        StartWorld({.dataRoot = SourceDir() / "data",
-                    .seed = 20261226u,
-                    .saveFile = true,
-                    .linuxPlayer = true,
-                    .physics = true,
-                    .nav = true,
-                    .tween = true,
-                    .anim = true,
-                    .ui = true});
+        World world = LevelWorld(SourceDir() / "data", 20261226u);
+        world.saveFile = true;
+        world.linuxPlayer = true;
+        StartWorld(world);
         UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
         GMgr::internetReachable = true;
         requests.clear();

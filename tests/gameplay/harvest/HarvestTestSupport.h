@@ -64,15 +64,7 @@ protected:
         Orvane::RegisterGameTypes();
         Orvane::RegisterHarvestTypes();
     }
-    void SetUp() override {
-        StartWorld({.dataRoot = DataRoot(),
-                    .seed = 20261226u,
-                    .physics = true,
-                    .nav = true,
-                    .tween = true,
-                    .anim = true,
-                    .ui = true});
-    }
+    void SetUp() override { StartWorld(LevelWorld(DataRoot(), 20261226u)); }
     void TearDown() override { EndWorld(); }
 
     // This folder's data root; the shared-template tests use the game's own instead.

@@ -72,16 +72,11 @@ protected:
         RegisterType<StubHarvestTarget, Behaviour>("StubHarvestTarget");
     }
     void SetUp() override {
-        StartWorld({.dataRoot = SourceDir() / "data",
-                    .seed = 20240611u,
-                    .saveFile = true,
-                    .linuxPlayer = true,
-                    .physics = true,
-                    .nav = true,
-                    .tween = true,
-                    .anim = true,
-                    .ui = true,
-                    .audio = true});
+        World world = LevelWorld(SourceDir() / "data", 20240611u);
+        world.saveFile = true;
+        world.linuxPlayer = true;
+        world.audio = true;
+        StartWorld(world);
     }
     void TearDown() override { EndWorld(); }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,13 @@ protected:
         bool ui = false;
         bool audio = false;
     };
+
+    // A world with the layers a level's objects use: physics, navigation, tweens, animation, UI.
+    static World LevelWorld(std::filesystem::path dataRoot, std::uint32_t seed) {
+        World world{.dataRoot = std::move(dataRoot), .seed = seed};
+        world.physics = world.nav = world.tween = world.anim = world.ui = true;
+        return world;
+    }
 
     // The game's types that the folder's tests use, registered after the engine's, the platform
     // layers' and the framework's.
