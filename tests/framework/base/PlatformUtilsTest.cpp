@@ -1,5 +1,7 @@
 #include "framework/base/PlatformUtils.h"
 
+#include <ostream>
+
 #include "platform/engine/Camera.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
@@ -12,6 +14,10 @@ struct PlatformCase {
     const char* platform;
     bool windows, mac, desktop, editor, android, apple;
 };
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+    *os << c.platform;
+}
 
 class PlatformUtilsTest : public FrameworkTest, public ::testing::WithParamInterface<PlatformCase> {
 protected:

@@ -1,5 +1,7 @@
 #include "framework/constants/Const.h"
 
+#include <ostream>
+
 #include "platform/engine/Log.h"
 
 #include "tests/framework/FrameworkTestSupport.h"
@@ -101,6 +103,10 @@ struct MalformedCase {
     const char* objectPath; // the holder
     const char* field;      // empty when the fault is the holder itself
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MalformedConstTest : public ConstFileTest, public ::testing::WithParamInterface<MalformedCase> {};
 

@@ -1,5 +1,7 @@
 #include "framework/utils/AspectRatioScaler.h"
 
+#include <ostream>
+
 #include "framework/base/PlatformUtils.h"
 #include "framework/utils/ScreenUtils.h"
 #include "tests/framework/FrameworkTestSupport.h"
@@ -32,6 +34,10 @@ struct ViewCase {
     AspectRatio expected;
 };
 
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
+
 class AspectRatioTest : public AspectTest, public ::testing::WithParamInterface<ViewCase> {};
 
 TEST_P(AspectRatioTest, ViewIsClassifiedByHeightOverWidth) {
@@ -57,6 +63,10 @@ struct ScaleCase {
     int width, height;
     float expected; // the factor chosen: 2 normal, 3 tablets, 4 tall
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class AspectRatioScalerTest : public AspectTest, public ::testing::WithParamInterface<ScaleCase> {};
 

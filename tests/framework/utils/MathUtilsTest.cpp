@@ -3,6 +3,7 @@
 #include <cmath>
 #include <locale>
 #include <numeric>
+#include <ostream>
 
 #include "tests/framework/FrameworkTestSupport.h"
 
@@ -41,6 +42,11 @@ struct FormatCase {
     std::int64_t num;
     const char* text;
 };
+
+// Test lists show the number, not the case's raw bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.num;
+}
 
 class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
 

@@ -1,6 +1,7 @@
 #include "platform/render/ImageGeometry.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using engine::FillMethod;
 using engine::Rect;
@@ -35,6 +36,10 @@ struct FillCase {
     float share;             // of the rect's area
     Vector2 inside, outside; // in uv of the rect
 };
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageFill : public ::testing::TestWithParam<FillCase> {};
 

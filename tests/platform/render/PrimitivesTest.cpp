@@ -2,6 +2,7 @@
 #include "platform/render/DrawLists.h"
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,10 @@ struct SolidCase {
     float volume; // of the ideal shape; tessellation loses a few percent
     Vector3 min, max;
 };
+
+void PrintTo(const SolidCase& c, std::ostream* os) {
+    *os << "mesh " << static_cast<int>(c.mesh);
+}
 
 class SolidPrimitive : public ::testing::TestWithParam<SolidCase> {};
 
