@@ -17,6 +17,8 @@
 #include "gameplay/harvest/TreeWaypoint.h"
 #include "gameplay/items/PickablePile.h"
 #include "gameplay/items/PickableStack.h"
+#include "gameplay/player/NewWeaponPickup.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
@@ -37,6 +39,7 @@ struct LevelCase {
     int boatPrice; // the boat's one price line after its scaling
     int pile;      // items in the starting pile
     const char* label;
+    bool weapon; // the next weapon waits on the weapon spawn point
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) {
@@ -102,19 +105,34 @@ TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
     ASSERT_TRUE(level->startingPickablePile && level->startingPickablePile->stack);
     EXPECT_EQ(level->startingPickablePile->stack->PickableCount(), c.pile);
     EXPECT_TRUE(Orvane::Level::StartingPileSpawnedOnThisLevel().Value());
+
+    int pickups = 0;
+    for (engine::GameObject* g : engine::Engine::LiveObjects())
+        if (g->activeInHierarchy() && g->GetComponent<Orvane::NewWeaponPickup>()) {
+            ++pickups;
+            ASSERT_TRUE(level->newWeaponSpawnTransform);
+            EXPECT_LT(
+                engine::Distance(g->transform()->position(), level->newWeaponSpawnTransform->position()),
+                0.01f);
+        }
+    EXPECT_EQ(pickups, c.weapon ? 1 : 0);
 }
 
 // Boat slots come from the templates' price tables: forest WOOD 30, 40, 60, 80, 80...; mine
 // STONE 30, 40, 50, ..., 100. Level 7 scales the WOOD line by L - 2.
-INSTANTIATE_TEST_SUITE_P(
-    Counters, LevelCountersTest,
-    ::testing::Values(
-        LevelCase{0, false, 2, PickableType::WOOD, 30, 0, "<size=0.5>PINE FOREST</size>\n级别 1 / 8"},
-        LevelCase{3, false, 5, PickableType::WOOD, 80, 80, "<size=0.5>PINE FOREST</size>\n级别 4 / 8"},
-        LevelCase{7, false, 11, PickableType::WOOD, 400, 250, "<size=0.5>PINE FOREST</size>\n级别 8 / 8"},
-        LevelCase{8, true, 4, PickableType::STONE, 30, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8"},
-        LevelCase{12, true, 8, PickableType::STONE, 70, 160, "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8"},
-        LevelCase{16, true, 10, PickableType::STONE, 100, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8"}),
-    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(Counters, LevelCountersTest,
+                         ::testing::Values(LevelCase{0, false, 2, PickableType::WOOD, 30, 0,
+                                                     "<size=0.5>PINE FOREST</size>\n级别 1 / 8", false},
+                                           LevelCase{3, false, 5, PickableType::WOOD, 80, 80,
+                                                     "<size=0.5>PINE FOREST</size>\n级别 4 / 8", true},
+                                           LevelCase{7, false, 11, PickableType::WOOD, 400, 250,
+                                                     "<size=0.5>PINE FOREST</size>\n级别 8 / 8", false},
+                                           LevelCase{8, true, 4, PickableType::STONE, 30, 0,
+                                                     "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false},
+                                           LevelCase{12, true, 8, PickableType::STONE, 70, 160,
+                                                     "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8", false},
+                                           LevelCase{16, true, 10, PickableType::STONE, 100, 0,
+                                                     "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 } // namespace

@@ -45,7 +45,10 @@ TEST_F(ConstTest, GameConstantsHoldWhatTheirReadersIndex) {
         EXPECT_TRUE(icon);
     EXPECT_GE(sprites->axes.size(), 2u);
     EXPECT_GE(sprites->picks.size(), 2u);
-    EXPECT_FLOAT_EQ(Const::Curves()->woodFlyToBackpack.Evaluate(0.5f), 1.0f);
+    // The items' flight ease starts at their place and ends on their slot: an ease that ended
+    // anywhere but 1 would leave them short of the backpack when they vanish.
+    EXPECT_FLOAT_EQ(Const::Curves()->woodFlyToBackpack.Evaluate(0), 0.0f);
+    EXPECT_FLOAT_EQ(Const::Curves()->woodFlyToBackpack.Evaluate(1), 1.0f);
 }
 
 TEST_F(ConstTest, PickableSpriteIsTheIconAtTheKindsValue) {
