@@ -6,6 +6,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -180,5 +181,115 @@ void BM_FixedStep(benchmark::State& state) {
     Engine::Reset();
 }
 BENCHMARK(BM_FixedStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The level's starting pile: 250 wood items stacked by a 4 x 4 stack layout (0.165 m apart, 16
+// layers), each a kinematic body with its 0.7 x 0.28 x 0.28 m box, an item behaviour without
+// trigger hooks, and its pickup trigger (a 0.4 m sphere) on a child, so that every item's trigger
+// meets a hundred or more of its neighbours' boxes and triggers. The player (a kinematic body with
+// a trigger capsule) walks round the pile grazing its edge, across two pads whose behaviour takes
+// trigger callbacks.
+class PileItem : public Behaviour {};
+class PadCounter : public Behaviour {
+public:
+    int64_t stays = 0;
+
+protected:
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+
+constexpr int kPileItems = 250;
+const Vector3 kPileAt{5, 0, 5};
+
+void BuildPile() {
+    GameObject* stack = Place("StartingPile", kPileAt, 0);
+    for (int i = 0; i < kPileItems; ++i) {
+        GameObject* item = Place("PickableWood", kPileAt, 0);
+        item->AddComponent<BoxCollider>()->SetSize({0.7f, 0.28f, 0.28f});
+        item->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        item->AddComponent<PileItem>();
+        GameObject* pickup = Place("PickupTrigger", kPileAt, kItems);
+        pickup->transform()->SetParent(item->transform(), false);
+        pickup->transform()->SetLocalPosition(Vector3(0));
+        auto* t = pickup->AddComponent<SphereCollider>();
+        t->SetRadius(0.4f);
+        t->SetIsTrigger(true);
+        // Straight onto its slot, as the pile's stack places it.
+        item->transform()->SetParent(stack->transform(), true);
+        item->transform()->SetLocalPosition({0.165f * static_cast<float>(i % 4),
+                                             0.165f * static_cast<float>(i / 16),
+                                             0.165f * static_cast<float>((i / 4) % 4)});
+    }
+}
+
+GameObject* PilePlayer() {
+    GameObject* player = Place("Player", kPileAt + Vector3(0, 0, -2), 0);
+    player->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* c = player->AddComponent<CapsuleCollider>();
+    c->SetRadius(0.4f);
+    c->SetHeight(2);
+    c->SetCenter({0, 1, 0});
+    c->SetIsTrigger(true);
+    return player;
+}
+
+PadCounter* PilePads() {
+    PadCounter* counter = nullptr;
+    for (const Vector3 at : {kPileAt + Vector3(-1.6f, 0, 0.25f), kPileAt + Vector3(2.1f, 0, 0.25f)}) {
+        GameObject* pad = Place("Pad", at, 0);
+        auto* box = pad->AddComponent<BoxCollider>();
+        box->SetSize({1, 1, 1});
+        box->SetIsTrigger(true);
+        counter = pad->AddComponent<PadCounter>();
+    }
+    return counter;
+}
+
+void PileTypes() {
+    RegisterType<PileItem, Behaviour>("PileItem");
+    RegisterType<PadCounter, Behaviour>("PadCounter");
+}
+
+// A fixed step beside the resting pile while the player walks round it (about 9 s a lap).
+void BM_FixedStepBesidePile(benchmark::State& state) {
+    FreshWorld();
+    PileTypes();
+    BuildPile();
+    GameObject* player = PilePlayer();
+    PadCounter* pad = PilePads();
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    world.Step(0.02f);
+    const Vector3 middle = kPileAt + Vector3(0.25f, 0, 0.25f);
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        player->transform()->SetPosition(middle +
+                                         Vector3(1.3f * std::cos(t * 0.7f), 0, 1.3f * std::sin(t * 0.7f)));
+        world.Step(0.02f);
+    }
+    state.counters["triggerContacts"] = static_cast<double>(world.TriggerContactCount());
+    state.counters["padStays"] = static_cast<double>(pad->stays);
+    Engine::Reset();
+}
+BENCHMARK(BM_FixedStepBesidePile)->Unit(benchmark::kMicrosecond);
+
+// A level's start: the pile is laid out, the player placed, and the first five fixed steps run.
+void BM_PileSpawnAndFirstSteps(benchmark::State& state) {
+    PhysicsWorld& world = PhysicsWorld::Instance();
+    size_t contacts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshWorld();
+        PileTypes();
+        state.ResumeTiming();
+        BuildPile();
+        PilePlayer();
+        for (int s = 0; s < 5; ++s)
+            world.Step(0.02f);
+        contacts = world.TriggerContactCount();
+    }
+    state.counters["triggerContacts"] = static_cast<double>(contacts);
+    Engine::Reset();
+}
+BENCHMARK(BM_PileSpawnAndFirstSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace
