@@ -11,6 +11,10 @@
 #include <fstream>
 #include <thread>
 
+#ifdef WC_SDL_AUDIO
+#include "platform/audio/Audio.h"
+#include "platform/audio/SdlAudioDevice.h"
+#endif
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
@@ -220,6 +224,25 @@ std::string DesktopHost::NoDisplayMessage(const std::string& reason) {
 
 namespace {
 
+// The window's sound: SDL audio (or its silent fallbacks) from once SDL runs until just before
+// the window, and SDL with it, goes; screenshots keep the null device, so they need no sound
+// card and repeat exactly.
+struct SoundOutput {
+#ifdef WC_SDL_AUDIO
+    explicit SoundOutput(bool open) : opened(open) {
+        if (opened) UseSdlAudio();
+    }
+    ~SoundOutput() {
+        if (opened) Audio::SetDevice(nullptr);
+    }
+#else
+    explicit SoundOutput(bool) : opened(false) {}
+#endif
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
+    bool opened;
+};
+
 struct Session {
     const HostOptions& o;
     DesktopWindow window;
@@ -387,6 +410,8 @@ int DesktopHost::Run(const HostOptions& o) {
         return 1;
     }
     if (std::string err = s.renderer.Init(); !err.empty()) return Fail("renderer: " + err);
+    // Declared after the window, so the sound device is released before SDL shuts down.
+    const SoundOutput sound(!offscreen);
     render::Renderer::SetCurrent(&s.renderer);
     render::Renderer::InstallFrameSystem();
 

@@ -69,6 +69,8 @@ TEST_F(DesktopHostTest, ScreenshotsNeedNoDisplayAndTakeTheWindowsSize) {
         const RunResult r =
             RunGame(kNoDisplay, Data() + " " + c.args + " --screenshot '" + shot + "' --frames 3 --seed 1");
         ASSERT_EQ(r.code, 0) << c.args << "\n" << r.output;
+        // Screenshots play into the null device: no sound card, no SDL audio.
+        EXPECT_EQ(r.output.find("Audio: "), std::string::npos) << c.args << "\n" << r.output;
         engine::render::ImageRgba img;
         ASSERT_TRUE(engine::render::ReadImage(shot, img)) << c.args;
         EXPECT_EQ(img.width, c.width) << c.args;
@@ -126,6 +128,8 @@ TEST_F(DesktopHostTest, WindowPlaysAScriptUnderAVirtualDisplayAndExits) {
         const std::string text((std::istreambuf_iterator<char>(log)), {});
         ASSERT_TRUE(WIFEXITED(status)) << text;
         EXPECT_EQ(WEXITSTATUS(status), 0) << extra << "\n" << text;
+        // The window opens its sound output, a silent one where the machine has no sound card.
+        EXPECT_NE(text.find("Audio: "), std::string::npos) << extra << "\n" << text;
     }
 }
 
