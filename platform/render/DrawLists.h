@@ -39,6 +39,7 @@ struct MeshBatch {
     bool transparent = false;
     bool mirrored = false;
     bool coarse = false; // the round primitive's coarse form, for objects small on the screen
+    bool fine = false;   // a flat-faced primitive's finely cut form, for objects many units across
     std::vector<MeshInstance> instances;
 };
 

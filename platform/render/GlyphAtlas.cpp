@@ -33,6 +33,8 @@ const char* const kChineseFonts[] = {
 };
 
 constexpr int kPadding = 1; // empty texels around each glyph so filtering never bleeds
+// The solid block: 4 x 4 texels, so that linear filtering at its centre reads solid texels only.
+constexpr int kWhiteBlock = 4;
 
 uint64_t Key(uint32_t cp, int px) {
     return (uint64_t(cp) << 16) | uint64_t(px);
@@ -40,7 +42,28 @@ uint64_t Key(uint32_t cp, int px) {
 
 } // namespace
 
-GlyphAtlas::GlyphAtlas() : pixels_(size_t(kInitialSize) * kInitialSize, 0) {}
+GlyphAtlas::GlyphAtlas() : pixels_(size_t(kInitialSize) * kInitialSize, 0) {
+    FillWhiteBlock();
+}
+
+// The block sits at the start of the first shelf; glyphs pack after it.
+void GlyphAtlas::FillWhiteBlock() {
+    for (int y = 0; y < kWhiteBlock; ++y)
+        std::fill_n(pixels_.begin() + ptrdiff_t(y) * size_, kWhiteBlock, uint8_t(255));
+    shelfX_ = kWhiteBlock;
+    shelfHeight_ = kWhiteBlock;
+    MarkDirty(0, kWhiteBlock);
+}
+
+void GlyphAtlas::MarkDirty(int firstRow, int endRow) {
+    if (dirtyFirst_ == dirtyEnd_) {
+        dirtyFirst_ = firstRow;
+        dirtyEnd_ = endRow;
+    } else {
+        dirtyFirst_ = std::min(dirtyFirst_, firstRow);
+        dirtyEnd_ = std::max(dirtyEnd_, endRow);
+    }
+}
 GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::AddFont(const std::string& path) {
@@ -108,6 +131,7 @@ void GlyphAtlas::Grow() {
     size_ = n;
     // Rows already begun stay as narrow as they were; the next glyph opens a new row.
     shelfX_ = size_;
+    MarkDirty(0, size_);
     ++version_;
 }
 
@@ -115,6 +139,8 @@ void GlyphAtlas::Clear() {
     glyphs_.clear();
     std::fill(pixels_.begin(), pixels_.end(), 0);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
+    FillWhiteBlock();
+    MarkDirty(0, size_);
     ++version_;
     ++resets_;
 }
@@ -163,6 +189,7 @@ const Glyph* GlyphAtlas::Get(uint32_t cp, int pixelSize) {
         stbtt_MakeGlyphBitmap(&font->info,
                               pixels_.data() + size_t(g.atlasY) * size_t(size_) + size_t(g.atlasX), g.width,
                               g.height, size_, scale, scale, index);
+        MarkDirty(py, py + ph);
         ++version_;
     }
     return &glyphs_.emplace(key, g).first->second;

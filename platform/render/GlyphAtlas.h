@@ -52,6 +52,14 @@ public:
 
     int size() const { return size_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The centre of a small solid block in the atlas's top-left corner, in texels: plain
+    // (untextured) UI triangles sample it, so they draw in the same call as the text around them.
+    static constexpr float kWhiteTexel = 2.0f;
+    // Rows [first, end) whose pixels changed since the last MarkUploaded (empty when first == end):
+    // the renderer sends only those to the GPU.
+    int dirtyFirstRow() const { return dirtyFirst_; }
+    int dirtyEndRow() const { return dirtyEnd_; }
+    void MarkUploaded() { dirtyFirst_ = dirtyEnd_ = 0; }
     // Rises whenever pixels change (the renderer re-uploads then).
     uint64_t version() const { return version_; }
     // Rises when the atlas was full at its largest size and was emptied: glyphs fetched before
@@ -64,6 +72,8 @@ private:
     bool Pack(int w, int h, int& x, int& y);
     void Grow();
     void Clear();
+    void FillWhiteBlock();
+    void MarkDirty(int firstRow, int endRow);
 
     std::vector<std::unique_ptr<Font>> fonts_;
     FontMetrics metrics_;
@@ -73,6 +83,7 @@ private:
     // Shelf packing: rows of glyphs, each as tall as its tallest glyph.
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     uint64_t version_ = 0, resets_ = 0;
+    int dirtyFirst_ = 0, dirtyEnd_ = 0;
     bool triedSystem_ = false;
 };
 

@@ -28,6 +28,20 @@ struct Builder {
         Tri(i0, i1, i2, n);
         Tri(i0, i2, i3, n);
     }
+    // A flat quad given by a corner and its two edges, cut into cells x cells squares; the
+    // vertices of neighbouring cells are shared.
+    void Grid(Vector3 corner, Vector3 edgeU, Vector3 edgeV, Vector3 n, int cells) {
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size()), stride = uint32_t(cells) + 1;
+        for (int j = 0; j <= cells; ++j)
+            for (int i = 0; i <= cells; ++i)
+                Add(corner + edgeU * (float(i) / float(cells)) + edgeV * (float(j) / float(cells)), n);
+        for (uint32_t j = 0; j < uint32_t(cells); ++j)
+            for (uint32_t i = 0; i < uint32_t(cells); ++i) {
+                const uint32_t a = base + j * stride + i, b = a + 1, c = a + stride, d = c + 1;
+                Tri(a, b, d, n);
+                Tri(a, d, c, n);
+            }
+    }
     // A flat disc at height y facing `n` (up or down).
     void Disc(float y, float r, Vector3 n) {
         uint32_t centre = Add({0, y, 0}, n);
@@ -142,6 +156,37 @@ void PrimitiveBounds(PrimitiveMesh mesh, Vector3& min, Vector3& max) {
 bool HasCoarseForm(PrimitiveMesh mesh) {
     return mesh == PrimitiveMesh::Sphere || mesh == PrimitiveMesh::Cylinder || mesh == PrimitiveMesh::Cone ||
            mesh == PrimitiveMesh::Capsule;
+}
+
+bool HasFineForm(PrimitiveMesh mesh) {
+    return mesh == PrimitiveMesh::Box || mesh == PrimitiveMesh::Plane || mesh == PrimitiveMesh::Quad;
+}
+
+MeshData BuildFinePrimitive(PrimitiveMesh mesh, int cells) {
+    Builder b;
+    cells = std::max(1, cells);
+    const float h = 0.5f;
+    switch (mesh) {
+    case PrimitiveMesh::Box:
+        // Each face: corner, then two edges, facing outward.
+        b.Grid({-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, cells);
+        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cells);
+        b.Grid({h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, cells);
+        b.Grid({-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, cells);
+        b.Grid({-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cells);
+        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, cells);
+        break;
+    case PrimitiveMesh::Plane:
+        b.Grid({-h, 0, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cells);
+        break;
+    case PrimitiveMesh::Quad:
+        b.Grid({-h, -h, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cells);
+        break;
+    default:
+        return BuildPrimitive(mesh);
+    }
+    PrimitiveBounds(mesh, b.m.boundsMin, b.m.boundsMax);
+    return std::move(b.m);
 }
 
 MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail) {

@@ -38,6 +38,14 @@ MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail = kDetailedMesh);
 // Whether the primitive is round (and so has a coarse form).
 bool HasCoarseForm(PrimitiveMesh mesh);
 
+// The flat-faced primitives (box, plane, quad) with every face cut into cells x cells squares:
+// the renderer lights per vertex, and the light's rim and the haze change across a face many
+// units wide, so large objects take this form. Other primitives give their detailed mesh.
+MeshData BuildFinePrimitive(PrimitiveMesh mesh, int cells);
+inline constexpr int kFineCells = 16;
+// Whether the primitive has a fine form.
+bool HasFineForm(PrimitiveMesh mesh);
+
 // The local bounds of a primitive without building it.
 void PrimitiveBounds(PrimitiveMesh mesh, Vector3& min, Vector3& max);
 

@@ -25,59 +25,59 @@ namespace {
 
 // ---------------------------------------------------------------- shaders
 
+// Instance placement comes as the model matrix's three rows; the normal matrix (inverse
+// transpose of the model's 3 x 3) is its cofactor matrix over the determinant, and since the
+// normal is normalised only the determinant's sign is needed.
+//
+// The light is worked out per vertex: llvmpipe is bound by its fill rate, and every value a
+// fragment shader reads costs an interpolation per pixel. The look: a wrapped (half-Lambert)
+// sun, a hemisphere of sky and ground light, a faint sky-coloured rim on silhouettes, emission,
+// and a gentle haze far away. Large flat faces come finely cut (see BuildFinePrimitive), so the
+// rim and the haze, which change across them, are still sampled often enough.
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec3 iNormal0;
-layout(location = 7) in vec3 iNormal1;
-layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec3 iEmission;
+layout(location = 2) in vec4 iRow0;
+layout(location = 3) in vec4 iRow1;
+layout(location = 4) in vec4 iRow2;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec3 iEmission;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec3 vEmission;
-void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vColor = iColor;
-    vEmission = iEmission;
-    gl_Position = uViewProj * world;
-}
-)";
-
-// Soft light for a bright, readable look from above: a wrapped (half-Lambert) sun, a
-// hemisphere of sky and ground light, a faint rim, and a gentle haze far away.
-const char* const kMeshFs = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec3 vEmission;
 uniform vec3 uToSun;
 uniform vec3 uSun;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 fragColor;
+uniform vec2 uFog; // start, 1 / (end - start)
+uniform float uOpaque; // 1: alpha 0 (the shadow pass gathers its darkness there)
+out vec4 vColor;
 void main() {
-    vec3 n = normalize(vNormal);
+    vec4 p = vec4(aPos, 1.0);
+    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 x01 = cross(c0, c1);
+    mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), x01);
+    vec3 n = normalize(cofactor * aNormal) * sign(dot(x01, c2));
+    vec3 toEye = uEye - world;
+    float dist = length(toEye);
     float wrap = dot(n, uToSun) * 0.5 + 0.5;
     vec3 hemi = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 toEye = uEye - vWorld;
-    float dist = length(toEye);
-    float rim = pow(1.0 - clamp(dot(n, toEye / max(dist, 1e-4)), 0.0, 1.0), 3.0);
-    vec3 lit = vColor.rgb * (hemi * 0.50 + uSun * (wrap * wrap) * 0.62) + uSky * rim * 0.10 + vEmission;
-    float haze = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.6;
-    fragColor = vec4(mix(lit, uFogColor, haze), vColor.a);
+    float edge = 1.0 - clamp(dot(n, toEye / max(dist, 1e-4)), 0.0, 1.0);
+    vec3 lit = iColor.rgb * (hemi * 0.50 + uSun * (wrap * wrap) * 0.62) + uSky * (edge * edge * edge * 0.10) +
+               iEmission;
+    float haze = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0) * 0.6;
+    vColor = vec4(mix(lit, uFogColor, haze), iColor.a * (1.0 - uOpaque));
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
+)";
+
+const char* const kMeshFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 const char* const kBlobVs = R"(#version 330 core
@@ -107,14 +107,9 @@ void main() {
 }
 )";
 
-const char* const kFullscreenVs = R"(#version 330 core
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* const kFullscreenFs = R"(#version 330 core
+// The second pass over the same quads only blends (the colour by the gathered alpha, and alpha
+// back to 0); what it outputs does not matter.
+const char* const kBlobApplyFs = R"(#version 330 core
 out vec4 fragColor;
 void main() { fragColor = vec4(0.0); }
 )";
@@ -148,19 +143,18 @@ void main() {
 }
 )";
 
+// Every UI texture samples as RGBA: the glyph atlas is swizzled to (1, 1, 1, coverage), and
+// plain triangles sample its solid block.
 const char* const kUiVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aGlyph;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
-out float vGlyph;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vGlyph = aGlyph;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -168,18 +162,9 @@ void main() {
 const char* const kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-in float vGlyph;
 uniform sampler2D uTexture;
-uniform vec2 uAtlasSize;
 out vec4 fragColor;
-void main() {
-    if (vGlyph > 0.5) {
-        float coverage = texture(uTexture, vUv / uAtlasSize).r;
-        fragColor = vec4(vColor.rgb, vColor.a * coverage);
-    } else {
-        fragColor = texture(uTexture, vUv) * vColor;
-    }
-}
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
 GLuint Compile(GLenum kind, const char* src, std::string& error) {
@@ -218,14 +203,14 @@ const void* Offset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
 
-// Instance data as the mesh shader reads it.
+// What the GPU reads, packed small: the frame's instances, blobs, particles and UI vertices go
+// up in one buffer, one section after the other.
 struct GpuInstance {
-    float model[16];
-    float normal[9];
-    float color[4];
-    float emission[3];
+    float rows[12];    // the model matrix's first three rows
+    uint8_t color[4];  // RGBA, 0..255
+    float emission[3]; // may exceed 1
 };
-static_assert(sizeof(GpuInstance) == 32 * sizeof(float));
+static_assert(sizeof(GpuInstance) == 64);
 
 struct GpuBlob {
     float centreRadius[4];
@@ -234,8 +219,30 @@ struct GpuBlob {
 
 struct GpuParticle {
     float positionSize[4];
-    float color[4];
+    uint8_t color[4];
 };
+
+struct GpuUiVertex {
+    float position[3];
+    float uv[2]; // 0..1 over the texture
+    uint8_t color[4];
+};
+static_assert(sizeof(GpuUiVertex) == 24);
+
+uint8_t Unorm8(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+void PackColor(const Color& c, uint8_t out[4]) {
+    out[0] = Unorm8(c.r), out[1] = Unorm8(c.g), out[2] = Unorm8(c.b), out[3] = Unorm8(c.a);
+}
+
+constexpr int kCorners = 8; // of the round sprites' outline
+
+// Sections of the frame's buffer start on 64-byte boundaries.
+size_t AlignUp(size_t n) {
+    return (n + 63) & ~size_t(63);
+}
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -261,19 +268,40 @@ struct Renderer::Gl {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
-    Mesh meshes[kPrimitiveCount][2]; // detailed, coarse
-    GLuint meshProgram = 0, blobProgram = 0, fullscreenProgram = 0, particleProgram = 0, uiProgram = 0;
-    GLuint instanceVbo = 0;
-    GLuint cornerVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0;
-    GLuint emptyVao = 0, uiVao = 0, uiVbo = 0;
+    Mesh meshes[kPrimitiveCount][3]; // detailed, coarse, fine
+    GLuint meshProgram = 0, blobProgram = 0, blobApplyProgram = 0, particleProgram = 0, uiProgram = 0;
+    // Uniform locations, looked up once.
+    struct {
+        GLint viewProj, toSun, sun, sky, ground, eye, fogColor, fog, opaque;
+    } meshU{};
+    GLint blobViewProj = -1, blobShadow = -1, blobApplyViewProj = -1;
+    GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
+    GLint uiViewProj = -1, uiTexture = -1;
+
+    // The frame's buffer: a few in turn, so a frame never writes into one the GPU may still be
+    // reading for the frame before; each grows when a frame needs more and is never shrunk.
+    static constexpr int kStreamBuffers = 3;
+    GLuint stream[kStreamBuffers] = {};
+    size_t streamCapacity[kStreamBuffers] = {};
+    int streamSlot = 0;
+    std::vector<unsigned char> staging;
+    std::vector<size_t> batchOffsets; // per mesh batch, into the frame's buffer
+    size_t blobOffset = 0, particleOffset = 0, uiOffset = 0;
+
+    GLuint cornerVbo = 0, blobVao = 0, particleVao = 0, uiVao = 0;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int targetW = 0, targetH = 0;
     GLuint white = 0, atlas = 0;
     int atlasSize = 0;
-    uint64_t atlasVersion = ~0ull;
     std::map<std::string, GLuint> textures;
     std::set<std::string> missing;
-    std::vector<GpuInstance> instanceData;
+    // Draws of the UI: runs of consecutive batches in one pass with one texture.
+    struct UiRun {
+        int pass = 0;
+        GLuint texture = 0;
+        uint32_t first = 0, count = 0;
+    };
+    std::vector<UiRun> uiRuns;
     int drawCalls = 0;
 
     ~Gl() {
@@ -283,20 +311,21 @@ struct Renderer::Gl {
                 glDeleteBuffers(1, &m.vbo);
                 glDeleteBuffers(1, &m.ibo);
             }
-        for (GLuint p : {meshProgram, blobProgram, fullscreenProgram, particleProgram, uiProgram})
+        for (GLuint p : {meshProgram, blobProgram, blobApplyProgram, particleProgram, uiProgram})
             glDeleteProgram(p);
-        GLuint buffers[] = {instanceVbo, cornerVbo, blobVbo, particleVbo, uiVbo};
-        glDeleteBuffers(5, buffers);
-        GLuint vaos[] = {blobVao, particleVao, emptyVao, uiVao};
-        glDeleteVertexArrays(4, vaos);
+        glDeleteBuffers(kStreamBuffers, stream);
+        glDeleteBuffers(1, &cornerVbo);
+        GLuint vaos[] = {blobVao, particleVao, uiVao};
+        glDeleteVertexArrays(3, vaos);
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &colorRb);
         glDeleteRenderbuffers(1, &depthRb);
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &atlas);
         for (auto& [path, id] : textures)
-            glDeleteTextures(1, &id);
+            if (id != white) glDeleteTextures(1, &id);
     }
+    GLuint Stream() const { return stream[streamSlot]; }
 };
 
 Renderer::Renderer() = default;
@@ -311,16 +340,33 @@ std::string Renderer::Init() {
     std::string error;
     g.meshProgram = Program(kMeshVs, kMeshFs, error);
     g.blobProgram = Program(kBlobVs, kBlobFs, error);
-    g.fullscreenProgram = Program(kFullscreenVs, kFullscreenFs, error);
+    g.blobApplyProgram = Program(kBlobVs, kBlobApplyFs, error);
     g.particleProgram = Program(kParticleVs, kParticleFs, error);
     g.uiProgram = Program(kUiVs, kUiFs, error);
     if (!error.empty()) return error;
+    auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+    g.meshU = {loc(g.meshProgram, "uViewProj"), loc(g.meshProgram, "uToSun"),  loc(g.meshProgram, "uSun"),
+               loc(g.meshProgram, "uSky"),      loc(g.meshProgram, "uGround"), loc(g.meshProgram, "uEye"),
+               loc(g.meshProgram, "uFogColor"), loc(g.meshProgram, "uFog"),    loc(g.meshProgram, "uOpaque")};
+    g.blobViewProj = loc(g.blobProgram, "uViewProj");
+    g.blobShadow = loc(g.blobProgram, "uShadow");
+    g.blobApplyViewProj = loc(g.blobApplyProgram, "uViewProj");
+    g.particleViewProj = loc(g.particleProgram, "uViewProj");
+    g.particleRight = loc(g.particleProgram, "uRight");
+    g.particleUp = loc(g.particleProgram, "uUp");
+    g.uiViewProj = loc(g.uiProgram, "uViewProj");
+    g.uiTexture = loc(g.uiProgram, "uTexture");
+    glUseProgram(g.uiProgram);
+    glUniform1i(g.uiTexture, 0);
+    glUseProgram(0);
 
-    glGenBuffers(1, &g.instanceVbo);
-    for (int i = 1; i < kPrimitiveCount * 2; ++i) {
+    glGenBuffers(Gl::kStreamBuffers, g.stream);
+    for (int i = 1; i < kPrimitiveCount * 3; ++i) {
         const int kind = i % kPrimitiveCount, form = i / kPrimitiveCount;
         if (kind == 0) continue;
-        const MeshData data = BuildPrimitive(PrimitiveMesh(kind), form ? kCoarseMesh : kDetailedMesh);
+        const MeshData data = form == 2   ? BuildFinePrimitive(PrimitiveMesh(kind), kFineCells)
+                              : form == 1 ? BuildPrimitive(PrimitiveMesh(kind), kCoarseMesh)
+                                          : BuildPrimitive(PrimitiveMesh(kind), kDetailedMesh);
         Gl::Mesh& m = g.meshes[kind][form];
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
@@ -334,66 +380,48 @@ std::string Renderer::Init() {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               Offset(offsetof(MeshVertex, normal)));
+        // The primitives are small: 16-bit indices.
+        const std::vector<uint16_t> indices(data.indices.begin(), data.indices.end());
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        m.indexCount = GLsizei(data.indices.size());
-        // Per-instance attributes 2..10, pointed at the instance buffer before each draw.
-        for (GLuint a = 2; a <= 10; ++a) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        m.indexCount = GLsizei(indices.size());
+        // Per-instance attributes 2..6, pointed into the frame's buffer before each draw.
+        for (GLuint a = 2; a <= 6; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
     }
 
-    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    // Blobs and particles are round: an octagon around the unit circle leaves out the square's
+    // corners, a sixth of its pixels, which would only shade to nothing.
+    float corners[2 * kCorners];
+    for (int k = 0; k < kCorners; ++k) {
+        const float a = (float(k) + 0.5f) * 6.28318530718f / float(kCorners);
+        const float r = 1.0f / std::cos(3.14159265359f / float(kCorners));
+        corners[2 * k] = r * std::cos(a);
+        corners[2 * k + 1] = r * std::sin(a);
+    }
     glGenBuffers(1, &g.cornerVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-
-    glGenVertexArrays(1, &g.blobVao);
-    glBindVertexArray(g.blobVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &g.blobVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.blobVbo);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(GpuBlob), Offset(0));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(GpuBlob), Offset(offsetof(GpuBlob, strength)));
-    glVertexAttribDivisor(2, 1);
-
-    glGenVertexArrays(1, &g.particleVao);
-    glBindVertexArray(g.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &g.particleVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(GpuParticle), Offset(0));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuParticle),
-                          Offset(offsetof(GpuParticle, color)));
-    glVertexAttribDivisor(2, 1);
-
-    glGenVertexArrays(1, &g.emptyVao);
-
+    // Blobs and particles: the corners, then two instance attributes from the frame's buffer.
+    for (GLuint* vao : {&g.blobVao, &g.particleVao}) {
+        glGenVertexArrays(1, vao);
+        glBindVertexArray(*vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        for (GLuint a = 1; a <= 2; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
     glGenVertexArrays(1, &g.uiVao);
     glBindVertexArray(g.uiVao);
-    glGenBuffers(1, &g.uiVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), Offset(offsetof(UiVertex, glyph)));
+    for (GLuint a = 0; a <= 2; ++a)
+        glEnableVertexAttribArray(a);
     glBindVertexArray(0);
 
     const unsigned char whitePixel[4] = {255, 255, 255, 255};
@@ -464,6 +492,115 @@ unsigned Renderer::Texture(const std::string& path) {
     return id;
 }
 
+// Sends the glyph atlas's changed rows (all of it when its size changed): nothing at all once
+// the frame's glyphs are warm.
+void Renderer::UploadAtlas() {
+    Gl& g = *gl_;
+    const int size = atlas_.size();
+    if (g.atlasSize == size && atlas_.dirtyFirstRow() == atlas_.dirtyEndRow()) return;
+    glBindTexture(GL_TEXTURE_2D, g.atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (g.atlasSize != size) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas_.pixels().data());
+        if (g.atlasSize == 0) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Sampled as (1, 1, 1, coverage): glyphs and the solid block draw like any texture.
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        }
+        g.atlasSize = size;
+    } else {
+        const int first = atlas_.dirtyFirstRow(), rows = atlas_.dirtyEndRow() - first;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size, rows, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas_.pixels().data() + size_t(first) * size_t(size));
+    }
+    atlas_.MarkUploaded();
+}
+
+// Packs the frame's instances, blobs, particles and UI vertices into one buffer and sends it
+// with one call.
+void Renderer::UploadFrame() {
+    Gl& g = *gl_;
+    size_t instances = 0;
+    for (const MeshBatch& b : scene_.batches)
+        instances += b.instances.size();
+    g.batchOffsets.clear();
+    size_t at = 0;
+    for (const MeshBatch& b : scene_.batches) {
+        g.batchOffsets.push_back(at);
+        at += b.instances.size() * sizeof(GpuInstance);
+    }
+    g.blobOffset = AlignUp(at);
+    g.particleOffset = AlignUp(g.blobOffset + scene_.blobs.size() * sizeof(GpuBlob));
+    g.uiOffset = AlignUp(g.particleOffset + scene_.particles.size() * sizeof(GpuParticle));
+    const size_t total = g.uiOffset + ui_.vertices.size() * sizeof(GpuUiVertex);
+    if (g.staging.size() < total) g.staging.resize(total);
+    unsigned char* base = g.staging.data();
+
+    auto* inst = reinterpret_cast<GpuInstance*>(base);
+    for (const MeshBatch& b : scene_.batches)
+        for (const MeshInstance& s : b.instances) {
+            GpuInstance& d = *inst++;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    d.rows[r * 4 + c] = s.model[c][r];
+            PackColor(s.color, d.color);
+            d.emission[0] = s.emission.x, d.emission[1] = s.emission.y, d.emission[2] = s.emission.z;
+        }
+    auto* blob = reinterpret_cast<GpuBlob*>(base + g.blobOffset);
+    for (const ShadowBlob& b : scene_.blobs)
+        *blob++ = {{b.centre.x, b.centre.y, b.centre.z, b.radius}, b.strength};
+    auto* particle = reinterpret_cast<GpuParticle*>(base + g.particleOffset);
+    for (const ParticleInstance& p : scene_.particles) {
+        GpuParticle& d = *particle++;
+        d = {{p.position.x, p.position.y, p.position.z, p.size}, {}};
+        PackColor(p.color, d.color);
+    }
+
+    // UI: glyph texel coordinates over the atlas's final size; plain triangles (no texture, or
+    // one that is missing) sample the atlas's solid block, so they join the text around them.
+    g.uiRuns.clear();
+    auto* ui = reinterpret_cast<GpuUiVertex*>(base + g.uiOffset);
+    const float texel = 1.0f / float(std::max(1, atlas_.size()));
+    const float white = GlyphAtlas::kWhiteTexel * texel;
+    for (const UiBatch& b : ui_.batches) {
+        GLuint tex = Texture(b.texture);
+        const bool glyphs = tex == g.atlas, plain = tex == g.white;
+        if (plain) tex = g.atlas;
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            const UiVertex& v = ui_.vertices[i];
+            GpuUiVertex& d = ui[i];
+            d.position[0] = v.position.x, d.position[1] = v.position.y, d.position[2] = v.position.z;
+            if (plain)
+                d.uv[0] = d.uv[1] = white;
+            else if (glyphs)
+                d.uv[0] = v.uv.x * texel, d.uv[1] = v.uv.y * texel;
+            else
+                d.uv[0] = v.uv.x, d.uv[1] = v.uv.y;
+            PackColor(v.color, d.color);
+        }
+        if (!g.uiRuns.empty() && g.uiRuns.back().pass == b.pass && g.uiRuns.back().texture == tex &&
+            g.uiRuns.back().first + g.uiRuns.back().count == b.first)
+            g.uiRuns.back().count += b.count;
+        else
+            g.uiRuns.push_back({b.pass, tex, b.first, b.count});
+    }
+
+    if (total == 0) return;
+    g.streamSlot = (g.streamSlot + 1) % Gl::kStreamBuffers;
+    glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
+    size_t& capacity = g.streamCapacity[g.streamSlot];
+    if (capacity < total) {
+        capacity = std::max(total, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(total), base);
+}
+
 void Renderer::RenderFrame(int width, int height) {
     if (!gl_ || width <= 0 || height <= 0) return;
     Gl& g = *gl_;
@@ -496,10 +633,16 @@ void Renderer::RenderFrame(int width, int height) {
     }
     const auto t1 = std::chrono::steady_clock::now();
 
+    // Everything the frame reads goes up before its first draw.
+    UploadAtlas();
+    UploadFrame();
+
     EnsureTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     glViewport(0, 0, width, height);
     const Color bg = cam ? cam->backgroundColor : Color{0.5f, 0.75f, 0.95f, 1};
+    // Every pass writes all four channels (a masked write costs a read of the target on a
+    // software rasteriser), except the blobs' first pass.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     // Alpha starts at 0: the shadow pass gathers its darkness there.
@@ -509,32 +652,31 @@ void Renderer::RenderFrame(int width, int height) {
 
     if (cam) {
         glUseProgram(g.meshProgram);
-        glUniformMatrix4fv(glGetUniformLocation(g.meshProgram, "uViewProj"), 1, GL_FALSE,
-                           &view.viewProjection[0][0]);
+        glUniformMatrix4fv(g.meshU.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
         const Lighting& L = lighting;
-        glUniform3f(glGetUniformLocation(g.meshProgram, "uToSun"), L.toSun.x, L.toSun.y, L.toSun.z);
-        glUniform3f(glGetUniformLocation(g.meshProgram, "uSun"), L.sun.r, L.sun.g, L.sun.b);
-        glUniform3f(glGetUniformLocation(g.meshProgram, "uSky"), L.sky.r, L.sky.g, L.sky.b);
-        glUniform3f(glGetUniformLocation(g.meshProgram, "uGround"), L.ground.r, L.ground.g, L.ground.b);
-        glUniform3f(glGetUniformLocation(g.meshProgram, "uEye"), view.eye.x, view.eye.y, view.eye.z);
-        glUniform3f(glGetUniformLocation(g.meshProgram, "uFogColor"), bg.r, bg.g, bg.b);
+        glUniform3f(g.meshU.toSun, L.toSun.x, L.toSun.y, L.toSun.z);
+        glUniform3f(g.meshU.sun, L.sun.r, L.sun.g, L.sun.b);
+        glUniform3f(g.meshU.sky, L.sky.r, L.sky.g, L.sky.b);
+        glUniform3f(g.meshU.ground, L.ground.r, L.ground.g, L.ground.b);
+        glUniform3f(g.meshU.eye, view.eye.x, view.eye.y, view.eye.z);
+        glUniform3f(g.meshU.fogColor, bg.r, bg.g, bg.b);
         // Haze from well beyond the play area to the far plane's side of it.
         const float fogStart = std::max(60.0f, cam->farClipPlane * 0.15f), fogEnd = fogStart * 3.0f;
-        glUniform2f(glGetUniformLocation(g.meshProgram, "uFog"), fogStart, fogEnd);
+        glUniform2f(g.meshU.fog, fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
+        glUniform1f(g.meshU.opaque, 1);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         DrawMeshes(false);
-        DrawShadows();
+        DrawShadows(view.viewProjection);
 
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glUseProgram(g.meshProgram);
+        glUniform1f(g.meshU.opaque, 0);
         glEnable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         DrawMeshes(true);
@@ -544,7 +686,6 @@ void Renderer::RenderFrame(int width, int height) {
                       Normalized(Vector3(camWorld[1])));
     }
     glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
@@ -552,7 +693,6 @@ void Renderer::RenderFrame(int width, int height) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindVertexArray(0);
 
     const auto t2 = std::chrono::steady_clock::now();
@@ -570,57 +710,45 @@ void Renderer::RenderFrame(int width, int height) {
 
 void Renderer::DrawMeshes(bool transparent) {
     Gl& g = *gl_;
-    for (const MeshBatch& b : scene_.batches) {
+    for (size_t i = 0; i < scene_.batches.size(); ++i) {
+        const MeshBatch& b = scene_.batches[i];
         if (b.transparent != transparent || b.instances.empty()) continue;
-        g.instanceData.resize(b.instances.size());
-        for (size_t i = 0; i < b.instances.size(); ++i) {
-            const MeshInstance& s = b.instances[i];
-            GpuInstance& d = g.instanceData[i];
-            std::copy_n(&s.model[0][0], 16, d.model);
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r)
-                    d.normal[c * 3 + r] = s.normalMatrix[size_t(c)][r];
-            d.color[0] = s.color.r, d.color[1] = s.color.g, d.color[2] = s.color.b, d.color[3] = s.color.a;
-            d.emission[0] = s.emission.x, d.emission[1] = s.emission.y, d.emission[2] = s.emission.z;
-        }
-        const Gl::Mesh& m = g.meshes[int(b.mesh)][b.coarse ? 1 : 0];
+        const Gl::Mesh& m = g.meshes[int(b.mesh)][b.fine ? 2 : b.coarse ? 1 : 0];
         glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instanceData.size() * sizeof(GpuInstance)),
-                     g.instanceData.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
+        const size_t base = g.batchOffsets[i];
         const GLsizei stride = sizeof(GpuInstance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  Offset(offsetof(GpuInstance, model) + c * 16));
-        for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                  Offset(offsetof(GpuInstance, normal) + c * 12));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuInstance, color)));
-        glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuInstance, emission)));
+        for (GLuint r = 0; r < 3; ++r)
+            glVertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                                  Offset(base + offsetof(GpuInstance, rows) + r * 16));
+        glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              Offset(base + offsetof(GpuInstance, color)));
+        glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, stride,
+                              Offset(base + offsetof(GpuInstance, emission)));
         // The camera's view flips handedness (it looks down +z), so outward faces wind
         // clockwise on screen; a mirroring placement flips them back.
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 GLsizei(b.instances.size()));
         ++g.drawCalls;
     }
 }
 
-void Renderer::DrawShadows() {
+void Renderer::DrawShadows(const Matrix4x4& vp) {
     Gl& g = *gl_;
     if (scene_.blobs.empty()) return;
-    std::vector<GpuBlob> data(scene_.blobs.size());
-    for (size_t i = 0; i < data.size(); ++i) {
-        const ShadowBlob& b = scene_.blobs[i];
-        data[i] = {{b.centre.x, b.centre.y, b.centre.z, b.radius}, b.strength};
-    }
+    glBindVertexArray(g.blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(GpuBlob), Offset(g.blobOffset));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(GpuBlob),
+                          Offset(g.blobOffset + offsetof(GpuBlob, strength)));
+    const GLsizei count = GLsizei(scene_.blobs.size());
+
     // Pass 1: the darkest blob per pixel into alpha (blobs of one object's parts overlap
     // without stacking up), hidden where objects stand in front of the ground.
     glUseProgram(g.blobProgram);
-    Camera* cam = Camera::main();
-    const Matrix4x4 vp = CameraView(*cam).viewProjection;
-    glUniformMatrix4fv(glGetUniformLocation(g.blobProgram, "uViewProj"), 1, GL_FALSE, &vp[0][0]);
-    glUniform1f(glGetUniformLocation(g.blobProgram, "uShadow"), lighting.shadowStrength);
+    glUniformMatrix4fv(g.blobViewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniform1f(g.blobShadow, lighting.shadowStrength);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -628,25 +756,21 @@ void Renderer::DrawShadows() {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     glEnable(GL_BLEND);
     glBlendEquation(GL_MAX);
-    glBindVertexArray(g.blobVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.blobVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuBlob)), data.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(data.size()));
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, kCorners, count);
     ++g.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Pass 2: darken the colour by that alpha over the whole frame, then reset alpha.
+    // Pass 2, over the same quads only (alpha is 0 everywhere else): darken the colour by that
+    // alpha and set alpha back to 0, so where quads overlap the first one darkens and the rest
+    // find nothing left to apply.
     glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ZERO, GL_ONE_MINUS_DST_ALPHA);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ZERO);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(g.fullscreenProgram);
-    glBindVertexArray(g.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glUseProgram(g.blobApplyProgram);
+    glUniformMatrix4fv(g.blobApplyViewProj, 1, GL_FALSE, &vp[0][0]);
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, kCorners, count);
     ++g.drawCalls;
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
@@ -654,66 +778,46 @@ void Renderer::DrawShadows() {
 void Renderer::DrawParticles(const Matrix4x4& vp, const Vector3& right, const Vector3& up) {
     Gl& g = *gl_;
     if (scene_.particles.empty()) return;
-    std::vector<GpuParticle> data(scene_.particles.size());
-    for (size_t i = 0; i < data.size(); ++i) {
-        const ParticleInstance& p = scene_.particles[i];
-        data[i] = {{p.position.x, p.position.y, p.position.z, p.size},
-                   {p.color.r, p.color.g, p.color.b, p.color.a}};
-    }
     glUseProgram(g.particleProgram);
-    glUniformMatrix4fv(glGetUniformLocation(g.particleProgram, "uViewProj"), 1, GL_FALSE, &vp[0][0]);
-    glUniform3f(glGetUniformLocation(g.particleProgram, "uRight"), right.x, right.y, right.z);
-    glUniform3f(glGetUniformLocation(g.particleProgram, "uUp"), up.x, up.y, up.z);
+    glUniformMatrix4fv(g.particleViewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniform3f(g.particleRight, right.x, right.y, right.z);
+    glUniform3f(g.particleUp, up.x, up.y, up.z);
     glBindVertexArray(g.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(GpuParticle)), data.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(data.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(GpuParticle), Offset(g.particleOffset));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuParticle),
+                          Offset(g.particleOffset + offsetof(GpuParticle, color)));
+    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, kCorners, GLsizei(scene_.particles.size()));
     ++g.drawCalls;
 }
 
 void Renderer::DrawUi() {
     Gl& g = *gl_;
-    if (ui_.vertices.empty()) return;
-    // The atlas goes up whole when glyphs were added (a few per frame at most once warm).
-    if (atlas_.version() != g.atlasVersion) {
-        glBindTexture(GL_TEXTURE_2D, g.atlas);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (g.atlasSize != atlas_.size()) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.size(), atlas_.size(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                         atlas_.pixels().data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            g.atlasSize = atlas_.size();
-        } else {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas_.size(), atlas_.size(), GL_RED, GL_UNSIGNED_BYTE,
-                            atlas_.pixels().data());
-        }
-        g.atlasVersion = atlas_.version();
-    }
+    if (g.uiRuns.empty()) return;
     glUseProgram(g.uiProgram);
-    glUniform1i(glGetUniformLocation(g.uiProgram, "uTexture"), 0);
-    glUniform2f(glGetUniformLocation(g.uiProgram, "uAtlasSize"), float(atlas_.size()), float(atlas_.size()));
-    const GLint vpLoc = glGetUniformLocation(g.uiProgram, "uViewProj");
     glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_.vertices.size() * sizeof(UiVertex)), ui_.vertices.data(),
-                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
+    const GLsizei stride = sizeof(GpuUiVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          Offset(g.uiOffset + offsetof(GpuUiVertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(g.uiOffset + offsetof(GpuUiVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          Offset(g.uiOffset + offsetof(GpuUiVertex, color)));
     glActiveTexture(GL_TEXTURE0);
     int pass = -1;
-    for (const UiBatch& b : ui_.batches) {
-        if (b.pass != pass) {
-            pass = b.pass;
+    GLuint bound = 0;
+    for (const Gl::UiRun& r : g.uiRuns) {
+        if (r.pass != pass) {
+            pass = r.pass;
             const UiPass& p = ui_.passes[size_t(pass)];
-            glUniformMatrix4fv(vpLoc, 1, GL_FALSE, &p.viewProjection[0][0]);
+            glUniformMatrix4fv(g.uiViewProj, 1, GL_FALSE, &p.viewProjection[0][0]);
             if (p.depthTest)
                 glEnable(GL_DEPTH_TEST);
             else
                 glDisable(GL_DEPTH_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
-        glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+        if (r.texture != bound) glBindTexture(GL_TEXTURE_2D, bound = r.texture);
+        glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
         ++g.drawCalls;
     }
 }

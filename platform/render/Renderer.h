@@ -68,8 +68,10 @@ private:
     struct Gl;
     void EnsureTarget(int w, int h);
     unsigned Texture(const std::string& path);
+    void UploadAtlas();
+    void UploadFrame();
     void DrawMeshes(bool transparent);
-    void DrawShadows();
+    void DrawShadows(const Matrix4x4& viewProjection);
     void DrawParticles(const Matrix4x4& viewProjection, const Vector3& right, const Vector3& up);
     void DrawUi();
 

@@ -177,12 +177,16 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
                                      (view.orthographic ? 1.0f : std::max(inst.depth, 1e-3f));
                 coarse = across < kCoarseBelowPixels;
             }
-            MeshBatch& b = slots[size_t(int(r->mesh) * 8 + (coarse ? 4 : 0) + (transparent ? 2 : 0) +
+            const bool fine = HasFineForm(r->mesh) &&
+                              2 * std::max({box.extent.x, box.extent.y, box.extent.z}) > kFineAboveUnits;
+            // A primitive has a coarse form or a fine one, never both: they share a slot bit.
+            MeshBatch& b = slots[size_t(int(r->mesh) * 8 + (coarse || fine ? 4 : 0) + (transparent ? 2 : 0) +
                                         (mirrored ? 1 : 0))];
             b.mesh = r->mesh;
             b.transparent = transparent;
             b.mirrored = mirrored;
             b.coarse = coarse;
+            b.fine = fine;
             b.instances.push_back(inst);
         }
     };
@@ -203,7 +207,7 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
             else
                 std::sort(b.instances.begin(), b.instances.end(),
                           [](const MeshInstance& a, const MeshInstance& c) { return a.depth > c.depth; });
-            out.batches.push_back({b.mesh, b.transparent, b.mirrored, b.coarse, {}});
+            out.batches.push_back({b.mesh, b.transparent, b.mirrored, b.coarse, b.fine, {}});
             out.batches.back().instances.swap(b.instances);
         }
 

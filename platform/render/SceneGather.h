@@ -20,6 +20,8 @@ struct ViewInfo {
 
 // Round objects less than this many pixels across are drawn in their coarse form.
 inline constexpr float kCoarseBelowPixels = 32;
+// Boxes, planes and quads more than this many world units across are drawn in their fine form.
+inline constexpr float kFineAboveUnits = 8;
 
 // The view of a camera at the screen's aspect.
 ViewInfo CameraView(const Camera& camera);

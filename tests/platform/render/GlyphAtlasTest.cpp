@@ -48,6 +48,41 @@ TEST_F(GlyphAtlasTest, PacksAGlyphOncePerSize) {
     EXPECT_GT(atlas.version(), version);
 }
 
+// Plain UI triangles sample the solid block at the atlas's corner, so it stays solid whatever
+// the atlas packs, grows or forgets.
+TEST_F(GlyphAtlasTest, KeepsASolidBlockForPlainTriangles) {
+    auto solid = [&] {
+        const int c = int(GlyphAtlas::kWhiteTexel);
+        for (int y = c - 2; y < c + 2; ++y)
+            for (int x = c - 2; x < c + 2; ++x)
+                if (atlas.pixels()[size_t(y) * size_t(atlas.size()) + size_t(x)] != 255) return false;
+        return true;
+    };
+    EXPECT_TRUE(solid());
+    const Glyph* g = atlas.Get('M', 40);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->atlasX >= 4 || g->atlasY >= 4) << "a glyph packed over the block";
+    EXPECT_TRUE(solid());
+    for (int px = 60; atlas.resets() == 0; ++px) // fill it to its largest size and past it
+        for (uint32_t cp = 0x4E00; cp < 0x4E40 && atlas.resets() == 0; ++cp)
+            atlas.Get(cp, std::min(px, 256));
+    EXPECT_TRUE(solid());
+}
+
+// Only the rows that changed go to the GPU again.
+TEST_F(GlyphAtlasTest, TracksTheRowsThatChanged) {
+    atlas.MarkUploaded();
+    EXPECT_EQ(atlas.dirtyFirstRow(), atlas.dirtyEndRow());
+    const Glyph* g = atlas.Get('Q', 30);
+    ASSERT_NE(g, nullptr);
+    EXPECT_LE(atlas.dirtyFirstRow(), g->atlasY);
+    EXPECT_GE(atlas.dirtyEndRow(), g->atlasY + g->height);
+    EXPECT_LT(atlas.dirtyEndRow() - atlas.dirtyFirstRow(), 64);
+    atlas.MarkUploaded();
+    atlas.Get('Q', 30); // already there: nothing changes
+    EXPECT_EQ(atlas.dirtyFirstRow(), atlas.dirtyEndRow());
+}
+
 TEST_F(GlyphAtlasTest, BlanksAdvanceWithoutTexels) {
     const Glyph* space = atlas.Get(' ', 20);
     ASSERT_NE(space, nullptr);

@@ -69,8 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every triangle faces the way its vertex normals say, so back-face culling keeps the outside.
 TEST(Primitives, TrianglesFaceAlongTheirNormals) {
-    for (int i = 1; i < engine::render::kPrimitiveCount; ++i) {
-        const MeshData m = BuildPrimitive(PrimitiveMesh(i));
+    for (int i = 1; i < engine::render::kPrimitiveCount * 2; ++i) {
+        const auto mesh = PrimitiveMesh(i % engine::render::kPrimitiveCount);
+        if (mesh == PrimitiveMesh::None) continue;
+        // Every primitive, then the fine forms.
+        const MeshData m = i < engine::render::kPrimitiveCount ? BuildPrimitive(mesh)
+                                                               : engine::render::BuildFinePrimitive(mesh, 3);
         for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
             const auto &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
                        &c = m.vertices[m.indices[t + 2]];
@@ -104,6 +108,40 @@ TEST(Primitives, CoarseFormsAreClosedAndLighter) {
         EXPECT_GT(SignedVolume(coarse), SignedVolume(fine) * 0.8f) << int(mesh);
     }
     EXPECT_FALSE(engine::render::HasCoarseForm(PrimitiveMesh::Box));
+}
+
+// The finely cut forms of large flat-faced objects: the same shape, outward, each face cut into
+// cells x cells squares, with the light's normals of the plain form.
+TEST(Primitives, FineFormsKeepTheShapeWithFinerFaces) {
+    using engine::render::BuildFinePrimitive;
+    const int cells = engine::render::kFineCells;
+    const MeshData box = BuildFinePrimitive(PrimitiveMesh::Box, cells);
+    EXPECT_NEAR(SignedVolume(box), 1.0f, 1e-4f);
+    EXPECT_EQ(box.indices.size(), size_t(6 * cells * cells * 6));
+    EXPECT_EQ(box.boundsMin, Vector3(-0.5f));
+    EXPECT_EQ(box.boundsMax, Vector3(0.5f));
+    struct FlatCase {
+        PrimitiveMesh mesh;
+        Vector3 normal;
+    };
+    for (const FlatCase& c :
+         {FlatCase{PrimitiveMesh::Plane, {0, 1, 0}}, FlatCase{PrimitiveMesh::Quad, {0, 0, -1}}}) {
+        const MeshData m = BuildFinePrimitive(c.mesh, cells);
+        EXPECT_EQ(m.indices.size(), size_t(cells * cells * 6)) << int(c.mesh);
+        double area = 0;
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const Vector3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+                          d = m.vertices[m.indices[t + 2]].position;
+            area += glm::dot(glm::cross(b - a, d - a), c.normal) * 0.5;
+        }
+        EXPECT_NEAR(area, 1.0, 1e-4) << int(c.mesh); // one-sided, facing its normal
+        for (const auto& v : m.vertices)
+            EXPECT_EQ(v.normal, c.normal) << int(c.mesh);
+    }
+    for (PrimitiveMesh mesh : {PrimitiveMesh::Box, PrimitiveMesh::Plane, PrimitiveMesh::Quad})
+        EXPECT_TRUE(engine::render::HasFineForm(mesh));
+    for (PrimitiveMesh mesh : {PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder, PrimitiveMesh::Cone})
+        EXPECT_FALSE(engine::render::HasFineForm(mesh));
 }
 
 TEST(Primitives, NoneIsEmpty) {

@@ -86,6 +86,28 @@ TEST_F(RenderImageTest, ManyObjectsTakeFewDrawCalls) {
     EXPECT_LE(s.drawCalls, 12);
 }
 
+// Plain images and texts, however they alternate in a canvas, draw in one call: plain triangles
+// sample the glyph atlas's solid block.
+TEST_F(RenderImageTest, PlainImagesAndTextsShareOneDraw) {
+    json rows = json::array();
+    for (int i = 0; i < 10; ++i) {
+        auto rect = [&](float x) {
+            return json{
+                {"type", "RectTransform"}, {"anchoredPosition", {x, 300 - 60 * i}}, {"sizeDelta", {150, 50}}};
+        };
+        rows.push_back(
+            {{"name", "Back"},
+             {"components", json::array({rect(-100), {{"type", "Image"}, {"color", {0, 0, 0, 0.5}}}})}});
+        rows.push_back({{"name", "Amount"},
+                        {"components",
+                         json::array({rect(100), {{"type", "Text"}, {"text", std::to_string(i) + "/40"}}})}});
+    }
+    Build({{"name", "HUD"}, {"components", json::array({{{"type", "Canvas"}}})}, {"children", rows}});
+    engine::Engine::Tick(1.0 / 60.0);
+    EXPECT_GT(renderer_->stats().uiVertices, 20u * 6u);
+    EXPECT_EQ(renderer_->stats().drawCalls, 1);
+}
+
 // The frame follows the screen's size, and an empty world (no camera) still draws its HUD.
 TEST_F(RenderImageTest, DrawsAtTheScreensSizeWithOrWithoutACamera) {
     Build({{"name", "HUD"},

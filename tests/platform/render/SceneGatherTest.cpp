@@ -136,7 +136,30 @@ TEST_F(SceneGatherTest, RoundObjectsSmallOnTheScreenUseTheCoarseForm) {
     EXPECT_EQ(fine->instances.size(), 1u);
     EXPECT_EQ(coarse->instances.size(), 1u);
     ASSERT_NE(Find(d, PrimitiveMesh::Box), nullptr);
-    EXPECT_FALSE(Find(d, PrimitiveMesh::Box)->coarse); // boxes have one form
+    EXPECT_FALSE(Find(d, PrimitiveMesh::Box)->coarse); // boxes have no coarse form
+}
+
+// The light is worked out per vertex, so boxes, planes and quads many units across come in
+// their finely cut form; small ones and round ones keep theirs.
+TEST_F(SceneGatherTest, LargeFlatObjectsUseTheFineForm) {
+    BuildCamera();
+    auto scaled = [](float s) { return json{{"transform", {{"scale", {s, 1, s}}}}}; };
+    Build(Placed("Ground", {0, 0, 0}, json::array({MeshOf("Plane")}), scaled(40)));
+    Build(Placed("Mat", {0, 0, 0}, json::array({MeshOf("Plane")}), scaled(2)));
+    Build(Placed("Wall", {0, 0, 2}, json::array({MeshOf("Box")}), scaled(12)));
+    Build(Placed("Crate", {1, 0, 0}, json::array({MeshOf("Box")})));
+    Build(Placed("Hill", {0, 0, 5}, json::array({MeshOf("Sphere")}), scaled(20)));
+    const SceneDrawList d = Gather();
+    size_t fine = 0, plain = 0;
+    for (const MeshBatch& b : d.batches) {
+        EXPECT_FALSE(b.fine && b.coarse);
+        if (b.mesh == PrimitiveMesh::Sphere) {
+            EXPECT_FALSE(b.fine);
+        }
+        (b.fine ? fine : plain) += b.instances.size();
+    }
+    EXPECT_EQ(fine, 2u);  // the ground and the wall
+    EXPECT_EQ(plain, 3u); // the mat, the crate and the hill
 }
 
 TEST_F(SceneGatherTest, NormalsFollowNonUniformScale) {
