@@ -37,8 +37,9 @@ def price(kind, amount):
     return {"type": kind, "requiredAmount": amount}
 
 
-def site(name, pos, lines, reveals=(), active=True, building=None):
-    """A build site from the shared template, with its price and what its completion reveals."""
+def site(name, pos, lines, reveals=(), active=True, roof=None, icon=None):
+    """A build site from the shared template, with its price, what its completion reveals, the
+    colour of its house's roof and the resource icon on its pad."""
     o = {"template": "templates/BuildSite", "name": name, "transform": {"position": list(pos)}}
     if not active:
         o["active"] = False
@@ -47,10 +48,107 @@ def site(name, pos, lines, reveals=(), active=True, building=None):
         fields["OnResourcesCompletedEvent"] = [
             {"target": "@" + path + ":Unlockable", "method": "ActivateAndInitialize"} for path in reveals]
     o["overrides"] = {"": {"Unlockable": fields}}
-    if building:
-        o["overrides"]["Unlocked/Building"] = {"MeshRenderer": {"mesh": building[0],
-                                                              "sharedMaterials": ["material:" + building[1]]}}
+    if roof:
+        for side in ("RoofL", "RoofR"):
+            o["overrides"]["Unlocked/Building/" + side] = {"MeshRenderer": {"sharedMaterials": ["material:" + roof]}}
+    if icon:
+        o["overrides"]["Pad/Frame/Icon"] = {"Image": {"sprite": "sprite:" + icon}}
     return o
+
+
+def pad_look(size, icon, material="pad", y=0.02):
+    """What a pad shows: a see-through square, a white frame and an icon, flat on the ground."""
+    px = int(size * 100)
+    return [
+        obj("Mark", (0, y, 0), scale=(size, 1, size), components=[
+            {"type": "NavMeshModifier", "ignoreFromBuild": True}, mesh("Plane", material, cast=False)]),
+        obj("Frame", (0, y + 0.01, 0), rot=(90, 0, 0), scale=0.01, components=[
+            {"type": "RectTransform", "sizeDelta": [px, px]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
+            children=[
+                {"name": "Border", "components": [{"type": "RectTransform", "sizeDelta": [px, px]},
+                                                  {"type": "Image", "sprite": "sprite:pad_frame",
+                                                   "raycastTarget": False}]},
+                {"name": "Icon", "components": [{"type": "RectTransform", "sizeDelta": [px // 2, px // 2]},
+                                                {"type": "Image", "sprite": "sprite:" + icon,
+                                                 "color": [1, 1, 1, 0.9], "raycastTarget": False}]}]),
+    ]
+
+
+def pine(name, pos, height, material="tree_pine_0"):
+    """A decor pine outside the play area: a trunk and three cones, no collider."""
+    h = height
+    return obj(name, pos, rot=(0, (pos[0] * 37 + pos[2] * 11) % 360, 0), children=[
+        obj("Trunk", (0, 0.25 * h, 0), scale=(0.25 * h / 3, 0.25 * h, 0.25 * h / 3), components=[mesh("Cylinder", "tree_log")]),
+        obj("Low", (0, 0.45 * h, 0), scale=(0.62 * h, 0.4 * h, 0.62 * h), components=[mesh("Cone", material)]),
+        obj("Mid", (0, 0.68 * h, 0), scale=(0.48 * h, 0.34 * h, 0.48 * h), components=[mesh("Cone", material)]),
+        obj("Top", (0, 0.88 * h, 0), scale=(0.3 * h, 0.26 * h, 0.3 * h), components=[mesh("Cone", material)]),
+    ])
+
+
+def rock(name, pos, size, material="cliff", turn=0):
+    """A decor boulder or cliff block: two turned boxes, no collider."""
+    sx, sy, sz = size
+    return obj(name, pos, rot=(0, turn, 0), children=[
+        obj("Block", (0, sy / 2, 0), rot=(4, 0, -3), scale=(sx, sy, sz), components=[mesh("Box", material)]),
+        obj("Cap", (sx * 0.12, sy * 0.95, -sz * 0.08), rot=(0, 20, 6), scale=(sx * 0.6, sy * 0.3, sz * 0.6),
+            components=[mesh("Box", "cliff_dark" if material == "cliff" else "stone_grey")]),
+    ])
+
+
+def decor(forest, ground_y):
+    """Everything outside the fences, plus the shore: only looks, nothing the player meets."""
+    out = []
+    # The land around the play area, a little lower so the play area reads as a raised meadow.
+    out.append(obj("Surroundings", (0, ground_y - 0.6, 0), scale=(160, 1, 160), components=[
+        {"type": "NavMeshModifier", "ignoreFromBuild": True}, mesh("Plane", "grass_outer" if forest else "cliff", cast=False)]))
+    out.append(obj("Shore", (0, ground_y - 0.1, 20.4), scale=(44, 0.2, 1.4), components=[
+        {"type": "NavMeshModifier", "ignoreFromBuild": True}, mesh("Box", "sand", cast=False)]))
+    spots = []
+    for i in range(9):
+        spots.append((-27 - (i % 3) * 3.5, -18 + i * 4.6))
+        spots.append((27 + (i % 3) * 3.5, -18 + i * 4.6))
+    for i in range(10):
+        spots.append((-20 + i * 4.5, -25 - (i % 2) * 3))
+    for i in range(12):
+        spots.append((-33 + i * 6, 44 + (i % 2) * 3))
+    for i, (x, z) in enumerate(spots):
+        if forest:
+            out.append(pine(f"Pine{i}", (x, ground_y - 0.6, z), 4.5 + (i * 7 % 5) * 0.6))
+        else:
+            out.append(rock(f"Cliff{i}", (x, ground_y - 0.6, z), (3.5 + i % 3, 3 + (i * 5 % 4), 3 + (i * 3 % 3)),
+                            turn=(i * 47) % 360))
+    if forest:
+        # Bushes and flowers along the fences, inside the play area's edges.
+        for i in range(14):
+            x = -20.5 if i % 2 == 0 else 20.5
+            z = -17 + i * 2.6
+            out.append(obj(f"Bush{i}", (x, ground_y + 0.3, z), scale=(1.2, 0.8, 1.1), components=[
+                mesh("Sphere", "bush")], children=[
+                obj("Flower", (0.2, 0.45, -0.3), scale=(0.22, 0.22, 0.22),
+                    components=[mesh("Sphere", "flower_pink" if i % 3 else "flower_white", cast=False)])]))
+    else:
+        # Violet crystals in the rock walls.
+        for i, (x, z) in enumerate([(-21, -12), (21, -4), (-21, 8), (21, 12), (-12, -21), (12, -21)]):
+            out.append(obj(f"Crystal{i}", (x, ground_y, z), rot=(12, i * 40, 8), scale=(0.5, 1.4, 0.5),
+                           components=[mesh("Cone", "crystal")]))
+    return out
+
+
+def fence_look(i, x, z, sx, sz, ground_y):
+    """Posts and two rails along a fence's collider, drawn without one big shadow."""
+    parts = []
+    length = max(sx, sz)
+    along_x = sx > sz
+    posts = int(length // 2.5) + 1
+    for k in range(posts):
+        t = -length / 2 + k * length / (posts - 1)
+        px, pz = (x + t, z) if along_x else (x, z + t)
+        parts.append(obj(f"Post{k}", (px, ground_y + 0.5, pz), scale=(0.22, 0.5, 0.22),
+                         components=[mesh("Cylinder", "tree_log")]))
+    for k, y in enumerate((0.45, 0.8)):
+        parts.append(obj(f"Rail{k}", (x, ground_y + y, z), scale=(sx, 0.12, 0.12) if along_x else (0.12, 0.12, sz),
+                         components=[mesh("Box", "wall_wood", cast=False)]))
+    return obj(f"FenceLook{i}", children=parts)
 
 
 def level(kind):
@@ -70,7 +168,9 @@ def level(kind):
     # Low fences along the sides keep the player on the ground.
     for i, (x, z, sx, sz) in enumerate([(-22, 0, 1, 40), (22, 0, 1, 40), (0, -20, 44, 1)]):
         children.append(obj(f"Fence{i}", (x, ground_y + 0.4, z), scale=(sx, 0.8, sz), components=[
-            mesh("Box", "tree_log"), {"type": "BoxCollider"}]))
+            {"type": "BoxCollider"}]))
+        children.append(fence_look(i, x, z, sx, sz, ground_y))
+    children.extend(decor(forest, ground_y))
 
     children.append(obj("PlayerSpawn", (0, ground_y, -10)))
     children.append(obj("WeaponSpawn", (4, ground_y, -7)))
@@ -88,12 +188,13 @@ def level(kind):
     children.append(obj("Segment", components=[seg_fields], children=waypoints))
 
     # The chain of build sites: the first pays with the harvest, each reveals the next.
+    icon = "icon_wood" if forest else "icon_stone"
     children.append(site("Site1", (8, ground_y, -8), [price(res, 10)], reveals=["Site2"],
-                         building=("Box", "tree_log")))
+                         roof="roof_red", icon=icon))
     children.append(site("Site2", (-8, ground_y, -8), [price(res, 20)], reveals=["Site3"], active=False,
-                         building=("Cylinder", "tree_log")))
+                         roof="roof_blue", icon=icon))
     children.append(site("Site3", (12, ground_y, 0), [price(res, 30)], active=False,
-                         building=("Cone", "lockedBG")))
+                         roof="roof_teal", icon=icon))
 
     # The boat at the shore, its pad before it, and the boat-fill pad beside it.
     slots = ([30, 40, 60, 80, 80, 80, 80, 80] if forest else [30, 40, 50, 60, 70, 80, 90, 100])
@@ -108,36 +209,53 @@ def level(kind):
              "OnResourcesCompletedEvent": [{"target": "@:Level", "method": "OnBoatCompleted"}]}],
         "children": [
             obj("Model", (0, 0, 4), components=[{"type": "BoatRotator"}], children=[
-                obj("Hull", (0, 0.3, 0), scale=(3, 1, 6), components=[mesh("Box", "tree_log")]),
-                obj("Cabin", (0, 1.2, -1), scale=(2, 1.2, 2), components=[mesh("Box", "lockedBG")]),
+                obj("Hull", (0, 0.3, 0), scale=(3, 1, 6), components=[mesh("Box", "boat_hull")]),
+                obj("Bow", (0, 0.3, 3), rot=(0, 45, 0), scale=(2.12, 1, 2.12), components=[mesh("Box", "boat_hull")]),
+                obj("Stripe", (0, 0.55, 0), scale=(3.04, 0.14, 6.04), components=[mesh("Box", "boat_trim", cast=False)]),
+                obj("Deck", (0, 0.81, 0.2), scale=(2.7, 0.04, 5.6), components=[mesh("Box", "boat_deck", cast=False)]),
+                obj("Cabin", (0, 1.45, -1.2), scale=(2, 1.3, 2), components=[mesh("Box", "boat_trim")], children=[
+                    obj("Roof", (0, 0.55, 0), scale=(1.15, 0.15, 1.15), components=[mesh("Box", "roof_blue")]),
+                    obj("Window", (0, 0.1, 0.51), scale=(0.6, 0.3, 0.02), components=[mesh("Box", "window_glass", cast=False)])]),
+                obj("Mast", (0, 2.8, 0.9), scale=(0.12, 2, 0.12), components=[mesh("Cylinder", "tree_log")]),
+                obj("Flag", (0.45, 4.4, 0.9), scale=(0.8, 0.5, 0.04), components=[mesh("Box", "roof_red", cast=False)]),
                 obj("Seat", (0, 1, 1), active=False, components=[
                     {"type": "Animator", "controller": "animators/Character"}], children=[
                     obj("Figure", (0, 0.6, 0), scale=(0.6, 0.6, 0.6), components=[mesh("Capsule", "cube_blue")])]),
             ]),
             obj("Pad", (0, 0.5, 0), components=[
                 {"type": "BoxCollider", "isTrigger": True, "size": [3, 1, 3]},
-                {"type": "UnlockableExchangeTrigger"}], children=[
-                obj("Mark", (0, -0.48, 0), scale=(3, 1, 3), components=[
-                    {"type": "NavMeshModifier", "ignoreFromBuild": True}, mesh("Plane", "ground", cast=False)])]),
-            obj("Canvas", (0, 3.5, 0), rot=(45, 0, 0), scale=0.01, components=[
+                {"type": "UnlockableExchangeTrigger"}], children=pad_look(3, icon, y=-0.48)),
+            obj("Canvas", (0, 3.5, 0.5), rot=(45, 0, 0), scale=0.02, components=[
                 {"type": "RectTransform", "sizeDelta": [400, 100]},
                 {"type": "Canvas", "renderMode": "WorldSpace"},
-                {"type": "BoatCanvasSizeModifier"},
                 {"type": "UnlockableCanvas", "entriesParent": "@Boat/Canvas/Entries", "unlockable": "@Boat:UnlockableBoat"}],
-                children=[obj("Entries", components=[{"type": "RectTransform", "sizeDelta": [400, 60]}])]),
+                # The size modifier sets a plain scale of 1.5, so it sits on the rows (scale 1),
+                # not on the canvas, whose scale turns pixels into world units.
+                children=[obj("Entries", components=[{"type": "RectTransform", "sizeDelta": [400, 60]},
+                                                     {"type": "BoatCanvasSizeModifier"}])]),
         ]})
     children.append(obj("BoatFillPad", (-5, ground_y, 14), components=[
         {"type": "BoxCollider", "isTrigger": True, "size": [2.5, 1, 2.5], "center": [0, 0.5, 0]},
         {"type": "ExtraFillBoatTrigger", "progressCanvas": "@BoatFillPad/Progress",
          "fillImage": "@BoatFillPad/Progress/Ring:Image"}], children=[
-        obj("Mark", (0, 0.02, 0), scale=(2.5, 1, 2.5), components=[
-            {"type": "NavMeshModifier", "ignoreFromBuild": True}, mesh("Plane", "lockedBG", cast=False)]),
+        *pad_look(2.5, "icon_video", material="pad_offer"),
         obj("Progress", (0, 2, 0), rot=(45, 0, 0), scale=0.01, components=[
             {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
             children=[obj("Ring", components=[{"type": "RectTransform", "sizeDelta": [150, 150]},
-                                               {"type": "Image", "fillMethod": "Radial360", "fillAmount": 0}])])]))
+                                               {"type": "Image", "sprite": "sprite:progress_ring",
+                                                "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled", "fillMethod": "Radial360",
+                                                "fillAmount": 0}])])]))
+    # The pad's shown scale comes from its pop-in tween (1.3), so its look is authored at 1.
     children.append(obj("ExtraTreePad", (-12, ground_y, 4), active=False, components=[
-        mesh("Plane", "lockedBG", cast=False)], scale=(2.5, 1, 2.5)))
+        mesh("Plane", "pad_offer", cast=False)], scale=(2.5, 1, 2.5), children=[
+        obj("Frame", (0, 0.01, 0), rot=(90, 0, 0), scale=0.01, components=[
+            {"type": "RectTransform", "sizeDelta": [100, 100]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
+            children=[{"name": "Border", "components": [{"type": "RectTransform", "sizeDelta": [100, 100]},
+                                                        {"type": "Image", "sprite": "sprite:pad_frame",
+                                                         "raycastTarget": False}]},
+                      {"name": "Icon", "components": [{"type": "RectTransform", "sizeDelta": [50, 50]},
+                                                      {"type": "Image", "sprite": "sprite:icon_video",
+                                                       "raycastTarget": False}]}])]))
 
     # Where the treasure chest lands and where the golden-axe pickup waits.
     for i, (x, z) in enumerate([(-10, -4), (10, 8), (-4, 10)]):
@@ -169,8 +287,13 @@ def level(kind):
                                  "alignment": "MiddleCenter"}])]))
         # The point the camera presents when the mine first loads.
         children.append(obj("MineViewpoint", (-9.5, -3.25, 6.2)))
-    children.append(obj("Lab", (14, ground_y, 10), active=False, components=[mesh("Box", "lockedBG")],
-                        scale=(3, 2, 3)))
+    children.append(obj("Lab", (14, ground_y, 10), active=False, components=[mesh("Box", "wall_plaster")],
+                        scale=(3, 2, 3), children=[
+                            obj("Dome", (0, 0.5, 0), scale=(0.8, 0.7, 0.8), components=[mesh("Sphere", "lab_purple")]),
+                            obj("Door", (0, -0.2, -0.505), scale=(0.25, 0.55, 0.02),
+                                components=[mesh("Box", "door_dark", cast=False)]),
+                            obj("Flask", (0.32, 0.75, -0.3), scale=(0.12, 0.3, 0.12),
+                                components=[mesh("Cylinder", "crystal")])]))
 
     level_fields = {
         "type": "Level",
