@@ -11,7 +11,7 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tests that draw load the system's OpenGL driver, which is opened and closed at run time and
 # leaves allocations the leak checker cannot attribute; they run with every check but that one.
-gl_tests='RenderImage|BootImage|DesktopHost'
+gl_tests='RenderImage|BootImage|LevelImage|DesktopHost'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E "$gl_tests"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -R "$gl_tests"
 echo "All tests passed."

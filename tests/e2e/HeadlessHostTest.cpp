@@ -50,7 +50,7 @@ TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
     nlohmann::json d = ReadDump();
     EXPECT_EQ(d["frame"], 12);
     ASSERT_FALSE(d["scenes"].empty());
-    EXPECT_EQ(d["scenes"][0]["name"], "Boot");
+    EXPECT_EQ(d["scenes"][0]["name"], "Orvane_MainScene");
     auto& objects = d["scenes"][0]["objects"];
     ASSERT_FALSE(objects.empty());
     EXPECT_TRUE(objects[0].contains("transform"));
