@@ -259,6 +259,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* type
     raw->type_ = type;
     raw->typeSlot_ = type ? type->id + 1 : 0;
     components_.push_back(std::move(c));
+    ++componentsStamp_;
     if (auto* b = AsBehaviour(raw)) Engine::RegisterBehaviour(*b);
     if (activeInHierarchy_) {
         if (auto* b = AsBehaviour(raw)) {
@@ -639,6 +640,7 @@ void Engine::DestroyPending() {
             c->destroyed_ = true;
             auto& list = g->components_;
             list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
+            ++GameObject::componentsStamp_;
         }
     }
     if (behaviourGaps_ > 64 && behaviourGaps_ * 4 > behaviours_.size()) {

@@ -90,6 +90,8 @@ protected:
     friend class GameObject;
     friend class Physics;
     friend class PhysicsWorld;
+    template <typename T>
+    friend struct TriggerHooks;
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -110,6 +112,28 @@ private:
     bool started_ = false;
     bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
     int listIndex_ = -1;        // slot in the engine's behaviour list
+};
+
+// Whether behaviour class T may do anything in its trigger hooks: false only when T and its bases
+// below Behaviour override none of OnTriggerEnter, OnTriggerStay and OnTriggerExit, so that a
+// trigger callback would only run the empty defaults. (An override that cannot be seen from here,
+// being protected or private, counts as one.)
+template <typename T>
+struct TriggerHooks {
+    using Hook = void (Behaviour::*)(Collider&);
+    static constexpr bool OnlyDefaults() {
+        if constexpr (requires {
+                          &T::OnTriggerEnter;
+                          &T::OnTriggerStay;
+                          &T::OnTriggerExit;
+                      })
+            return std::is_same_v<decltype(&T::OnTriggerEnter), Hook> &&
+                   std::is_same_v<decltype(&T::OnTriggerStay), Hook> &&
+                   std::is_same_v<decltype(&T::OnTriggerExit), Hook>;
+        else
+            return false;
+    }
+    static constexpr bool value = !OnlyDefaults();
 };
 
 class Transform : public Component {
@@ -251,6 +275,8 @@ public:
     template <typename T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Rises whenever a component is added to or removed from any object.
+    static uint64_t ComponentsStamp() { return componentsStamp_; }
     // Path of names from the scene root, "A/B/C".
     std::string Path() const;
 
@@ -269,6 +295,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // false until placed in a live scene
     size_t ownerIndex_ = 0;          // slot in the engine's object list
+    static inline uint64_t componentsStamp_ = 0;
 };
 
 // The registered description of a C++ type, or null when it was never registered.

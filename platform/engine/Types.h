@@ -99,6 +99,8 @@ struct TypeDesc {
     std::function<void*(Component*)> castFromComponent; // null for records
     std::vector<FieldDesc> fields;                      // this type's own fields
     std::vector<MethodDesc> methods;
+    // A behaviour class whose trigger hooks may do something (see TriggerHooks).
+    bool triggerHooks = false;
 
     bool IsA(const TypeDesc* other) const {
         for (auto* t = this; t; t = t->base)
@@ -190,6 +192,7 @@ const TypeDesc& RegisterType(std::string name) {
             d.create = [] { return std::unique_ptr<Component>(new T()); };
         d.castFromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     }
+    if constexpr (std::is_base_of_v<Behaviour, T>) d.triggerHooks = TriggerHooks<T>::value;
     if constexpr (Describable<T>) {
         TypeBuilder<T> b(d);
         T::Describe(b);

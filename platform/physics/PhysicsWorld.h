@@ -6,6 +6,11 @@
 // world re-reads every collider whose stamp moved since it last looked. Nothing is read when no
 // transform changed at all (Transform::LastChangeStamp()); when only colliders that moved lately
 // changed (the player walking), only those are read; any other change reads every collider's stamp.
+//
+// Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
+// were placed, registered or given another body since the last step (a resting pile is left
+// alone), and calls only behaviours whose class overrides a trigger hook: a contact with none on
+// either side (an item's pickup trigger in a pile of items) costs nothing while it lasts.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +51,7 @@ public:
 
     size_t ColliderCount() const { return live_.size(); }
     size_t BodyCount() const { return bodies_.size(); }
-    size_t TriggerContactCount() const { return pairs_.size(); }
+    size_t TriggerContactCount() const { return touches_.size() - freeTouches_.size(); }
 
     // --- called by the components ---
     void Register(Collider& c);
@@ -87,11 +92,6 @@ private:
         int32_t trigger = -1;  // index in triggers_
         int32_t bodySlot = -1; // index in body->proxies_
         int32_t hot = -1;      // index in hot_
-        // Whether the collider's object has behaviours to call, and the component list it was
-        // worked out for (components are only ever appended, so count and last id tell a change).
-        bool hasBehaviours = false;
-        size_t componentCount = 0;
-        int lastComponentId = 0;
         // The shape in its body's frame (scale applied), for placing a root body's own collider
         // from the pose the world just gave it without reading the transform back.
         geom::WorldShape local;
@@ -108,12 +108,43 @@ private:
         uint32_t id;
         uint32_t step; // the fixed step it was last seen moving in
     };
-    // A trigger contact: `a` and `b` are proxy slots with their generations; in a trigger-solid
-    // pair `a` is the trigger, in a trigger-trigger pair `a` is the lower slot.
+    // A trigger contact as callbacks go out: `a` and `b` are proxy slots with their generations; in
+    // a trigger-solid pair `a` is the trigger, in a trigger-trigger pair `a` is the lower slot.
+    // Callbacks of one kind go out in this order.
     struct Pair {
         uint32_t a, ga, b, gb;
         bool operator==(const Pair&) const = default;
         auto operator<=>(const Pair&) const = default;
+    };
+    // A kept trigger contact between two live colliders (slots as in Pair).
+    struct Touch {
+        uint32_t a, b;
+        uint32_t ia, ib; // positions in links_[a].touches and links_[b].touches
+        uint32_t born;   // the trigger pass that found it
+        bool seen;       // found again by the pass re-testing it
+        bool loud;       // a behaviour on either side takes trigger callbacks: listed in loud_
+    };
+    // The trigger bookkeeping of one proxy slot, beside the proxies so the step's scans of them stay
+    // small.
+    struct Links {
+        std::vector<uint32_t> touches; // its contacts, as indices in touches_
+        uint32_t visit = 0;            // scratch of a pass: the re-test that last listed it as a partner
+        uint32_t touch = 0;            // ... and its contact with the collider being re-tested
+        bool dirty = false;            // to be re-tested: listed in dirty_
+        bool done = false;             // re-tested in this pass already
+        // Whether the collider's object has behaviours that take trigger callbacks, as last worked
+        // out, with the component list it was worked out for (count and last id tell a change) and
+        // GameObject::ComponentsStamp() when it was last checked.
+        bool hooks = false;
+        bool loudHooks = false; // the `hooks` its contacts' `loud` flags were worked out with
+        size_t componentCount = ~size_t{0};
+        int lastComponentId = 0;
+        uint64_t hooksStamp = ~uint64_t{0};
+    };
+    struct Loud {
+        Pair key;
+        uint32_t touch;
+        bool operator<(const Loud& o) const { return key < o.key; }
     };
     // A contact point of the body being stepped against one obstacle, as gathered.
     struct Contact {
@@ -169,10 +200,36 @@ private:
     void AddBoxCorners(const geom::WorldShape& body, const geom::WorldShape& box, bool boxAligned,
                        float margin);
     void UpdateTriggers();
+    // Marks a collider for re-testing its trigger contacts at the next pass.
+    void TriggerDirty(uint32_t id);
+    // Re-tests the contacts of the colliders marked since the last pass, listing enters and exits:
+    // from each marked collider's side, or, when more colliders are marked than there are
+    // triggers, from every trigger's side.
+    void RetestTriggers();
+    void RetestFromTriggers();
+    uint32_t AddTouch(uint32_t a, uint32_t b);
+    // Forgets a contact without a callback.
+    void RemoveTouch(uint32_t t);
+    // Ends every contact of a collider that leaves the world, without exits.
+    void DropTouches(uint32_t id);
+    Pair KeyOf(const Touch& t) const;
+    // Lists a contact that became loud (in loudNew_, until FoldLoud), or unlists one that ended or
+    // became quiet.
+    void ListLoud(uint32_t t);
+    void UnlistLoud(uint32_t t);
+    void FoldLoud();
+    // Brings the contacts' `loud` flags up to date after components were added or removed.
+    void RefreshHooks();
+    // After a callback added components: lists the callbacks still due in this pass, from the
+    // contact after `done` in `phase` (0 exits, 1 enters, 2 stays) on, for behaviours that take
+    // them now.
+    void Relist(int phase, size_t at);
+    void DispatchPass();
     bool Valid(uint32_t id, uint32_t gen) const;
     void Dispatch(const Pair& p, TriggerEvent e);
     void Send(TriggerEvent e, uint32_t target, Collider& other);
-    bool HasBehaviours(uint32_t id);
+    // Whether the collider's object has behaviours that take trigger callbacks.
+    bool TakesTriggers(uint32_t id);
 
     std::vector<Proxy> proxies_;
     std::vector<uint32_t> freeProxies_;
@@ -193,8 +250,20 @@ private:
     geom::SpatialGrid grid_{2.0f};      // every live collider
     geom::SpatialGrid obstacles_{2.0f}; // what dynamic bodies land on
     uint32_t mark_ = 0;
-    std::vector<Pair> pairs_, current_, enters_, stays_, exits_;
-    std::vector<Contact> contacts_; // the first gathered_ are the body's (the vector only grows)
+    // Trigger contacts: the kept ones (a free list of slots), each collider's links, the colliders to
+    // re-test, and the loud contacts sorted by key.
+    std::vector<Touch> touches_;
+    std::vector<uint32_t> freeTouches_;
+    std::vector<Links> links_;
+    std::vector<uint32_t> dirty_;
+    std::vector<Loud> loud_, loudNew_, loudScratch_;
+    uint32_t pass_ = 0;
+    uint32_t visit_ = 0;
+    uint64_t hooksStamp_ = ~uint64_t{0}; // GameObject::ComponentsStamp() at the last RefreshHooks
+    // One pass's callbacks, sorted, and the enters and exits that no behaviour takes (unsorted).
+    std::vector<Pair> enters_, stays_, exits_, quietEnters_, quietExits_;
+    std::vector<uint32_t> changedHooks_; // scratch of RefreshHooks
+    std::vector<Contact> contacts_;      // the first gathered_ are the body's (the vector only grows)
     size_t gathered_ = 0;
     static constexpr size_t kMaxContacts = 16; // the deepest ones are solved when more are found
     static constexpr size_t kGroup = 4;        // bodies solved side by side

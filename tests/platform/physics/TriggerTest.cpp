@@ -231,5 +231,230 @@ TEST_F(TriggerTest, AFallingBodyPassesThroughATriggerWithEnterAndExit) {
     EXPECT_LT(item->transform()->position().y, 0);
 }
 
+// Contacts are kept from step to step and re-tested only where a collider changed: each way a
+// still collider can come to touch a still pad, or stop touching it, must still be seen.
+struct StillChangeCase {
+    const char* name;
+    Vector3 crateAt;
+    bool crateBody;
+    void (*change)(GameObject* pad, GameObject* crate);
+    const char* expected; // the pad's callback after the change
+};
+
+TEST_F(TriggerTest, ChangesOfStillCollidersBeginAndEndContacts) {
+    const StillChangeCase cases[] = {
+        {"crate moved into the pad",
+         {3, 0, 0},
+         true,
+         [](GameObject*, GameObject* c) {
+             c->transform()->SetPosition({0.5f, 0, 0});
+         },
+         "Pad.Enter(Crate)"},
+        {"crate moved out of the pad",
+         {0.5f, 0, 0},
+         true,
+         [](GameObject*, GameObject* c) {
+             c->transform()->SetPosition({3, 0, 0});
+         },
+         "Pad.Exit(Crate)"},
+        {"pad moved onto the crate",
+         {3, 0, 0},
+         true,
+         [](GameObject* p, GameObject*) {
+             p->transform()->SetPosition({3, 0, 0});
+         },
+         "Pad.Enter(Crate)"},
+        {"crate grown into the pad",
+         {1.5f, 0, 0},
+         true,
+         [](GameObject*, GameObject* c) {
+             c->GetComponent<BoxCollider>()->SetSize({1.5f, 1.5f, 1.5f});
+         },
+         "Pad.Enter(Crate)"},
+        {"crate given a body inside the pad",
+         {0.5f, 0, 0},
+         false,
+         [](GameObject*, GameObject* c) { c->AddComponent<Rigidbody>()->SetIsKinematic(true); },
+         "Pad.Enter(Crate)"},
+        {"crate's body destroyed inside the pad",
+         {0.5f, 0, 0},
+         true,
+         [](GameObject*, GameObject* c) {
+             Destroy(c->GetComponent<Rigidbody>());
+             Engine::Tick(0); // a frame without a fixed step, at whose end it goes
+         },
+         "Pad.Exit(Crate)"},
+        {"crate put under a body inside the pad",
+         {0.5f, 0, 0},
+         false,
+         [](GameObject*, GameObject* c) {
+             GameObject* cart = Make("Cart", {0.5f, 0, 0});
+             cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+             c->transform()->SetParent(cart->transform(), true);
+         },
+         "Pad.Enter(Crate)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Engine::CreateScene("Test");
+        log.clear();
+        GameObject* pad = Pad("Pad", {0, 0, 0});
+        GameObject* crate = Make("Crate", c.crateAt);
+        Box(crate, {0.2f, 0.2f, 0.2f});
+        if (c.crateBody) crate->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        Step(3);
+        Take();
+        c.change(pad, crate);
+        Step();
+        const Log got = Take();
+        EXPECT_EQ(got, (Log{c.expected}));
+        // Then it stays, or stays apart, from step to step.
+        Step();
+        const bool inside = std::string(c.expected) == "Pad.Enter(Crate)";
+        EXPECT_EQ(Take(), inside ? Log{"Pad.Stay(Crate)"} : Log{});
+        EXPECT_EQ(PhysicsWorld::Instance().TriggerContactCount(), inside ? 1u : 0u);
+    }
+}
+
+// The level's starting pile: kinematic items stacked tighter than their pickup triggers, so that
+// every trigger touches its neighbours' boxes and triggers.
+class TriggerPileTest : public TriggerTest {
+protected:
+    std::vector<GameObject*> items;
+
+    void BuildPile(int count) {
+        GameObject* stack = Make("Pile", {0, 0, 0});
+        for (int i = 0; i < count; ++i) {
+            GameObject* item = Make("Item" + std::to_string(i), {0, 0, 0}, 0, stack);
+            Box(item, {0.7f, 0.28f, 0.28f});
+            item->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            GameObject* pickup = Make("Pickup" + std::to_string(i), {0, 0, 0}, kItemsLayer, item);
+            Sphere(pickup, 0.4f, /*trigger=*/true);
+            item->transform()->SetLocalPosition({0.165f * static_cast<float>(i % 3),
+                                                 0.165f * static_cast<float>(i / 9),
+                                                 0.165f * static_cast<float>((i / 3) % 3)});
+            items.push_back(item);
+        }
+    }
+    static Collider* PickupOf(GameObject* item) {
+        return item->transform()->GetChild(0)->gameObject()->GetComponent<Collider>();
+    }
+    static size_t Contacts() { return PhysicsWorld::Instance().TriggerContactCount(); }
+};
+
+TEST_F(TriggerPileTest, AStillPileKeepsItsContactsAndStaysReachOnlyBehavioursThatListen) {
+    BuildPile(18);
+    Step();
+    const size_t contacts = Contacts();
+    // Each of the 18 triggers meets the 17 other boxes and triggers.
+    EXPECT_EQ(contacts, 18u * 17u + 18u * 17u / 2u);
+    Record(items[4]);
+    Step();
+    Log got = Take();
+    EXPECT_EQ(got.size(), 17u);
+    EXPECT_TRUE(std::all_of(got.begin(), got.end(),
+                            [](const std::string& l) { return l.starts_with("Item4.Stay(Pickup"); }));
+    Step(5);
+    EXPECT_EQ(Take().size(), 5u * 17u);
+    EXPECT_EQ(Contacts(), contacts);
+}
+
+TEST_F(TriggerPileTest, AnItemSwitchedOffInsideThePileEndsSilentlyAndEntersAnewWhenOn) {
+    BuildPile(18);
+    GameObject* player = Player({0.2f, 0, 0.2f});
+    Step();
+    Take();
+    const size_t contacts = Contacts();
+    struct Way {
+        const char* name;
+        void (*off)(GameObject* item);
+        void (*on)(GameObject* item);
+    };
+    const Way ways[] = {
+        {"pickup trigger disabled", [](GameObject* i) { PickupOf(i)->SetEnabled(false); },
+         [](GameObject* i) { PickupOf(i)->SetEnabled(true); }},
+        {"item deactivated", [](GameObject* i) { i->SetActive(false); },
+         [](GameObject* i) { i->SetActive(true); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.off(items[0]);
+        Step(2);
+        // Only the player listens: it stays with everything else it touches, and no exit comes.
+        for (const std::string& line : Take()) {
+            EXPECT_TRUE(line.starts_with("Player.Stay(")) << line;
+            EXPECT_NE(line, "Player.Stay(Pickup0)");
+        }
+        EXPECT_LT(Contacts(), contacts);
+        way.on(items[0]);
+        Step();
+        Log got = Take();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "Player.Enter(Pickup0)"), 1);
+        EXPECT_EQ(Contacts(), contacts);
+    }
+    (void)player;
+}
+
+TEST_F(TriggerPileTest, ABehaviourAddedToAnItemAlreadyInsideStaysAndLaterExits) {
+    BuildPile(9);
+    GameObject* pad = Make("Pad", {0.165f, 0, 0.165f});
+    Box(pad, {0.1f, 0.1f, 0.1f}, /*trigger=*/true);
+    Step(2);
+    EXPECT_TRUE(Take().empty());
+    Record(pad);
+    Step();
+    Log got = Take();
+    EXPECT_FALSE(got.empty());
+    EXPECT_TRUE(
+        std::all_of(got.begin(), got.end(), [](const std::string& l) { return l.starts_with("Pad.Stay("); }));
+    pad->transform()->SetPosition({20, 0, 20});
+    Step();
+    got = Take();
+    EXPECT_FALSE(got.empty());
+    EXPECT_TRUE(
+        std::all_of(got.begin(), got.end(), [](const std::string& l) { return l.starts_with("Pad.Exit("); }));
+}
+
+TEST_F(TriggerTest, ABehaviourAddedByACallbackTakesTheRestOfThatStepsCallbacks) {
+    // Pad B and the player have nobody to call until pad A's enter gives the player a recorder.
+    GameObject* padA = Pad("PadA", {0, 0, 0});
+    GameObject* padB = Make("PadB", {0.5f, 0, 0});
+    Box(padB, {2, 1, 2}, /*trigger=*/true);
+    GameObject* player = Make("Player", {5, 0, 0});
+    player->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Sphere(player, 0.3f);
+    Step();
+    padA->GetComponent<TriggerRecorder>()->onEnter = [&](Collider& other) { Record(other.gameObject()); };
+    player->transform()->SetPosition({0.25f, 0, 0});
+    Step();
+    EXPECT_EQ(Take(), (Log{"PadA.Enter(Player)", "Player.Enter(PadA)", "Player.Enter(PadB)"}));
+    padA->GetComponent<TriggerRecorder>()->onEnter = nullptr;
+    Step();
+    EXPECT_EQ(Take(), (Log{"PadA.Stay(Player)", "Player.Stay(PadA)", "Player.Stay(PadB)"}));
+}
+
+// Behaviours take trigger callbacks by what their class overrides; a class the type registry
+// knows is looked at once, one it does not know always gets them.
+class RegisteredRecorder : public TriggerRecorder {};
+class RecorderWithoutOwnHooks : public RegisteredRecorder {};
+class NoHooks : public Behaviour {};
+
+TEST_F(TriggerTest, BehavioursOfRegisteredAndUnregisteredClassesTakeTheirCallbacks) {
+    RegisterType<RegisteredRecorder, Behaviour>("RegisteredRecorder");
+    RegisterType<RecorderWithoutOwnHooks, RegisteredRecorder>("RecorderWithoutOwnHooks");
+    RegisterType<NoHooks, Behaviour>("NoHooks");
+    GameObject* pad = Make("Pad", {0, 0, 0});
+    Box(pad, {2, 1, 2}, /*trigger=*/true);
+    pad->AddComponent<NoHooks>();
+    pad->AddComponent<RegisteredRecorder>()->log = &log;
+    pad->AddComponent<RecorderWithoutOwnHooks>()->log = &log;
+    pad->AddComponent<TriggerRecorder>()->log = &log;
+    Player({0, 0, 0});
+    Step();
+    EXPECT_EQ(Take(),
+              (Log{"Pad.Enter(Player)", "Pad.Enter(Player)", "Pad.Enter(Player)", "Player.Enter(Pad)"}));
+}
+
 } // namespace
 } // namespace physics_test
