@@ -268,16 +268,17 @@ def level(kind):
         {"type": "PickableStack", "MAX_X_ROWS": 4, "MAX_Z_ROWS": 4},
         {"type": "PickablePile", "Type": res, "stack": "@StartingPile:PickableStack"}]))
 
-    # The level label.
+    # The level label. The game writes the world's name as "<size=0.5>...</size>", half of the
+    # text's own size, so the texts are authored at size 1 and scaled up to their pixel size.
     children.append(obj("Label", components=[{"type": "Canvas", "sortingOrder": 5}], children=[
-        obj("LevelText", components=[
+        obj("LevelText", scale=[44, 44, 1], components=[
             {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-             "anchoredPosition": [0, -40], "sizeDelta": [600, 120]},
-            {"type": "Text", "fontSize": 48, "alignment": "UpperCenter", "color": [1, 1, 1, 1]}]),
-        obj("LevelText2", components=[
+             "anchoredPosition": [0, -24], "sizeDelta": [14, 3]},
+            {"type": "Text", "fontSize": 1, "alignment": "UpperCenter", "color": [1, 1, 1, 1]}]),
+        obj("LevelText2", scale=[72, 72, 1], components=[
             {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
-             "anchoredPosition": [0, 120], "sizeDelta": [700, 160]},
-            {"type": "Text", "fontSize": 64, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}]),
+             "anchoredPosition": [0, 120], "sizeDelta": [10, 2.4]},
+            {"type": "Text", "fontSize": 1, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}]),
     ]))
     if not forest:
         children.append(obj("MoreLevelsCanvas", active=False, components=[{"type": "Canvas", "sortingOrder": 6}],
