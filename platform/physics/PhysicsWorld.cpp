@@ -147,6 +147,17 @@ PhysicsWorld& PhysicsWorld::Instance() {
     return *world;
 }
 
+// A fresh stamp for the contact links of one collider's re-test; on wrap-around every link is
+// cleared, so an old stamp never matches.
+uint32_t PhysicsWorld::NextVisit() {
+    if (++visit_ == 0) {
+        for (Links& l : links_)
+            l.visit = 0;
+        visit_ = 1;
+    }
+    return visit_;
+}
+
 uint32_t PhysicsWorld::NextMark() {
     if (++mark_ == 0) {
         for (Proxy& p : proxies_)
@@ -1411,12 +1422,7 @@ void PhysicsWorld::RetestTriggers() {
         links_[m].dirty = false;
         const Proxy& mp = proxies_[m];
         if (!mp.collider) continue; // left the world (its contacts went with it)
-        if (++visit_ == 0) {
-            for (Links& l : links_)
-                l.visit = 0;
-            visit_ = 1;
-        }
-        const uint32_t visit = visit_;
+        const uint32_t visit = NextVisit();
         for (uint32_t t : links_[m].touches) {
             Touch& r = touches_[t];
             Links& lo = links_[r.a == m ? r.b : r.a];
@@ -1469,12 +1475,7 @@ void PhysicsWorld::RetestFromTriggers() {
     for (uint32_t t : triggers_) {
         const Proxy& tp = proxies_[t];
         const bool moved = links_[t].dirty;
-        if (++visit_ == 0) {
-            for (Links& l : links_)
-                l.visit = 0;
-            visit_ = 1;
-        }
-        const uint32_t visit = visit_;
+        const uint32_t visit = NextVisit();
         for (uint32_t k : links_[t].touches) {
             Touch& r = touches_[k];
             if (r.a != t) continue;

@@ -157,6 +157,7 @@ private:
     enum class TriggerEvent { Enter, Stay, Exit };
 
     uint32_t NextMark();
+    uint32_t NextVisit();
     // Re-reads a collider's placement; `ownMove` when the world itself just moved its body.
     void Refresh(uint32_t id, bool ownMove = false);
     // Places a root body's own collider at the pose the world just gave the body.
