@@ -23,6 +23,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using Orvane::GMgr;
@@ -50,10 +51,8 @@ class LevelCountersTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
     const LevelCase& c = GetParam();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wc-e2e-" + std::to_string(::getpid()) + "-level-" + std::to_string(c.level));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    e2e::ScratchDir scratch("level-" + std::to_string(c.level));
+    const fs::path& dir = scratch.path();
     storage::PreferenceStore::Instance().Open(dir);
     // An install that has played before: its one-time wipes are behind it (on a fresh install the
     // second wipe would take a counter above 8 back to 8).

@@ -17,19 +17,13 @@
 #include "platform/engine/Time.h"
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using Orvane::GMgr;
 using Orvane::PersistenceStorage::Storage;
 
 namespace {
-
-fs::path FreshDir(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("wc-e2e-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
 
 bool LevelRunning(int level) {
     auto gm = GMgr::Instance();
@@ -68,7 +62,8 @@ int PickablesInLevel() {
 }
 
 TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
-    e2e::GameSession s(FreshDir("loop"));
+    e2e::ScratchDir dir("loop");
+    e2e::GameSession s(dir.path());
     e2e::Autopilot pilot;
     ASSERT_TRUE(PlayUntil(s, pilot, 10, [] { return LevelRunning(0); })) << "level 0 did not load";
     EXPECT_FALSE(Storage::FirstSaveClean.Value());
