@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Types.h"
@@ -76,11 +79,6 @@ float Dot(const Lanes& a, const Lanes& b) {
     const Lanes m = a * b;
     return m[0] + m[1] + m[2];
 }
-// a . b + c . d, in one sum of lanes.
-float Dot2(const Lanes& a, const Lanes& b, const Lanes& c, const Lanes& d) {
-    const Lanes m = a * b + c * d;
-    return m[0] + m[1] + m[2];
-}
 Lanes Cross(const Lanes& a, const Lanes& b) {
     const Lanes a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3),
                 b1 = __builtin_shufflevector(b, b, 1, 2, 0, 3);
@@ -131,7 +129,7 @@ bool RayEntersAabb(const geom::Aabb& box, const Vector3& o, const Vector3& d, fl
 
 PhysicsWorld::PhysicsWorld()
     : contacts_(4 * kMaxContacts), solver_(std::make_unique<SolverContact[]>(kGroup * kMaxContacts)),
-      group_(std::make_unique<BodyStep[]>(kGroup)) {}
+      rows_(std::make_unique<SolverRow[]>(kMaxContacts)), group_(std::make_unique<BodyStep[]>(kGroup)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -594,16 +592,25 @@ void PhysicsWorld::WakeAround(const geom::Aabb& box) {
 
 // ---------------------------------------------------------------- the step
 
-// Per direction (normal and two tangents) a contact keeps r x dir, the spin change per unit impulse
-// and the effective mass, so each iteration is a few dot products. Every field is set when the solve
-// starts, the tangent terms once the contact pushes.
+// A contact as the solve's set-up and end see it, one body's contacts in a row. The solve itself
+// works on SolverRow.
 struct physics_detail::SolverContact {
-    Lanes n, r, rn, an; // normal; from the body's centre to the contact point; r x n; I⁻¹ (r x n)
-    Lanes t1, rt1, at1, t2, rt2, at2;
-    float invKN, target, jn, jt1, jt2, invKT1, invKT2, separation;
+    Lanes n, r; // normal; from the body's centre to the contact point
+    float separation;
     uint64_t key;
-    bool impact;   // reached within this step at a bouncing speed
-    bool friction; // tangent terms worked out
+    bool impact; // reached within this step at a bouncing speed
+};
+
+// Contact i of each body of a group, one body to a lane, each vector by its x, y and z: an iteration
+// works on four bodies' contacts with every sum of a body's summed in the order one body's solve
+// alone sums it. Per direction (normal and two tangents) a contact keeps r x dir, the spin change
+// per unit impulse and the effective mass, so each iteration is a few products. Every field of a
+// lane in the solve is set when the solve starts, the tangent terms once the contact pushes.
+struct physics_detail::SolverRow {
+    Lanes n[3], rn[3], an[3]; // normal; r x n; I⁻¹ (r x n)
+    Lanes t1[3], rt1[3], at1[3], t2[3], rt2[3], at2[3];
+    Lanes invKN, target, jn, jt1, jt2, invKT1, invKT2;
+    Mask friction; // tangent terms worked out
 };
 
 // A body in the middle of its step: what the solve needs and what placing it afterwards needs.
@@ -618,8 +625,8 @@ struct physics_detail::BodyStep {
     Lanes v, w;
     LaneMatrix invInertia{glm::mat3(0.0f)};
     SolverContact* contacts; // its share of solver_
+    size_t lane;             // its lane in rows_
     size_t count;            // contacts in the solve
-    bool done;               // the solve has converged
 };
 
 namespace {
@@ -635,8 +642,9 @@ void PhysicsWorld::Step(float dt) {
     ownStamps_ = 0;
     ownExact_ = true;
     // Bodies that touch something wait in a group until it is full, then their contacts are solved
-    // side by side: each solve is a long chain of dependent sums, and the processor can run several
-    // bodies' chains at once. Bodies do not touch each other, so the order changes no result.
+    // side by side, one body to a lane of the same instructions: each solve is a long chain of
+    // dependent sums, and four chains then cost about what one does. Bodies do not touch each other,
+    // so the order changes no result.
     size_t grouped = 0;
     const size_t n = bodies_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -660,6 +668,7 @@ void PhysicsWorld::Step(float dt) {
         }
         BodyStep& b = group_[grouped];
         b.contacts = solver_.get() + grouped * kMaxContacts;
+        b.lane = grouped;
         if (!BeginStep(*bodies_[i], dt, b)) continue;
         if (b.count == 0) {
             FinishStep(b, dt);
@@ -816,7 +825,8 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     }
 }
 
-void PhysicsWorld::AddContact(const Contact& c) {
+// Inlined into every feature test: a call per contact point costs more than the copy.
+[[gnu::always_inline]] inline void PhysicsWorld::AddContact(const Contact& c) {
     if (gathered_ == contacts_.size()) contacts_.resize(2 * contacts_.size());
     contacts_[gathered_++] = c;
 }
@@ -1021,8 +1031,86 @@ namespace {
 
 using physics_detail::BodyStep;
 using physics_detail::SolverContact;
+using physics_detail::SolverRow;
 
-void PrepareFriction(SolverContact& c, float invMass, const LaneMatrix& invInertia);
+Lanes Splat(float f) {
+    return Lanes{f, f, f, f};
+}
+// Per lane: a where the mask is set, else b.
+Lanes Select(const Mask& m, const Lanes& a, const Lanes& b) {
+    return std::bit_cast<Lanes>((m & std::bit_cast<Mask>(a)) | (~m & std::bit_cast<Mask>(b)));
+}
+// std::max(a, 0.0f) lane by lane: a unless a < 0.
+Lanes MaxZero(const Lanes& a) {
+    return std::bit_cast<Lanes>(~(a < Lanes{}) & std::bit_cast<Mask>(a));
+}
+// std::clamp(v, -limit, limit) lane by lane, for limits that are not below zero (then the lower
+// bound never exceeds the upper one, -0 against +0 included).
+Lanes ClampLanes(const Lanes& v, const Lanes& low, const Lanes& limit) {
+#if defined(__SSE2__)
+    // maxps and minps keep their second operand unless the first is greater or less: so
+    // max(low, min(limit, v)) is v < low ? low : limit < v ? limit : v.
+    return std::bit_cast<Lanes>(_mm_max_ps(
+        std::bit_cast<__m128>(low), _mm_min_ps(std::bit_cast<__m128>(limit), std::bit_cast<__m128>(v))));
+#else
+    return Select(v < low, low, Select(limit < v, limit, v));
+#endif
+}
+bool Any(const Mask& m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(std::bit_cast<__m128>(m)) != 0;
+#else
+    return ((m[0] | m[1]) | (m[2] | m[3])) != 0;
+#endif
+}
+// What a lane adds to a sum: the term where the mask is set, else -0, which leaves every number as
+// it is (-0 and +0 included). `off` is ~mask & the sign bit.
+Lanes Term(const Lanes& term, const Mask& m, const Mask& off) {
+    return std::bit_cast<Lanes>((std::bit_cast<Mask>(term) & m) | off);
+}
+constexpr int32_t kSignBit = std::numeric_limits<int32_t>::min();
+// a . b + c . d of each lane's vectors (given by their x, y and z), with each product pair summed
+// first, then x + y + z.
+Lanes Dot2Rows(const Lanes* a, const Lanes* b, const Lanes* c, const Lanes* d) {
+    return ((a[0] * b[0] + c[0] * d[0]) + (a[1] * b[1] + c[1] * d[1])) + (a[2] * b[2] + c[2] * d[2]);
+}
+
+// The tangent terms of a contact: two directions across the normal, and per direction r x dir, the
+// spin change per unit impulse and 1 / effective mass.
+struct Tangents {
+    Lanes t1, rt1, at1, t2, rt2, at2;
+    float invKT1, invKT2;
+};
+
+Tangents PrepareFriction(const Lanes& normal, const Lanes& r, float invMass, const LaneMatrix& invInertia) {
+    Tangents f;
+    const Vector3 n = ToVector(normal);
+    f.t1 = UnitLanes(std::fabs(n.x) > 0.57f ? Vector3(n.y, -n.x, 0) : Vector3(0, n.z, -n.y));
+    f.t2 = Cross(normal, f.t1);
+    f.rt1 = Cross(r, f.t1);
+    f.rt2 = Cross(r, f.t2);
+    f.at1 = invInertia * f.rt1;
+    f.at2 = invInertia * f.rt2;
+    const Lanes k =
+        Quotients(Lanes{1, 1, 0, 0}, Lanes{invMass + Dot(f.rt1, f.at1), invMass + Dot(f.rt2, f.at2), 1, 1});
+    f.invKT1 = k[0];
+    f.invKT2 = k[1];
+    return f;
+}
+
+void StoreFriction(SolverRow& row, size_t lane, const Tangents& f) {
+    for (int k = 0; k < 3; ++k) {
+        row.t1[k][lane] = f.t1[k];
+        row.rt1[k][lane] = f.rt1[k];
+        row.at1[k][lane] = f.at1[k];
+        row.t2[k][lane] = f.t2[k];
+        row.rt2[k][lane] = f.rt2[k];
+        row.at2[k][lane] = f.at2[k];
+    }
+    row.invKT1[lane] = f.invKT1;
+    row.invKT2[lane] = f.invKT2;
+    row.friction[lane] = -1;
+}
 
 } // namespace
 
@@ -1035,32 +1123,39 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
     }
     const size_t count = gathered_;
     SolverContact* const cs = b.contacts;
+    SolverRow* const rows = rows_.get();
+    const size_t lane = b.lane;
     const Lanes x = ToLanes(b.x);
     const float invMass = b.invMass;
     Lanes v = b.v, w = b.w;
     for (size_t i = 0; i < count; ++i) {
         const Contact& g = contacts_[i];
         SolverContact& c = cs[i];
+        SolverRow& row = rows[i];
         c.n = ToLanes(g.normal);
         c.r = ToLanes(g.point) - x;
         c.key = g.key;
         c.separation = g.separation;
-        c.rn = Cross(c.r, c.n);
-        c.an = b.invInertia * c.rn;
+        const Lanes rn = Cross(c.r, c.n);
+        const Lanes an = b.invInertia * rn;
         // 1 / effective mass along the normal, and the speed that closes the gap within the step.
-        const Lanes q =
-            Quotients(Lanes{1.0f, -c.separation, 0, 0}, Lanes{invMass + Dot(c.rn, c.an), dt, 1, 1});
-        c.invKN = q[0];
-        c.jn = c.jt1 = c.jt2 = 0;
-        c.friction = false;
-        const float vn = Dot(v, c.n) + Dot(w, c.rn);
+        const Lanes q = Quotients(Lanes{1.0f, -c.separation, 0, 0}, Lanes{invMass + Dot(rn, an), dt, 1, 1});
+        const float vn = Dot(v, c.n) + Dot(w, rn);
         const bool fast = vn < -kBounceThreshold;
         const bool apart = c.separation > kSlop;
         c.impact = apart & fast & (-vn * dt > c.separation);
         // Apart: may close the gap within this step, no further. Touching, or striking within this
         // step: bounce a little off fast impacts. (Both worked out, one kept: no branch to mispredict.)
         const float closing = q[1], bounce = fast ? -kRestitution * vn : 0.0f;
-        c.target = apart & !c.impact ? closing : bounce;
+        for (int k = 0; k < 3; ++k) {
+            row.n[k][lane] = c.n[k];
+            row.rn[k][lane] = rn[k];
+            row.an[k][lane] = an[k];
+        }
+        row.invKN[lane] = q[0];
+        row.target[lane] = apart & !c.impact ? closing : bounce;
+        row.jn[lane] = row.jt1[lane] = row.jt2[lane] = 0;
+        row.friction[lane] = 0;
     }
     // Start from last step's impulses where the same feature touches the same obstacle again.
     const Rigidbody& rb = *b.rb;
@@ -1075,144 +1170,123 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
                 found = rb.contactMemory_[k].key == c.key ? k : found;
             if (found == remembered) continue;
             const Rigidbody::ContactMemory& m = rb.contactMemory_[found];
-            PrepareFriction(c, invMass, b.invInertia);
-            c.jn = m.jn;
-            const float limit = kFriction * c.jn;
-            c.jt1 = std::clamp(m.jt1, -limit, limit);
-            c.jt2 = std::clamp(m.jt2, -limit, limit);
-            v += (c.n * c.jn + c.t1 * c.jt1 + c.t2 * c.jt2) * invMass;
-            w += c.an * c.jn + c.at1 * c.jt1 + c.at2 * c.jt2;
+            SolverRow& row = rows[i];
+            const Tangents f = PrepareFriction(c.n, c.r, invMass, b.invInertia);
+            StoreFriction(row, lane, f);
+            const float jn = m.jn;
+            const float limit = kFriction * jn;
+            const float jt1 = std::clamp(m.jt1, -limit, limit);
+            const float jt2 = std::clamp(m.jt2, -limit, limit);
+            row.jn[lane] = jn;
+            row.jt1[lane] = jt1;
+            row.jt2[lane] = jt2;
+            const Lanes an{row.an[0][lane], row.an[1][lane], row.an[2][lane], 0.0f};
+            v += (c.n * jn + f.t1 * jt1 + f.t2 * jt2) * invMass;
+            w += an * jn + f.at1 * jt1 + f.at2 * jt2;
         }
     b.v = v;
     b.w = w;
     b.count = count;
-    b.done = false;
 }
-
-namespace {
-
-void PrepareFriction(SolverContact& c, float invMass, const LaneMatrix& invInertia) {
-    const Vector3 n = ToVector(c.n);
-    c.t1 = UnitLanes(std::fabs(n.x) > 0.57f ? Vector3(n.y, -n.x, 0) : Vector3(0, n.z, -n.y));
-    c.t2 = Cross(c.n, c.t1);
-    c.rt1 = Cross(c.r, c.t1);
-    c.rt2 = Cross(c.r, c.t2);
-    c.at1 = invInertia * c.rt1;
-    c.at2 = invInertia * c.rt2;
-    const Lanes k =
-        Quotients(Lanes{1, 1, 0, 0}, Lanes{invMass + Dot(c.rt1, c.at1), invMass + Dot(c.rt2, c.at2), 1, 1});
-    c.invKT1 = k[0];
-    c.invKT2 = k[1];
-    c.friction = true;
-}
-
-// One contact's turn in an iteration of sequential impulses: its normal impulse stays pushing, its
-// friction within friction x normal impulse along each tangent.
-[[gnu::always_inline]] inline void SolveContact(SolverContact& c, Lanes& v, Lanes& w, float invMass,
-                                                const LaneMatrix& invInertia, float& change) {
-    const float vn = Dot2(v, c.n, w, c.rn);
-    const float jn = std::max(c.jn + (c.target - vn) * c.invKN, 0.0f);
-    float d = jn - c.jn;
-    if (d != 0) {
-        c.jn = jn;
-        v += c.n * (d * invMass);
-        w += c.an * d;
-        change = std::max(change, std::fabs(d) * invMass);
-    }
-    // A contact that neither pushes nor holds (a gap not closing this step) has no friction.
-    if ((c.jn == 0) & (c.jt1 == 0) & (c.jt2 == 0)) return;
-    if (!c.friction) PrepareFriction(c, invMass, invInertia);
-    const float limit = kFriction * c.jn;
-    const float vt1 = Dot2(v, c.t1, w, c.rt1);
-    const float jt1 = std::clamp(c.jt1 - vt1 * c.invKT1, -limit, limit);
-    d = jt1 - c.jt1;
-    c.jt1 = jt1;
-    v += c.t1 * (d * invMass);
-    w += c.at1 * d;
-    const float vt2 = Dot2(v, c.t2, w, c.rt2);
-    const float jt2 = std::clamp(c.jt2 - vt2 * c.invKT2, -limit, limit);
-    const float d2 = jt2 - c.jt2;
-    c.jt2 = jt2;
-    v += c.t2 * (d2 * invMass);
-    w += c.at2 * d2;
-    change = std::max(change, (std::fabs(d) + std::fabs(d2)) * invMass);
-}
-
-} // namespace
-
-namespace {
-
-// One iteration's turns of N bodies over their first `shortest` contacts, side by side, then each
-// body's remaining contacts. Velocities live in locals here, so they stay in registers rather than
-// going through memory at every update.
-template <size_t N>
-void IterateBodies(BodyStep* const* active, size_t shortest) {
-    Lanes v[N], w[N];
-    float change[N];
-    for (size_t a = 0; a < N; ++a) {
-        v[a] = active[a]->v;
-        w[a] = active[a]->w;
-        change[a] = 0;
-    }
-    for (size_t i = 0; i < shortest; ++i)
-        for (size_t a = 0; a < N; ++a)
-            SolveContact(active[a]->contacts[i], v[a], w[a], active[a]->invMass, active[a]->invInertia,
-                         change[a]);
-    for (size_t a = 0; a < N; ++a) {
-        BodyStep& b = *active[a];
-        for (size_t i = shortest; i < b.count; ++i)
-            SolveContact(b.contacts[i], v[a], w[a], b.invMass, b.invInertia, change[a]);
-        b.v = v[a];
-        b.w = w[a];
-        if (change[a] < kConverged) b.done = true;
-    }
-}
-
-} // namespace
 
 void PhysicsWorld::SolveGroup(size_t bodies) {
     // Each body's solve is its own: contacts in turn, iterations until no velocity changes by more
-    // than kConverged. The bodies still solving take turns contact by contact up to the fewest
-    // contacts among them, so the processor can work on their chains of sums at once.
+    // than kConverged. The group's bodies are solved in the lanes of one register, contact i of each
+    // at once; a lane whose body has fewer contacts, or has converged, is left as it is (selects
+    // rather than branches, so every lane gives the numbers its body's solve alone gives).
     static_assert(kGroup == 4);
-    BodyStep* active[kGroup];
-    for (int it = 0; it < kIterations; ++it) {
-        size_t n = 0, shortest = kMaxContacts;
-        for (size_t k = 0; k < bodies; ++k) {
-            BodyStep& b = group_[k];
-            if (b.done) continue;
-            shortest = std::min(shortest, b.count);
-            active[n++] = &b;
+    SolverRow* const rows = rows_.get();
+    Lanes v[3] = {}, w[3] = {}, invMass = Splat(0);
+    Mask count{0, 0, 0, 0}, active{0, 0, 0, 0};
+    size_t longest = 0;
+    for (size_t k = 0; k < bodies; ++k) {
+        const BodyStep& b = group_[k];
+        for (int j = 0; j < 3; ++j) {
+            v[j][k] = b.v[j];
+            w[j][k] = b.w[j];
         }
-        switch (n) {
-        case 0:
-            return;
-        case 1:
-            IterateBodies<1>(active, shortest);
-            break;
-        case 2:
-            IterateBodies<2>(active, shortest);
-            break;
-        case 3:
-            IterateBodies<3>(active, shortest);
-            break;
-        default:
-            IterateBodies<4>(active, shortest);
-            break;
+        invMass[k] = b.invMass;
+        count[k] = static_cast<int32_t>(b.count);
+        active[k] = -1;
+        longest = std::max(longest, b.count);
+    }
+    const Lanes zero = Splat(0), friction = Splat(kFriction), converged = Splat(kConverged);
+    for (int it = 0; it < kIterations && Any(active); ++it) {
+        // Whether a change of velocity reached kConverged in this iteration (as the largest change
+        // not being below it: a NaN change counts for nothing either way).
+        Mask big{0, 0, 0, 0};
+        for (size_t i = 0; i < longest; ++i) {
+            SolverRow& c = rows[i];
+            const int32_t at = static_cast<int32_t>(i);
+            const Mask live = active & (Mask{at, at, at, at} < count);
+            // The normal impulse stays pushing.
+            const Lanes vn = Dot2Rows(v, c.n, w, c.rn);
+            const Lanes jn = MaxZero(c.jn + (c.target - vn) * c.invKN);
+            const Lanes d = jn - c.jn;
+            const Mask moved = live & (d != zero);
+            c.jn = Select(moved, jn, c.jn);
+            const Lanes s = d * invMass;
+            const Mask movedOff = ~moved & kSignBit;
+            for (int j = 0; j < 3; ++j) {
+                v[j] += Term(c.n[j] * s, moved, movedOff);
+                w[j] += Term(c.an[j] * d, moved, movedOff);
+            }
+            big |= moved & (AbsLanes(d) * invMass >= converged);
+            // Friction within friction x normal impulse along each tangent, for a contact that
+            // pushes or holds (a gap not closing this step has none).
+            const Mask holds = live & ~((c.jn == zero) & (c.jt1 == zero) & (c.jt2 == zero));
+            if (!Any(holds)) continue;
+            if (const Mask fresh = holds & ~c.friction; Any(fresh))
+                for (size_t k = 0; k < bodies; ++k)
+                    if (fresh[k]) {
+                        const BodyStep& b = group_[k];
+                        StoreFriction(
+                            c, k, PrepareFriction(b.contacts[i].n, b.contacts[i].r, b.invMass, b.invInertia));
+                    }
+            const Lanes limit = friction * c.jn, low = -limit;
+            const Lanes vt1 = Dot2Rows(v, c.t1, w, c.rt1);
+            const Lanes jt1 = ClampLanes(c.jt1 - vt1 * c.invKT1, low, limit);
+            const Lanes d1 = jt1 - c.jt1;
+            c.jt1 = Select(holds, jt1, c.jt1);
+            const Lanes s1 = d1 * invMass;
+            const Mask holdsOff = ~holds & kSignBit;
+            for (int j = 0; j < 3; ++j) {
+                v[j] += Term(c.t1[j] * s1, holds, holdsOff);
+                w[j] += Term(c.at1[j] * d1, holds, holdsOff);
+            }
+            const Lanes vt2 = Dot2Rows(v, c.t2, w, c.rt2);
+            const Lanes jt2 = ClampLanes(c.jt2 - vt2 * c.invKT2, low, limit);
+            const Lanes d2 = jt2 - c.jt2;
+            c.jt2 = Select(holds, jt2, c.jt2);
+            const Lanes s2 = d2 * invMass;
+            for (int j = 0; j < 3; ++j) {
+                v[j] += Term(c.t2[j] * s2, holds, holdsOff);
+                w[j] += Term(c.at2[j] * d2, holds, holdsOff);
+            }
+            big |= holds & ((AbsLanes(d1) + AbsLanes(d2)) * invMass >= converged);
         }
+        active &= big;
+    }
+    for (size_t k = 0; k < bodies; ++k) {
+        BodyStep& b = group_[k];
+        b.v = Lanes{v[0][k], v[1][k], v[2][k], 0.0f};
+        b.w = Lanes{w[0][k], w[1][k], w[2][k], 0.0f};
     }
 }
 
 bool PhysicsWorld::EndContacts(BodyStep& b, Vector3& correction) {
     Rigidbody& rb = *b.rb;
     const SolverContact* const cs = b.contacts;
+    const SolverRow* const rows = rows_.get();
+    const size_t lane = b.lane;
     const size_t count = b.count;
     // The pushing contacts, kept in place without a branch per contact.
     static_assert(Rigidbody::kRemembered >= kMaxContacts);
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        rb.contactMemory_[kept] = {cs[i].key, cs[i].jn, cs[i].jt1, cs[i].jt2};
-        kept += cs[i].jn > 0 ? 1 : 0;
+        const float jn = rows[i].jn[lane];
+        rb.contactMemory_[kept] = {cs[i].key, jn, rows[i].jt1[lane], rows[i].jt2[lane]};
+        kept += jn > 0 ? 1 : 0;
     }
     rb.remembered_ = static_cast<uint8_t>(kept);
 
@@ -1223,7 +1297,7 @@ bool PhysicsWorld::EndContacts(BodyStep& b, Vector3& correction) {
     size_t struck = count;
     for (size_t i = 0; i < count; ++i) {
         const SolverContact& c = cs[i];
-        const bool first = c.impact & (c.jn > 0) & (c.separation < strike);
+        const bool first = c.impact & (rows[i].jn[lane] > 0) & (c.separation < strike);
         strike = first ? c.separation : strike;
         struck = first ? i : struck;
     }

@@ -30,9 +30,10 @@ class GameObject;
 struct RaycastHit;
 
 namespace physics_detail {
-// A contact in the solve, and a body between gathering its contacts and being placed (both in
-// PhysicsWorld.cpp).
+// A contact in the solve, a group's contacts side by side, and a body between gathering its
+// contacts and being placed (all in PhysicsWorld.cpp).
 struct SolverContact;
+struct SolverRow;
 struct BodyStep;
 } // namespace physics_detail
 
@@ -153,6 +154,7 @@ private:
         float separation;      // m, negative when penetrating
     };
     using SolverContact = physics_detail::SolverContact;
+    using SolverRow = physics_detail::SolverRow;
     using BodyStep = physics_detail::BodyStep;
     enum class TriggerEvent { Enter, Stay, Exit };
 
@@ -269,6 +271,7 @@ private:
     static constexpr size_t kMaxContacts = 16; // the deepest ones are solved when more are found
     static constexpr size_t kGroup = 4;        // bodies solved side by side
     std::unique_ptr<SolverContact[]> solver_;  // kMaxContacts per body of the group
+    std::unique_ptr<SolverRow[]> rows_;        // kMaxContacts: contact i of each body of the group
     std::unique_ptr<BodyStep[]> group_;
     uint64_t obstacleKey_ = 0; // the obstacle whose contacts are being gathered
 };
