@@ -92,7 +92,11 @@ Lanes Quotients(const Lanes& a, Lanes b) {
 }
 // The unit vector along v (as Normalized(v)), with its three quotients in one division.
 Lanes UnitLanes(const Vector3& v) {
-    const float m = glm::length(v);
+    // A vector of length 1 exactly (a tangent of a contact on level ground) is its own quotient:
+    // the root and the division are skipped, the numbers stay the same.
+    const float m2 = glm::dot(v, v);
+    if (m2 == 1.0f) return ToLanes(v);
+    const float m = std::sqrt(m2);
     return m > 1e-5f ? Quotients(ToLanes(v), Lanes{m, m, m, 1.0f}) : Lanes{};
 }
 
@@ -1198,7 +1202,6 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
     SolverRow* const rows = rows_.get();
     Lanes v[3] = {}, w[3] = {}, invMass = Splat(0);
     Mask count{0, 0, 0, 0}, active{0, 0, 0, 0};
-    size_t longest = 0;
     for (size_t k = 0; k < bodies; ++k) {
         const BodyStep& b = group_[k];
         for (int j = 0; j < 3; ++j) {
@@ -1208,13 +1211,16 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
         invMass[k] = b.invMass;
         count[k] = static_cast<int32_t>(b.count);
         active[k] = -1;
-        longest = std::max(longest, b.count);
     }
     const Lanes zero = Splat(0), friction = Splat(kFriction), converged = Splat(kConverged);
     for (int it = 0; it < kIterations && Any(active); ++it) {
         // Whether a change of velocity reached kConverged in this iteration (as the largest change
         // not being below it: a NaN change counts for nothing either way).
         Mask big{0, 0, 0, 0};
+        // Contacts up to the most of a body still solving: settled ones drop out of the walk.
+        size_t longest = 0;
+        for (size_t k = 0; k < bodies; ++k)
+            longest = active[k] != 0 ? std::max(longest, group_[k].count) : longest;
         for (size_t i = 0; i < longest; ++i) {
             SolverRow& c = rows[i];
             const int32_t at = static_cast<int32_t>(i);
