@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/physics/Geometry.h"
 
@@ -51,7 +54,25 @@ public:
         return area <= static_cast<int64_t>(cellCount_);
     }
     Range RangeOf(const Aabb& box) const {
+#if defined(__SSE2__)
+        // The four CellOf at once, lane by lane the same steps and the same results.
+        const __m128 c =
+            _mm_mul_ps(_mm_setr_ps(box.lo.x, box.lo.z, box.hi.x, box.hi.z), _mm_set1_ps(invCellSize_));
+        const __m128i whole = _mm_cvttps_epi32(c);
+        const __m128i down = _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(whole)));
+        const __m128i cell = _mm_add_epi32(whole, down); // adding -1 where the fraction was negative
+        const __m128i aboveLow = _mm_castps_si128(_mm_cmpgt_ps(c, _mm_set1_ps(-kCellLimit)));
+        const __m128i belowHigh = _mm_castps_si128(_mm_cmplt_ps(c, _mm_set1_ps(kCellLimit)));
+        const __m128i inRange = _mm_or_si128(_mm_and_si128(belowHigh, cell),
+                                             _mm_andnot_si128(belowHigh, _mm_set1_epi32(kOutermostCell)));
+        const __m128i cells = _mm_or_si128(_mm_and_si128(aboveLow, inRange),
+                                           _mm_andnot_si128(aboveLow, _mm_set1_epi32(-kOutermostCell)));
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), cells);
+        Range r{at[0], at[1], at[2], at[3], false};
+#else
         Range r{CellOf(box.lo.x), CellOf(box.lo.z), CellOf(box.hi.x), CellOf(box.hi.z), false};
+#endif
         const int64_t nx = static_cast<int64_t>(r.x1) - r.x0 + 1, nz = static_cast<int64_t>(r.z1) - r.z0 + 1;
         if (nx * nz > kMaxCellsPerEntry) r.large = true;
         return r;
@@ -95,23 +116,29 @@ public:
             if (keys_[i] == key) return &cells_[slots_[i] - 1].ids;
         }
     }
-    const std::vector<uint32_t>& Large() const { return large_; }
+    const std::vector<uint32_t>& Large() const {
+        return large_;
+    }
     // Cell coordinate of a world coordinate.
     int CellOf(float v) const {
         const float c = v * invCellSize_;
         // Far-away or broken coordinates share the outermost cells rather than overflow.
-        constexpr float kLimit = 1 << 28;
-        if (!(c > -kLimit)) return -(1 << 28);
-        if (!(c < kLimit)) return 1 << 28;
+        if (!(c > -kCellLimit)) return -kOutermostCell;
+        if (!(c < kCellLimit)) return kOutermostCell;
         // Rounds towards zero: step down for negative fractions (without a branch, which the
         // signs of moving items would keep mispredicting).
         const int i = static_cast<int>(c);
         return i - static_cast<int>(c < static_cast<float>(i));
     }
     // Range of cells that ever held an entry (empty when none did).
-    Range Occupied() const { return occupied_; }
+    Range Occupied() const {
+        return occupied_;
+    }
     // Most cells a non-large entry may span.
     static constexpr int kMaxCellsPerEntry = 64;
+    // Cell coordinates go no further out than this, either way.
+    static constexpr int kOutermostCell = 1 << 28;
+    static constexpr float kCellLimit = 1 << 28;
 
 private:
     struct Cell {
@@ -153,7 +180,9 @@ private:
     };
     static constexpr uint64_t kChangeLog = 8;
     Change changes_[kChangeLog];
-    void Changed(const Range& cells) { changes_[++version_ % kChangeLog] = {cells}; }
+    void Changed(const Range& cells) {
+        changes_[++version_ % kChangeLog] = {cells};
+    }
 };
 
 } // namespace engine::geom

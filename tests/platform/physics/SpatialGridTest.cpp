@@ -1,6 +1,8 @@
 #include "platform/physics/SpatialGrid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,28 @@ TEST(SpatialGridTest, FarAndBrokenCoordinatesStayInRange) {
     const float nan = std::nanf("");
     const auto r = g.RangeOf({{nan, nan, nan}, {nan, nan, nan}});
     EXPECT_LE(r.x0, r.x1);
+}
+
+// A box's cell range is worked out four coordinates at a time: each corner must land in the cell
+// that coordinate alone lands in (fractions below zero, cell borders, far away, infinite, broken).
+TEST(SpatialGridTest, ARangeHasTheCellOfEachCoordinate) {
+    SpatialGrid g(2.0f);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const float values[] = {0.0f,  -0.0f,  0.5f, -0.5f, 1.99f, 2.0f,   -2.0f, -2.01f, -3.0f,
+                            63.9f, -64.1f, 1e9f, -1e9f, 1e30f, -1e30f, inf,   -inf,   nan};
+    for (float a : values)
+        for (float b : values) {
+            const SpatialGrid::Range r = g.RangeOf({{a, 0, b}, {b, 0, a}});
+            EXPECT_EQ(r.x0, g.CellOf(a)) << a;
+            EXPECT_EQ(r.z0, g.CellOf(b)) << b;
+            EXPECT_EQ(r.x1, g.CellOf(b)) << b;
+            EXPECT_EQ(r.z1, g.CellOf(a)) << a;
+        }
+    EXPECT_EQ(g.CellOf(-0.5f), -1);
+    EXPECT_EQ(g.CellOf(-2.0f), -1);
+    EXPECT_EQ(g.CellOf(-2.01f), -2);
+    EXPECT_EQ(g.CellOf(inf), SpatialGrid::kOutermostCell);
+    EXPECT_EQ(g.CellOf(nan), -SpatialGrid::kOutermostCell);
 }
 
 TEST(SpatialGridTest, ChangesTellWhetherTheyTouchedTheCellsOfAKeptSearch) {
