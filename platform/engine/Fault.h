@@ -1,0 +1,27 @@
+// Faults of game code: an exception thrown from a hook, a trigger, an event handler, a routine
+// step or a tween callback is logged with where it happened and the frame goes on.
+#pragma once
+
+#include <exception>
+#include <string_view>
+
+namespace engine {
+
+class Component;
+
+// Logs one error line naming the object's path, the component's type and the hook.
+void ReportFault(const Component* where, std::string_view hook, std::string_view what);
+
+// Runs fn(); an exception it throws is reported as a fault of `where` in `hook` and swallowed.
+template <class F>
+void Guarded(const Component* where, std::string_view hook, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportFault(where, hook, e.what());
+    } catch (...) {
+        ReportFault(where, hook, "unknown exception");
+    }
+}
+
+} // namespace engine
