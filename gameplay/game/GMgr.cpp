@@ -63,7 +63,6 @@ void GMgr::Awake() {
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
     if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
-    // The start-up loading bar is removed here once the start-up scenes exist.
     mainCamera = Camera::main();
     if (PlatformUtils::IsEditorPlatform() && LOAD_TEST_LEVEL) Storage::LevelTotal.SetValue(TEST_LEVEL_NUMBER);
     nextChestSpawn = Time::time() + 100;
@@ -96,7 +95,6 @@ void GMgr::SetTutorialCards(int L) {
          {&tutorialCanvas1, &tutorialCanvas2, &tutorialCanvas3, &tutorialCanvas4, &tutorialCanvasLab1,
           &tutorialCanvasLab2, &tutorialCanvasLab3, &tutorialCanvasMine1, &tutorialCanvasMine2})
         if (auto* g = card->Get()) g->SetActive(false);
-    // The tutorial steps are reported to analytics once the telemetry wrapper stands.
     if (L == 0 || L == 1) {
         if (auto* g = tutorialCanvas1.Get()) g->SetActive(true);
     } else if (L == 8) {
@@ -105,14 +103,13 @@ void GMgr::SetTutorialCards(int L) {
 }
 
 Routine GMgr::LoadLevel(bool gameLaunch) {
-    // 1. Pooled items go home before anything of the old level goes.
+    // Pooled items go home before anything of the old level goes.
     BeforeLevelDestroy.Raise();
     PoolEvents::BeforeLevelDestroy.Raise();
     co_await WaitForEndOfFrame();
-    // 2.
     co_await WaitForSeconds(0.1f);
 
-    // 3. Build the level.
+    // Build the level.
     if (auto* lvl = currentLevel.Get()) Destroy(lvl->gameObject());
     if (auto rm = ResourceMgr::Instance()) rm->ClearAll();
     PlayerController* pc = playerController.Get();
@@ -190,7 +187,6 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     }
     GameRunning = true;
     StartRoutine(FixRotationNextFrame());
-    // The game-analytics progression event is reported once the telemetry services stand.
     SetTutorialCards(L);
 
     if ((PlatformUtils::IsEditorPlatform() || Logs::DEBUG) && DEBUG_ADD_RESOURCE) {
@@ -211,10 +207,9 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
         if (auto cam = CameraFollow::Instance()) cam->MoveToPresentation(Vector3(-9.5f, -3.25f, 6.2f));
     co_await WaitForSeconds(0.3f);
 
-    // 4. Arm the level.
+    // Arm the level: the timers of the chest, the extra-tree offer and the boat-fill pad start now.
     BuildNavMesh();
     LevelStartTime = Time::time();
-    // The level start is reported to analytics once the telemetry wrapper stands.
     nextChestSpawn = Time::time() + 70;
     ChestAlreadySpawnedOnThisLevel = false;
     nextExtraTreeCheckSpawn = Time::time() + 10;
@@ -224,10 +219,9 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     if (Storage::LevelTotal.Value() > 0) extraBoatFillCheckTime = Time::time() + 30;
     co_await WaitForEndOfFrame();
 
-    // 5.
     co_await WaitForSeconds(0.1f);
 
-    // 6. Finish.
+    // Finish: the avatar stands on the mesh, the cover goes, a finished level may ask for a rating.
     if (auto* pcNow = playerController.Get())
         if (auto* ch = pcNow->character.Get()) ch->FixPosition();
     if (auto* l = loading.Get()) l->Hide();
@@ -247,7 +241,7 @@ Routine GMgr::FixRotationNextFrame() {
 }
 
 void GMgr::ShowRateUsWithDelay() {
-    // The rating dialog opens here, one second of real time later, once the dialogs stand.
+    // The rating prompt waits one second of real time; the game has no rating dialog to open.
     DO::DelayedCall(1, [] {});
 }
 
@@ -272,7 +266,7 @@ void GMgr::Update() {
         if (UnlockableExchangeTrigger::IsPlayerOnTrigger()) {
             nextChestSpawn = now + 10;
         } else if (L != 0 && L != 8) {
-            // The treasure chest drops here once the chest stands; until then the level makes none.
+            // The chest's spawn point is chosen and counted; the level drops no chest.
             ChestAlreadySpawnedOnThisLevel = true;
             Level* lvl = currentLevel.Get();
             if (lvl && !lvl->chestSpawnPoints.empty()) {
@@ -316,7 +310,7 @@ void GMgr::CheckGoldenAxeSpawn(Vector3 fromPos) {
     int n = static_cast<int>(lvl->goldenAxeSpawnPoints.size());
     int index = Storage::GoldenAxeSpawnIndex.Value();
     Storage::GoldenAxeSpawnIndex.SetValue(index + 1);
-    (void)fromPos; // the golden-axe pickup flies from here once the golden-axe offer stands
+    (void)fromPos; // the spawn point is chosen and counted; no golden-axe pickup flies in
     (void)n;
 }
 
@@ -388,13 +382,10 @@ engine::Transform* GMgr::PlayerSpawnTransform() const {
 void GMgr::WoodVibrate() {
     if (Time::time() > nextWoodVibration) {
         nextWoodVibration = Time::time() + 0.2f;
-        // A light haptic goes out here once the haptics wrapper stands.
     }
 }
 
-void GMgr::AnimateTxt(const std::string&, Vector2) {
-    // The toast shows here once the HUD feedback stands.
-}
+void GMgr::AnimateTxt(const std::string&, Vector2) {}
 
 void GMgr::Describe(TypeBuilder<GMgr>& t) {
     t.Field("LOAD_TEST_LEVEL", &GMgr::LOAD_TEST_LEVEL)
