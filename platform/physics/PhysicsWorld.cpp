@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Fault.h"
 #include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -1671,15 +1672,16 @@ void PhysicsWorld::Send(TriggerEvent e, uint32_t target, Collider& other) {
         Component* c = g->components()[i].get();
         if (!TakesCallbacks(*c)) continue;
         auto* b = static_cast<Behaviour*>(c);
+        // A hook that throws is reported and the others still get theirs.
         switch (e) {
         case TriggerEvent::Enter:
-            b->OnTriggerEnter(other);
+            Guarded(b, "OnTriggerEnter", [&] { b->OnTriggerEnter(other); });
             break;
         case TriggerEvent::Stay:
-            b->OnTriggerStay(other);
+            Guarded(b, "OnTriggerStay", [&] { b->OnTriggerStay(other); });
             break;
         case TriggerEvent::Exit:
-            b->OnTriggerExit(other);
+            Guarded(b, "OnTriggerExit", [&] { b->OnTriggerExit(other); });
             break;
         }
     }
