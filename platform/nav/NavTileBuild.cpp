@@ -40,8 +40,8 @@ struct DetailDeleter {
 };
 
 // Runs the voxel pipeline for one tile; data stays null for a tile without polygons.
-TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox,
-                       int tileIndex) {
+TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& agent,
+                       const VoxelSettings& vox, int tileIndex) {
     TileResult result;
     const std::vector<int>& tris = p.tileTris[tileIndex];
     if (tris.empty()) return result;

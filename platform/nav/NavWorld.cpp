@@ -37,13 +37,14 @@ void NavWorld::Impl::Free() {
 
 bool NavWorld::Impl::SameGrid(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax,
                               int tx, int tz) const {
-    return a == agent && v == voxels && bmin == boundsMin && bmax == boundsMax && tx == tilesX && tz == tilesZ;
+    return a == agent && v == voxels && bmin == boundsMin && bmax == boundsMax && tx == tilesX &&
+           tz == tilesZ;
 }
 
 void NavWorld::Impl::KeepFor(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax,
                              int tx, int tz) {
-    if (keptAgent == a && keptVoxels == v && keptMin == bmin && keptMax == bmax && keptX == tx && keptZ == tz &&
-        kept.size() == static_cast<std::size_t>(tx) * tz)
+    if (keptAgent == a && keptVoxels == v && keptMin == bmin && keptMax == bmax && keptX == tx &&
+        keptZ == tz && kept.size() == static_cast<std::size_t>(tx) * tz)
         return;
     kept.assign(static_cast<std::size_t>(tx) * tz, {});
     keptAgent = a;
@@ -56,8 +57,8 @@ void NavWorld::Impl::KeepFor(const AgentSettings& a, const VoxelSettings& v, glm
 
 // A tile's data is a function of the grid and of the input touching it, which its sum stands for:
 // a kept copy with the same sum is what voxelizing it again would make, byte for byte.
-std::vector<build::TileResult> NavWorld::Impl::MakeTiles(const build::Prepared& p, const std::vector<int>& tiles,
-                                                          int& reused) {
+std::vector<build::TileResult> NavWorld::Impl::MakeTiles(const build::Prepared& p,
+                                                         const std::vector<int>& tiles, int& reused) {
     std::vector<build::TileResult> results(tiles.size());
     std::vector<int> missing;
     std::vector<std::size_t> missingAt;

@@ -58,10 +58,12 @@ struct NavWorld::Impl {
     bool SameGrid(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax, int tx,
                   int tz) const;
     // Keeps tiles for this grid from now on (those of another grid are dropped).
-    void KeepFor(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax, int tx, int tz);
+    void KeepFor(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax, int tx,
+                 int tz);
     // The data of the listed tiles: copies of kept ones whose input is unchanged (counted in
     // `reused`), the others voxelized and kept.
-    std::vector<build::TileResult> MakeTiles(const build::Prepared& p, const std::vector<int>& tiles, int& reused);
+    std::vector<build::TileResult> MakeTiles(const build::Prepared& p, const std::vector<int>& tiles,
+                                             int& reused);
 
     // Half size (m) of the box around a point in which agents and path ends look for the mesh.
     glm::vec3 QueryHalfExtents() const;

@@ -31,7 +31,7 @@ struct RaycastHit;
 
 namespace physics_detail {
 // A contact in the solve, a group's contacts side by side, and a body between gathering its
-// contacts and being placed (all in PhysicsWorld.cpp).
+// contacts and being placed (in PhysicsWorldDetail.h).
 struct SolverContact;
 struct SolverRow;
 struct BodyStep;

@@ -293,8 +293,11 @@ TEST(NavWorldTest, BrokenRebuildKeepsTheMeshAndClearDropsIt) {
 // nearest mesh points to a few spots.
 std::vector<glm::vec3> Answers(const nav::NavWorld& world) {
     std::vector<glm::vec3> out;
-    const glm::vec3 points[] = {{1.0f, 0.0f, 1.0f}, {29.0f, 0.0f, 29.0f}, {5.0f, 0.0f, 25.0f},
-                                {20.5f, 0.0f, 19.0f}, {26.0f, 0.0f, 4.0f}};
+    const glm::vec3 points[] = {{1.0f, 0.0f, 1.0f},
+                                {29.0f, 0.0f, 29.0f},
+                                {5.0f, 0.0f, 25.0f},
+                                {20.5f, 0.0f, 19.0f},
+                                {26.0f, 0.0f, 4.0f}};
     std::vector<glm::vec3> corners;
     for (const glm::vec3& a : points)
         for (const glm::vec3& b : points) {
@@ -375,7 +378,8 @@ TEST(NavWorldTest, BuildThreadsFollowTheCpusTheProcessMayUse) {
     };
     const Case cases[] = {{100, 1, 1}, {100, 4, 4}, {100, 64, 50}, {7, 8, 1}, {8, 8, 4}, {30, 15, 15}};
     for (const Case& c : cases)
-        EXPECT_EQ(nav::build::WorkersFor(c.tiles, c.cpus), c.workers) << c.tiles << " tiles, " << c.cpus << " cpus";
+        EXPECT_EQ(nav::build::WorkersFor(c.tiles, c.cpus), c.workers)
+            << c.tiles << " tiles, " << c.cpus << " cpus";
 }
 
 } // namespace

@@ -79,7 +79,8 @@ protected:
         Ground(30);
         for (int i = 0; i < 12; ++i) {
             trees.push_back({dice.Range(-8, 8), 0, dice.Range(-8, 8)});
-            auto* c = Make("Tree" + std::to_string(i), trees.back(), kTreesLayer)->AddComponent<CapsuleCollider>();
+            auto* c =
+                Make("Tree" + std::to_string(i), trees.back(), kTreesLayer)->AddComponent<CapsuleCollider>();
             c->SetRadius(0.4f);
             c->SetHeight(3);
             c->SetCenter({0, 1.5f, 0});
@@ -149,8 +150,10 @@ TEST_F(ReplayTest, AYardOfThrownItemsReplaysBitForBitWithTheSameCallbacks) {
         if (s % 25 == 24)
             for (Rigidbody* rb : items)
                 if (rb && rb->IsSleeping()) Throw(rb);
-        if (s == 150) items[5]->transform()->GetChild(0)->gameObject()->GetComponent<Collider>()->SetEnabled(false);
-        if (s == 190) items[5]->transform()->GetChild(0)->gameObject()->GetComponent<Collider>()->SetEnabled(true);
+        if (s == 150)
+            items[5]->transform()->GetChild(0)->gameObject()->GetComponent<Collider>()->SetEnabled(false);
+        if (s == 190)
+            items[5]->transform()->GetChild(0)->gameObject()->GetComponent<Collider>()->SetEnabled(true);
         if (s == 220) items[7]->gameObject()->AddComponent<TriggerRecorder>()->log = &log;
         if (s == 260) {
             Destroy(items[9]->gameObject());
