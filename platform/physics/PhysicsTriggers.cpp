@@ -201,8 +201,9 @@ void PhysicsWorld::RetestTriggers() {
             r.seen = false;
         }
         const uint32_t mark = NextMark();
-        grid_.ForEachCandidate(mp.aabb, [&](uint32_t id) {
-            if (id == m) return;
+        const geom::Aabb reach = mp.aabb;
+        grid_.ForEachCandidate(reach, [&](uint32_t id) {
+            if (id == m || !reach.Overlaps(boxes_[id])) return;
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
@@ -211,7 +212,6 @@ void PhysicsWorld::RetestTriggers() {
             if (mp.body == o.body) return;             // parts of one body do not touch each other
             const Links& lo = links_[id];
             if (lo.done) return;
-            if (!mp.aabb.Overlaps(o.aabb)) return;
             // The trigger first; of two triggers the lower slot.
             const bool first = mp.isTrigger && (!o.isTrigger || m < id);
             if (!geom::Overlaps(first ? mp.shape : o.shape, first ? o.shape : mp.shape)) return;
@@ -255,8 +255,9 @@ void PhysicsWorld::RetestFromTriggers() {
             r.seen = false;
         }
         const uint32_t mark = NextMark();
-        grid_.ForEachCandidate(tp.aabb, [&](uint32_t id) {
-            if (id == t) return;
+        const geom::Aabb reach = tp.aabb;
+        grid_.ForEachCandidate(reach, [&](uint32_t id) {
+            if (id == t || !reach.Overlaps(boxes_[id])) return;
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
@@ -265,7 +266,7 @@ void PhysicsWorld::RetestFromTriggers() {
             if (o.isTrigger && id < t) return;
             const Links& lo = links_[id];
             if (!moved && !lo.dirty) return; // neither moved: the contact, or its absence, stands
-            if (!tp.aabb.Overlaps(o.aabb) || !geom::Overlaps(tp.shape, o.shape)) return;
+            if (!geom::Overlaps(tp.shape, o.shape)) return;
             if (lo.visit == visit)
                 touches_[lo.touch].seen = true;
             else

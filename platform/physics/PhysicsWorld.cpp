@@ -77,6 +77,7 @@ void PhysicsWorld::Clear() {
         b->sleeping_ = false;
     }
     proxies_.clear();
+    boxes_.clear();
     freeProxies_.clear();
     live_.clear();
     watch_.clear();
@@ -108,6 +109,7 @@ void PhysicsWorld::Register(Collider& c) {
         id = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
         links_.emplace_back();
+        boxes_.emplace_back();
     }
     Links& l = links_[id];
     l.componentCount = ~size_t{0};
@@ -257,6 +259,7 @@ void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     p.scale = frame.scale;
     p.shape = p.collider->ComputeShape(frame);
     p.aabb = p.shape.Bounds();
+    boxes_[static_cast<size_t>(&p - proxies_.data())] = p.aabb;
     p.aligned = p.shape.kind == geom::ShapeKind::Box && IsIdentity(p.shape.axes);
     if (reshaped || rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
@@ -294,6 +297,7 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
         p.aabb = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
         break;
     }
+    boxes_[id] = p.aabb;
     p.aligned = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
     TriggerDirty(id);
