@@ -370,11 +370,11 @@ TEST_F(TweenerTest, RelativeRotationAddsTheAnglesAndWorldRotationHonoursTheParen
     parent->SetRotation(Quat::Euler(0, 90, 0));
     Transform* t = Make("Child");
     t->SetParent(parent, false);
-    Tweens::LocalRotate(t, Vector3(0, 720, 0), 1).SetRelative().SetEase(Ease::Linear);
+    DO::LocalRotate(t, Vector3(0, 720, 0), 1).SetRelative().SetEase(Ease::Linear);
     Step(0.125f);
     ExpectRotation(t->localRotation(), Quat::Euler(0, 90, 0));
     Step(0.875f);
-    Tweens::Rotate(t, Vector3(0, 45, 0), 0.1f);
+    DO::Rotate(t, Vector3(0, 45, 0), 0.1f);
     Step(0.1f);
     ExpectRotation(t->rotation(), Quat::Euler(0, 45, 0));
     ExpectRotation(t->localRotation(), Quat::Euler(0, -45, 0));
