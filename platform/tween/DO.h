@@ -54,6 +54,9 @@ Tween ShakeRotation(Transform* t, float duration, float strength = 90, int vibra
 // its destruction kills the tween. A getter or setter that throws is reported and its tween dies.
 Tween Float(TweenGetter<float> get, TweenSetter<float> set, float end, float duration,
             const Object* target = nullptr);
+// A float written where it lives, with no getter or setter: the quickest value tween. `value`
+// must outlive the tween; `owner`, the object it belongs to, kills the tween when it goes.
+Tween Float(float* value, float end, float duration, const Object* owner = nullptr);
 // Whole numbers: the eased value rounded to the nearest integer.
 Tween Int(TweenGetter<int> get, TweenSetter<int> set, int end, float duration,
           const Object* target = nullptr);

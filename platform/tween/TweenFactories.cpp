@@ -166,6 +166,19 @@ Tween Float(TweenGetter<float> get, TweenSetter<float> set, float end, float dur
     return NewValueTween<float>(Kind::Float, std::move(get), std::move(set), Vector4(end, 0, 0, 0), duration,
                                 target);
 }
+Tween Float(float* value, float end, float duration, const Object* owner) {
+    if (!value) {
+        Debug::LogWarning("Tweens: a value tween was asked for without a value");
+        return Tween{};
+    }
+    const uint32_t s = Alloc(Kind::FloatInPlace);
+    Core& c = g.cores[s];
+    c.duration = std::max(0.0f, duration);
+    c.change = Vector4(end, 0, 0, 0);
+    if (owner) SetTargetOf(c, owner);
+    c.set = value;
+    return Tween(HandleOf(s));
+}
 Tween Int(TweenGetter<int> get, TweenSetter<int> set, int end, float duration, const Object* target) {
     return NewValueTween<int>(Kind::Int, std::move(get), std::move(set),
                               Vector4(static_cast<float>(end), 0, 0, 0), duration, target);

@@ -32,6 +32,7 @@ enum class Kind : uint8_t {
     ShakePosition, // local position + swing
     ShakeRotation, // local rotation * swing
     Float,
+    FloatInPlace, // a float written where it lives, with no setter
     Int,
     Vector2,
     Vector3,
@@ -68,7 +69,7 @@ enum CallbackBits : uint8_t { kHasStart = 1, kHasUpdate = 2, kHasComplete = 4, k
 enum class Site : uint8_t { None, Component, GameObject };
 
 using AnySetter =
-    std::variant<std::monostate, TweenSetter<float>, TweenSetter<int>, TweenSetter<engine::Vector2>,
+    std::variant<std::monostate, float*, TweenSetter<float>, TweenSetter<int>, TweenSetter<engine::Vector2>,
                  TweenSetter<engine::Vector3>, TweenSetter<engine::Color>>;
 using AnyGetter =
     std::variant<std::monostate, TweenGetter<float>, TweenGetter<int>, TweenGetter<engine::Vector2>,

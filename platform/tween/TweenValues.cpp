@@ -131,6 +131,13 @@ bool Startup(uint32_t s, bool silent) {
         c.change = c.relative ? end : end - v;
         break;
     }
+    case Kind::FloatInPlace: {
+        const float v = *std::get<float*>(c.set);
+        const float end = c.change.x;
+        c.start.x = v;
+        c.change.x = c.relative ? end : end - v;
+        break;
+    }
     case Kind::Callback:
     case Kind::Sequence:
         break;

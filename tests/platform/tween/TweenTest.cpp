@@ -410,6 +410,31 @@ TEST_F(TweenerTest, ValueTweensOfEveryKind) {
     EXPECT_EQ(col, engine::Color(1, 0.5f, 0, 1));
 }
 
+TEST_F(TweenerTest, FloatsWrittenInPlaceTweenLikeSetterFloatsAndDieWithTheirOwner) {
+    GameObject* owner = GameObject::Create("Group");
+    float inPlace = 1, viaSetter = 1, relative = 1, orphan = 0;
+    DO::Float(&inPlace, 3, 1, owner).SetEase(Ease::InOutSine);
+    DO::Float([&] { return viaSetter; }, [&](float v) { viaSetter = v; }, 3, 1).SetEase(Ease::InOutSine);
+    DO::Float(&relative, 2, 1).SetRelative().SetLoops(2, LoopType::Yoyo);
+    Step(0.3f);
+    EXPECT_EQ(inPlace, viaSetter); // the same value, to the bit
+    EXPECT_GT(inPlace, 1);
+    Step(0.7f);
+    EXPECT_EQ(inPlace, 3);
+    EXPECT_EQ(relative, 3);
+    Step(1.0f);
+    EXPECT_EQ(relative, 1);
+    Tween dies = DO::Float(&orphan, 1, 1, owner).SetEase(Ease::Linear);
+    Step(0.5f);
+    LogCapture capture;
+    DestroyNow(owner);
+    Step(0.25f);
+    EXPECT_FALSE(dies.IsActive());
+    EXPECT_EQ(orphan, 0.5f) << "nothing written once its owner is gone";
+    EXPECT_TRUE(capture.lines.empty());
+    EXPECT_FALSE(DO::Float(static_cast<float*>(nullptr), 1, 1).IsActive());
+}
+
 TEST_F(TweenerTest, FadeChangesOnlyTheAlphaOfAColour) {
     GameObject* image = GameObject::Create("Image");
     Color col(1, 1, 1, 1);
