@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long a write waits for a lock another program holds on the file.
+constexpr int kBusyTimeoutMs = 1000;
+
 // Result codes that mean the file is not a database of ours: garbage bytes, a damaged file, or
 // another program's database whose tables do not fit. Such a file is moved aside, never deleted.
 bool IsUnreadable(int rc) {
@@ -157,7 +160,7 @@ SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(const Loader& load, std::str
         return OpenOutcome::Failed;
     }
     // Another copy of the game holding the file gets a moment before the open gives up.
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     const auto fail = [&](int code) {
         error = ErrorText(db_, code);
         return IsUnreadable(code) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
@@ -230,7 +233,7 @@ void SqliteDatabase::Close() {
     if (db_ != nullptr) {
         // A group still open when the file closes is written as it stands.
         const int depth = std::exchange(groupDepth_, 0);
-        Flush();
+        Flush(true);
         groupDepth_ = depth;
         if (!InStep())
             Log("storage: the " + owner_ + " closes with " + OwedText() + " that never reached " +
@@ -362,10 +365,15 @@ int SqliteDatabase::WriteOwed() {
     return rc;
 }
 
-bool SqliteDatabase::Flush() {
+bool SqliteDatabase::Flush(bool patient) {
     if (db_ == nullptr || groupDepth_ > 0) return false;
     if (InStep()) return true;
+    // While writes keep failing, the game's own writes try once without waiting for a lock held
+    // elsewhere (each would otherwise hold the frame up for the whole wait); save and close wait.
+    const bool hurried = writesFailing_ && !patient;
+    if (hurried) sqlite3_busy_timeout(db_, 0);
     const int rc = WriteOwed();
+    if (hurried) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     if (rc == SQLITE_OK) {
         if (writesFailing_) Log("storage: the " + owner_ + " is in step again: " + path_.string() +
                                 " holds every value in play");
@@ -446,7 +454,7 @@ std::string SqliteDatabase::OwedText() const {
 
 bool SqliteDatabase::Checkpoint() {
     if (db_ == nullptr) return false;
-    const bool inStep = Flush() && InStep();
+    const bool inStep = Flush(true) && InStep();
     return CheckpointOn(db_) && inStep;
 }
 

@@ -139,8 +139,9 @@ private:
     int WriteKey(std::string_view key);
     // Writes everything owed, in one transaction unless it is a single key; an SQLite result code.
     int WriteOwed();
-    // Writes what is owed unless a group is open; handles and logs a failure.
-    bool Flush();
+    // Writes what is owed unless a group is open; handles and logs a failure. patient: wait for
+    // a lock held elsewhere even while writes are failing (save and close).
+    bool Flush(bool patient = false);
     // A write found the file damaged: moves it aside and writes a new one from the store.
     bool ReplaceDamagedFile(const std::string& error);
     // Names what is owed in a log line.
