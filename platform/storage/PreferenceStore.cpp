@@ -157,8 +157,8 @@ void PreferenceStore::Save() {
 
 nlohmann::json PreferenceStore::Dump() const {
     nlohmann::json dump = nlohmann::json::object();
-    for (const auto& [key, value] : values_)
-        std::visit([&dump, &key](const auto& v) { dump[key] = v; }, value);
+    for (const auto& entry : values_)
+        std::visit([&dump, &key = entry.first](const auto& v) { dump[key] = v; }, entry.second);
     return dump;
 }
 
