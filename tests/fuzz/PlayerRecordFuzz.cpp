@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/PlayerController.h"
 #include "tests/fuzz/FuzzSupport.h"
