@@ -18,7 +18,7 @@ fi
 # configure DIR CC CXX [cmake options...]: CMake keeps the compiler of a tree's first
 # configuration, so a tree made with another compiler (the play command's, say) starts afresh.
 configure() {
-  local dir=$root/$1 cc=$2 cxx=$3
+  local name=$1 dir=$root/$1 cc=$2 cxx=$3
   shift 3
   local compiler=(-DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx")
   if [ -f "$dir/CMakeCache.txt" ]; then
@@ -30,7 +30,7 @@ configure() {
       rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
     fi
   fi
-  CC=$cc CXX=$cxx "$root/scripts/build.sh" "$1" "${compiler[@]}" "${launcher[@]}" \
+  CC=$cc CXX=$cxx "$root/scripts/build.sh" "$name" "${compiler[@]}" "${launcher[@]}" \
     -DWC_WERROR=ON -DWC_TESTS=ON -DWC_BENCH=ON -DWC_MODULES= "$@"
 }
 
