@@ -525,9 +525,6 @@ void Renderer::UploadAtlas() {
 // with one call.
 void Renderer::UploadFrame() {
     Gl& g = *gl_;
-    size_t instances = 0;
-    for (const MeshBatch& b : scene_.batches)
-        instances += b.instances.size();
     g.batchOffsets.clear();
     size_t at = 0;
     for (const MeshBatch& b : scene_.batches) {
