@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Registration.h"
+#include "platform/engine/Camera.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/HeadlessHost.h"
 #ifdef WC_DESKTOP_HOST
@@ -14,11 +15,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::ParseResult parsed = engine::ParseCommandLine(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "woodcutter: %s\n%s", parsed.error.c_str(), engine::Usage().c_str());
+        std::fprintf(stderr, "woodcutter: %s (woodcutter --help lists the options)\n", parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {
         std::printf("%s", engine::Usage().c_str());
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("woodcutter %s\n", engine::Application::version.c_str());
         return 0;
     }
     engine::HostSession::onStart = woodcutter::RegisterGame;
