@@ -104,8 +104,13 @@ struct Renderer::Gl {
     };
     std::vector<UiRun> uiRuns;
     int drawCalls = 0;
+    // Set when the last frame's commands (its draws, or its showing in the window) were sent:
+    // the next frame starts once they are done, so the driver never holds more than one
+    // frame (llvmpipe would otherwise queue frames, and their memory, without limit).
+    GLsync frameDone = nullptr;
 
     ~Gl() {
+        if (frameDone) glDeleteSync(frameDone);
         for (auto& forms : meshes)
             for (Mesh& m : forms) {
                 glDeleteVertexArrays(1, &m.vao);

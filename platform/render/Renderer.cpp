@@ -169,6 +169,7 @@ void Renderer::RenderFrame(int width, int height) {
     width_ = width;
     height_ = height;
     g.drawCalls = 0;
+    WaitForLastFrame();
 
     Camera* cam = Camera::main();
     ViewInfo view;
@@ -267,6 +268,26 @@ void Renderer::RenderFrame(int width, int height) {
     stats_.uiVertices = ui_.vertices.size();
     stats_.gatherMs = Ms(t1 - t0);
     stats_.submitMs = Ms(t2 - t1);
+    MarkFrameSent();
+}
+
+void Renderer::MarkFrameSent() {
+    Gl& g = *gl_;
+    if (g.frameDone) glDeleteSync(g.frameDone);
+    g.frameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Started now, the drawing overlaps the next frame's game code.
+    glFlush();
+}
+
+void Renderer::WaitForLastFrame() {
+    Gl& g = *gl_;
+    if (!g.frameDone) return;
+    // A driver that loses its device answers with an error rather than a timeout.
+    GLenum r = glClientWaitSync(g.frameDone, 0, 1'000'000'000);
+    while (r == GL_TIMEOUT_EXPIRED)
+        r = glClientWaitSync(g.frameDone, 0, 1'000'000'000);
+    glDeleteSync(g.frameDone);
+    g.frameDone = nullptr;
 }
 
 void Renderer::Present(int dw, int dh) {
@@ -281,6 +302,7 @@ void Renderer::Present(int dw, int dh) {
     glBlitFramebuffer(0, 0, width_, height_, r.x, r.y, r.x + r.width, r.y + r.height, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    MarkFrameSent();
 }
 
 std::vector<unsigned char> Renderer::ReadPixels() const {

@@ -43,7 +43,8 @@ public:
     // Creates the GL objects; needs a current OpenGL 3.3 core context. Empty on success.
     std::string Init();
     // Draws the live scenes as seen by Camera::main() into the offscreen target of the given
-    // pixel size (the screen's), background colour from the camera.
+    // pixel size (the screen's), background colour from the camera. It first waits until the
+    // frame before (and its Present) is done, so frames never pile up in the driver.
     void RenderFrame(int width, int height);
     // Shows the last frame in the window's framebuffer of the given drawable size.
     void Present(int drawableWidth, int drawableHeight);
@@ -67,6 +68,8 @@ public:
 private:
     struct Gl;
     void EnsureTarget(int w, int h);
+    void MarkFrameSent();
+    void WaitForLastFrame();
     unsigned Texture(const std::string& path);
     void UploadAtlas();
     void UploadFrame();
