@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -21,7 +22,9 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/ImageFile.h"
+#include "platform/render/ProgramCache.h"
 #include "platform/render/Renderer.h"
+#include "platform/storage/DataFolder.h"
 
 namespace engine {
 
@@ -60,11 +63,12 @@ double MillisecondsSinceProcessStart() {
         .count();
 }
 
-void ReportStartup() {
+void ReportStartup(const render::Renderer& renderer) {
     const char* v = std::getenv("WC_STARTUP_TIMING");
     if (!v || std::string(v) != "1") return;
-    std::fprintf(stderr, "startup: first frame drawn %.0f ms after process start\n",
-                 MillisecondsSinceProcessStart());
+    const render::ProgramCache* cache = renderer.programCache();
+    std::fprintf(stderr, "startup: first frame drawn %.0f ms after process start (programs: %d from the cache, %d compiled)\n",
+                 MillisecondsSinceProcessStart(), cache ? cache->loaded() : 0, cache ? cache->compiled() : 0);
 }
 
 KeyCode KeyFromSdl(SDL_Keycode k) {
@@ -257,6 +261,12 @@ struct Session {
     }
 };
 
+// The renderer's compiled programs live in the player's data folder, beside the save.
+std::string ProgramCacheFile(const HostOptions& o) {
+    const std::filesystem::path folder = o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    return (folder / "shader-cache.bin").string();
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "woodcutter: %s\n", message.c_str());
     return 1;
@@ -270,7 +280,8 @@ int RunScreenshot(Session& s, int width, int height) {
         Engine::Tick(DesktopHost::kScreenshotFrameSeconds);
         if (s.frame == 0) {
             s.renderer.Finish();
-            ReportStartup();
+            ReportStartup(s.renderer);
+            s.renderer.SaveProgramCache();
         }
         ++s.frame;
     }
@@ -370,7 +381,10 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
         win.DrawableSize(dw, dh);
         s.renderer.Present(dw, dh);
         win.Swap();
-        if (s.frame == 0) ReportStartup();
+        if (s.frame == 0) {
+            ReportStartup(s.renderer);
+            s.renderer.SaveProgramCache();
+        }
         ++s.frame;
 
         // Pace the loop at the refresh rate (or the game's target rate without v-sync), also
@@ -409,7 +423,7 @@ int DesktopHost::Run(const HostOptions& o) {
         std::fprintf(stderr, "%s", NoDisplayMessage(err).c_str());
         return 1;
     }
-    if (std::string err = s.renderer.Init(); !err.empty()) return Fail("renderer: " + err);
+    if (std::string err = s.renderer.Init(ProgramCacheFile(o)); !err.empty()) return Fail("renderer: " + err);
     // Declared after the window, so the sound device is released before SDL shuts down.
     const SoundOutput sound(!offscreen);
     render::Renderer::SetCurrent(&s.renderer);

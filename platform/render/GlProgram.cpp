@@ -20,9 +20,10 @@ GLuint Compile(GLenum kind, const char* src, std::string& error) {
 
 } // namespace
 
-GLuint BuildProgram(const char* vs, const char* fs, std::string& error) {
+GLuint BuildProgram(const char* vs, const char* fs, std::string& error, bool keepBinary) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error), f = Compile(GL_FRAGMENT_SHADER, fs, error);
     GLuint p = glCreateProgram();
+    if (keepBinary) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);

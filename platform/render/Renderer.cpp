@@ -5,8 +5,8 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/render/GlProgram.h"
 #include "platform/render/GlState.h"
+#include "platform/render/ProgramCache.h"
 #include "platform/render/SceneGather.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/UiGather.h"
@@ -38,15 +38,22 @@ Renderer::~Renderer() {
     if (current_ == this) current_ = nullptr;
 }
 
-std::string Renderer::Init() {
+std::string Renderer::Init(const std::string& programCacheFile) {
     gl_ = std::make_unique<Gl>();
     Gl& g = *gl_;
-    std::string error;
-    g.meshProgram = BuildProgram(shaders::kMeshVs, shaders::kMeshFs, error);
-    g.blobProgram = BuildProgram(shaders::kBlobVs, shaders::kBlobFs, error);
-    g.blobApplyProgram = BuildProgram(shaders::kBlobVs, shaders::kBlobApplyFs, error);
-    g.particleProgram = BuildProgram(shaders::kParticleVs, shaders::kParticleFs, error);
-    g.uiProgram = BuildProgram(shaders::kUiVs, shaders::kUiFs, error);
+    const std::vector<ProgramSource> sources = {{shaders::kMeshVs, shaders::kMeshFs},
+                                                 {shaders::kBlobVs, shaders::kBlobFs},
+                                                 {shaders::kBlobVs, shaders::kBlobApplyFs},
+                                                 {shaders::kParticleVs, shaders::kParticleFs},
+                                                 {shaders::kUiVs, shaders::kUiFs}};
+    programCache_ = std::make_unique<ProgramCache>(programCacheFile);
+    std::vector<unsigned> programs;
+    const std::string error = programCache_->Build(sources, programs);
+    g.meshProgram = programs[0];
+    g.blobProgram = programs[1];
+    g.blobApplyProgram = programs[2];
+    g.particleProgram = programs[3];
+    g.uiProgram = programs[4];
     if (!error.empty()) return error;
     auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
     g.meshU = {loc(g.meshProgram, "uViewProj"), loc(g.meshProgram, "uToSun"),  loc(g.meshProgram, "uSun"),
@@ -269,6 +276,12 @@ void Renderer::RenderFrame(int width, int height) {
     stats_.gatherMs = Ms(t1 - t0);
     stats_.submitMs = Ms(t2 - t1);
     MarkFrameSent();
+}
+
+bool Renderer::SaveProgramCache() {
+    if (!gl_ || !programCache_) return false;
+    const Gl& g = *gl_;
+    return programCache_->Save({g.meshProgram, g.blobProgram, g.blobApplyProgram, g.particleProgram, g.uiProgram});
 }
 
 void Renderer::MarkFrameSent() {
