@@ -71,7 +71,9 @@ void ReportStartup(const render::Renderer& renderer) {
                  MillisecondsSinceProcessStart(), cache ? cache->loaded() : 0, cache ? cache->compiled() : 0);
 }
 
-KeyCode KeyFromSdl(SDL_Keycode k) {
+} // namespace
+
+KeyCode DesktopHost::KeyFromSdl(int k) {
     if (k >= SDLK_a && k <= SDLK_z) return KeyCode(int(KeyCode::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (k - SDLK_F1));
@@ -82,6 +84,7 @@ KeyCode KeyFromSdl(SDL_Keycode k) {
     case SDLK_KP_ENTER:
         return KeyCode::Return;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // a phone's back key, where SDL reports one
         return KeyCode::Escape;
     case SDLK_BACKSPACE:
         return KeyCode::Backspace;
@@ -111,6 +114,8 @@ KeyCode KeyFromSdl(SDL_Keycode k) {
         return KeyCode::None;
     }
 }
+
+namespace {
 
 int MouseButton(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -347,7 +352,7 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;
-                if (KeyCode k = KeyFromSdl(e.key.keysym.sym); k != KeyCode::None)
+                if (KeyCode k = DesktopHost::KeyFromSdl(e.key.keysym.sym); k != KeyCode::None)
                     InputSource::PushKey(k, e.type == SDL_KEYDOWN);
                 break;
             default:
