@@ -5,7 +5,9 @@
 
 #include "app/Registration.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Resources.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/DataRoot.h"
 #include "platform/host/HeadlessHost.h"
 #ifdef WC_DESKTOP_HOST
 #include "platform/host/DesktopHost.h"
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         std::printf("woodcutter %s\n", engine::Application::version.c_str());
         return 0;
     }
+    // Installed, the data lies beside the program; in a build folder, in the source tree.
+    engine::Resources::SetDataRoot(engine::FindDataRoot());
     engine::HostSession::onStart = woodcutter::RegisterGame;
 #ifdef WC_DESKTOP_HOST
     // A screenshot is drawn offscreen (no display needed), with or without --headless.
