@@ -63,12 +63,18 @@ double MillisecondsSinceProcessStart() {
         .count();
 }
 
+// How long the renderer's set-up took (its programs above all), for the start-up report.
+double rendererSetupMs = 0;
+
 void ReportStartup(const render::Renderer& renderer) {
     const char* v = std::getenv("WC_STARTUP_TIMING");
     if (!v || std::string(v) != "1") return;
     const render::ProgramCache* cache = renderer.programCache();
-    std::fprintf(stderr, "startup: first frame drawn %.0f ms after process start (programs: %d from the cache, %d compiled)\n",
-                 MillisecondsSinceProcessStart(), cache ? cache->loaded() : 0, cache ? cache->compiled() : 0);
+    std::fprintf(stderr,
+                 "startup: first frame drawn %.0f ms after process start (renderer set-up %.1f ms; programs: %d "
+                 "from the cache, %d compiled)\n",
+                 MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
+                 cache ? cache->compiled() : 0);
 }
 
 } // namespace
@@ -428,7 +434,9 @@ int DesktopHost::Run(const HostOptions& o) {
         std::fprintf(stderr, "%s", NoDisplayMessage(err).c_str());
         return 1;
     }
+    const auto setupStart = std::chrono::steady_clock::now();
     if (std::string err = s.renderer.Init(ProgramCacheFile(o)); !err.empty()) return Fail("renderer: " + err);
+    rendererSetupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count();
     // Declared after the window, so the sound device is released before SDL shuts down.
     const SoundOutput sound(!offscreen);
     render::Renderer::SetCurrent(&s.renderer);
