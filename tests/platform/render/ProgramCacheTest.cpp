@@ -80,7 +80,9 @@ TEST(ProgramCacheFormat, TheKeyFollowsEverySourceText) {
         EXPECT_NE(engine::render::HashProgramSources(a), engine::render::HashProgramSources(*other));
 }
 
-class ProgramCacheTest : public ::testing::Test {
+// In the desktop host's offscreen window, as the game builds its programs (the name keeps these
+// with the other tests that load the GL driver).
+class DesktopHostProgramCacheTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         window_ = new engine::DesktopWindow();
@@ -140,7 +142,7 @@ protected:
     std::string file_;
 };
 
-TEST_F(ProgramCacheTest, CompilesOnceAndLoadsFromTheFileAfter) {
+TEST_F(DesktopHostProgramCacheTest, CompilesOnceAndLoadsFromTheFileAfter) {
     const Start first = StartOnce();
     EXPECT_EQ(first.loaded, 0);
     EXPECT_EQ(first.compiled, 3);
@@ -152,7 +154,7 @@ TEST_F(ProgramCacheTest, CompilesOnceAndLoadsFromTheFileAfter) {
     EXPECT_FALSE(second.saved); // nothing new to keep
 }
 
-TEST_F(ProgramCacheTest, AStaleForeignOrDamagedFileIsIgnoredAndWrittenAnew) {
+TEST_F(DesktopHostProgramCacheTest, AStaleForeignOrDamagedFileIsIgnoredAndWrittenAnew) {
     ASSERT_TRUE(StartOnce().saved);
     const std::string good = ReadCache();
     ProgramCacheContents contents;
@@ -195,7 +197,7 @@ TEST_F(ProgramCacheTest, AStaleForeignOrDamagedFileIsIgnoredAndWrittenAnew) {
     }
 }
 
-TEST_F(ProgramCacheTest, AFileThatCannotBeReadOrWrittenOnlyMeansCompiling) {
+TEST_F(DesktopHostProgramCacheTest, AFileThatCannotBeReadOrWrittenOnlyMeansCompiling) {
     for (const std::string& file : {(dir_ / "a-folder").string(), (dir_ / "missing" / "cache.bin").string()}) {
         if (file.find("a-folder") != std::string::npos) fs::create_directories(file);
         file_ = file;
