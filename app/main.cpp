@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         std::printf("%s", engine::Usage().c_str());
         return 0;
     }
-    engine::HostSession::onStart = woodcutter::RegisterGame;
+    engine::HostSession::onStart = woodcutter::StartGame;
 #ifdef WC_DESKTOP_HOST
     // A screenshot is drawn offscreen (no display needed), with or without --headless.
     if (!parsed.options.screenshotFile.empty()) return engine::DesktopHost::Run(parsed.options);
