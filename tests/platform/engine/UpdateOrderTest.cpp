@@ -143,6 +143,29 @@ TEST_F(UpdateOrderTest, ChangesMadeDuringTheUpdatesFollowCreationOrder) {
     }
 }
 
+// Behaviours that left the lists long ago (a pool's copies parked for a while) come back in
+// their creation place, also when one is switched on by a later behaviour's Update.
+TEST_F(UpdateOrderTest, LongParkedCopiesComeBackInTheirCreationPlace) {
+    std::vector<GameObject*> parked;
+    for (int i = 0; i < 60; ++i)
+        parked.push_back(Build(R"({"name": "Copy", "components": [{"type": "Probe"}]})"));
+    auto p = MakeFive();
+    for (GameObject* g : parked)
+        g->SetActive(false);
+    Frames(3);
+    Journal().clear();
+    p[2]->onUpdate = [&](Probe&) {
+        if (!parked[0]->activeSelf()) parked[0]->SetActive(true);
+        if (!parked[1]->activeSelf()) parked[1]->SetActive(true);
+    };
+    Frames(1);
+    EXPECT_EQ(Lines("Update"), (Strings{"P.Update", "Q.Update", "R.Update", "S.Update", "T.Update"}));
+    Journal().clear();
+    Frames(1);
+    EXPECT_EQ(Lines("Update"), (Strings{"Copy.Update", "Copy.Update", "P.Update", "Q.Update", "R.Update",
+                                        "S.Update", "T.Update"}));
+}
+
 TEST_F(UpdateOrderTest, HooksReachOnlyTheLiveBehavioursWhoseClassOverridesThem) {
     GameObject* late = Build(R"({"name": "L", "components": [{"type": "LateOnly"}]})");
     GameObject* any = GameObject::Create("U");
