@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Types.h"
 #include "platform/ui/Canvas.h"
 
 namespace engine {
