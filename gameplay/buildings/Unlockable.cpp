@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/buildings/BuildingServices.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Log.h"
@@ -37,7 +37,7 @@ constexpr float kRevealDuration = 1.0f;
 constexpr float kCardPopDuration = 0.6f;
 
 bool GameRunning() {
-    const GMgr* game = GMgr::Instance().Get();
+    const RunState* game = RunState::Current();
     return game && game->GameRunning;
 }
 
@@ -137,7 +137,7 @@ bool Unlockable::HasCapacity(PickableType type, int amount) const {
 }
 
 void Unlockable::Deliver(PickableType type, int amount) {
-    // 1. Only the first open line of the kind is credited.
+    // Only the first open line of the kind is credited.
     auto open = std::find_if(requiredResources.begin(), requiredResources.end(),
                              [&](const Resource& line) { return line.type == type && !line.AllCollected; });
     if (open != requiredResources.end()) {
@@ -145,31 +145,31 @@ void Unlockable::Deliver(PickableType type, int amount) {
         open->RefreshUI();
         if (open->collectedAmount >= open->requiredAmount) open->AllCollected = true;
     }
-    // 2.
+    // Lines still open: the site waits for more.
     if (std::any_of(requiredResources.begin(), requiredResources.end(),
                     [](const Resource& line) { return !line.AllCollected; }))
         return;
 
-    // 3. Complete.
+    // Complete.
     if (!ManualUnlock) Unlock(false);
     CompletionSteps();
 }
 
 void Unlockable::CompletionSteps() {
-    GMgr* game = GMgr::Instance().Get();
+    RunState* game = RunState::Current();
     // The lab card goes first, the second card last, so that one completion moves each chain of
     // cards on by one card only.
     if (game && IsShowing(game->tutorialCanvasLab2)) {
         Hide(game->tutorialCanvasLab2);
         PopIn(game->tutorialCanvasLab3);
-        BuildingServices::SendTutorialStep("build_boat_2");
+        Requests::SendTutorialStep("build_boat_2");
     }
     OnResourcesCompletedEvent.Invoke();
     if (PlaySoundOnUnlock)
-        BuildingServices::PlaySound("UNLOCK_BUILDING", 0.5f, 1.0f);
+        Requests::PlaySound("UNLOCK_BUILDING", 0.5f, 1.0f);
     else if (PlaySoftSound)
-        BuildingServices::PlaySound("LUMBERMAN_SPAWN", 0.2f, 1.0f);
-    BuildingServices::Vibrate("MediumImpact");
+        Requests::PlaySound("LUMBERMAN_SPAWN", 0.2f, 1.0f);
+    Requests::Vibrate("MediumImpact");
 
     if (!game) return;
     if (IsShowing(game->tutorialCanvas3)) {
@@ -177,29 +177,28 @@ void Unlockable::CompletionSteps() {
         const int level = game->CurrentLevelNumber();
         if (level == 0) {
             PopIn(game->tutorialCanvas4);
-            BuildingServices::SendTutorialStep("build_boat_1");
+            Requests::SendTutorialStep("build_boat_1");
         } else if (level == 1) {
             PopIn(game->tutorialCanvasLab1);
-            BuildingServices::SendTutorialStep("drop_wood_lab");
+            Requests::SendTutorialStep("drop_wood_lab");
         }
     }
     if (IsShowing(game->tutorialCanvas2)) {
         Hide(game->tutorialCanvas2);
         PopIn(game->tutorialCanvas3);
-        BuildingServices::SendTutorialStep(game->CurrentLevelNumber() == 0 ? "build_more_workers_1"
-                                                                           : "build_more_workers_2");
+        Requests::SendTutorialStep(game->CurrentLevelNumber() == 0 ? "build_more_workers_1"
+                                                                   : "build_more_workers_2");
     }
     if (IsShowing(game->tutorialCanvasMine2)) Hide(game->tutorialCanvasMine2);
 }
 
 void Unlockable::Unlock(bool fromLab) {
-    // 1.
     unlocked_ = true;
     if (UnlockableExchangeTrigger* pad = exchangeTrigger.Get()) pad->gameObject()->SetActive(false);
     engine::Sequence show = engine::DO::Sequence();
     show.SetTarget(this);
 
-    // 2. The player jumps to the spot the site names.
+    // The player jumps to the spot the site names.
     if (engine::Transform* spot = playerMoveUnlockTransform.Get(); spot && !fromLab) {
         PlayerController* player = PlayerController::Instance().Get();
         if (Character* avatar = player ? player->character.Get() : nullptr) {
@@ -208,10 +207,10 @@ void Unlockable::Unlock(bool fromLab) {
             avatar->transform()->SetPosition(spot->position());
             if (agent) agent->SetEnabled(true);
         }
-        BuildingServices::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
+        Requests::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
     }
 
-    // 3. The building pops up.
+    // The building pops up.
     if (engine::GameObject* building = unlockedWrapper.Get(); building && !building->activeSelf()) {
         building->SetActive(true);
         building->transform()->SetLocalScale(engine::Vector3(0));
@@ -219,7 +218,7 @@ void Unlockable::Unlock(bool fromLab) {
                                         .SetEase(engine::Ease::OutBack));
     }
 
-    // 4. The locked dressing goes as the building starts to grow.
+    // The locked dressing goes as the building starts to grow.
     if (lockedWrapper.Get()) {
         engine::Ref<engine::GameObject> dressing = lockedWrapper;
         show.InsertCallback(kWrapperSwapAt, [dressing] {
@@ -227,12 +226,11 @@ void Unlockable::Unlock(bool fromLab) {
         });
     }
 
-    // 5. The building now blocks the way: the navigation mesh follows.
+    // The building now blocks the way: the navigation mesh follows.
     show.InsertCallback(kNavmeshRebuildAt, [] {
-        if (GMgr* game = GMgr::Instance().Get()) game->RebuildNavmesh();
+        if (RunState* game = RunState::Current()) game->RebuildNavmesh();
     });
 
-    // 6.
     Save();
 }
 
@@ -280,13 +278,11 @@ void Unlockable::Load() {
     if (!text) return;
     try {
         const nlohmann::json record = nlohmann::json::parse(*text);
-        // 2. A site first activated here wakes now and builds its rows.
+        // A site first activated here wakes now and builds its rows.
         if (record.at("GameobjectActive").get<bool>()) gameObject()->SetActive(true);
-        // 3.
         if (record.at("IsUnlocked").get<bool>()) UnlockFromSave();
-        // 4.
         allCollected_ = record.at("AllCollected").get<bool>();
-        // 5. Line by line, by position; the site's own price stands.
+        // Line by line, by position; the site's own price stands.
         const nlohmann::json& lines = record.at("requiredResources");
         for (size_t i = 0; i < lines.size(); ++i) {
             const nlohmann::json& saved = lines.at(i);
