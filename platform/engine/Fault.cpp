@@ -1,13 +1,26 @@
 #include "platform/engine/Fault.h"
 
+#include <cstdlib>
 #include <string>
 #include <typeinfo>
+
+#include <cxxabi.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Types.h"
 
 namespace engine {
+
+// A class that was never registered is named by its C++ name.
+static std::string ClassName(const Component& c) {
+    const char* raw = typeid(c).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : raw;
+    std::free(readable);
+    return name;
+}
 
 std::string FaultLine(const Component* where, std::string_view hook, std::string_view what) {
     // "Exception in Level/Site/Pad (UnlockableExchangeTrigger.OnTriggerStay): what happened"
@@ -17,7 +30,7 @@ std::string FaultLine(const Component* where, std::string_view hook, std::string
     line += " (";
     if (where) {
         const TypeDesc* type = where->Type();
-        line += type ? type->name : std::string(typeid(*where).name());
+        line += type ? type->name : ClassName(*where);
         line += ".";
     }
     line += hook;

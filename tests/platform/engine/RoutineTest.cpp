@@ -283,7 +283,7 @@ TEST_F(RoutineTest, ThrowingStepEndsItsRoutineAloneWithWhatAwaitsIt) {
     EXPECT_EQ(LinesOf("Bad"), (Strings{"awaiting", "frame", "frame", "frame"}));
     EXPECT_EQ(LinesOf("Good"), (Strings{"frame", "frame", "frame"}));
     EXPECT_EQ(log.Count("Exception in Bad ("), 2u);
-    EXPECT_TRUE(log.Contains("routine): axe broke"));
+    EXPECT_TRUE(log.Contains("Runner.routine): axe broke")); // a class never registered: its C++ name
     EXPECT_TRUE(log.Contains("routine condition): no tree"));
     EXPECT_EQ(Routines::Count(), 0u);
 }
