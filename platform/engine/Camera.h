@@ -3,7 +3,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ray.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace engine {
 
 class Component;
 
-// Logs one error line naming the object's path, the component's type and the hook.
+// The error line of a fault: the object's path from its root, the component's registered type
+// and the hook (or callback) that threw, then the exception's text.
+std::string FaultLine(const Component* where, std::string_view hook, std::string_view what);
+// Logs that line.
 void ReportFault(const Component* where, std::string_view hook, std::string_view what);
 
 // Runs fn(); an exception it throws is reported as a fault of `where` in `hook` and swallowed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/engine/Types.h"
 #include "platform/ui/Canvas.h"
 
 namespace engine {

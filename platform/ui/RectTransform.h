@@ -12,7 +12,8 @@
 
 #include <array>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 
