@@ -19,7 +19,7 @@ find_library(RECAST_LIB Recast REQUIRED)
 find_library(DETOUR_LIB Detour REQUIRED)
 find_library(DETOUR_TILECACHE_LIB DetourTileCache REQUIRED)
 add_library(wc_recast INTERFACE)
-target_include_directories(wc_recast INTERFACE ${RECAST_INCLUDE_DIR}/recastnavigation)
+target_include_directories(wc_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR}/recastnavigation)
 target_link_libraries(wc_recast INTERFACE ${DETOUR_TILECACHE_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 
 # glm's quaternion and matrix helpers used across the engine.

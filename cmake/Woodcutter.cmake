@@ -1,7 +1,8 @@
 # Shared build settings and helper functions of the Woodcutter targets.
 
 add_library(wc_options INTERFACE)
-target_compile_options(wc_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_options(wc_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast)
 if(WC_WERROR)
   target_compile_options(wc_options INTERFACE -Werror)
 endif()

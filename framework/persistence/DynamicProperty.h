@@ -37,8 +37,8 @@ public:
     using ValueType = T;
 
     // Stores the base name and default; touches nothing in the store.
-    DynamicProperty(std::string propertyName, T defaultValue)
-        : propertyName(std::move(propertyName)), defaultValue(std::move(defaultValue)) {}
+    DynamicProperty(std::string baseName, T fallback)
+        : propertyName(std::move(baseName)), defaultValue(std::move(fallback)) {}
     virtual ~DynamicProperty() = default;
 
     // The stored value of member key (the default when there is none).

@@ -16,8 +16,7 @@ public:
     using ValueType = T;
 
     // Stores the key and default; touches nothing in the store.
-    Property(std::string propertyName, T defaultValue)
-        : propertyName(std::move(propertyName)), defaultValue(std::move(defaultValue)) {}
+    Property(std::string key, T fallback) : propertyName(std::move(key)), defaultValue(std::move(fallback)) {}
     virtual ~Property() = default;
 
     // The stored value (the default when there is none).

@@ -10,7 +10,7 @@ class TimeData {
 public:
     // All zero.
     TimeData() = default;
-    TimeData(int hours, int minutes, int seconds) : hours(hours), minutes(minutes), seconds(seconds) {}
+    TimeData(int h, int m, int s) : hours(h), minutes(m), seconds(s) {}
 
     // "TimeData: " and the three numbers in decimal joined by ":", as in "TimeData: 0:0:60".
     std::string ToString() const;

@@ -63,63 +63,63 @@ void Animator::Init() {
     current_ = {c->defaultState, 0.0, true};
 }
 
-int Animator::Param(const std::string& name, AnimatorParameterType type, const char* op) {
+int Animator::Param(const std::string& paramName, AnimatorParameterType type, const char* op) {
     const AnimatorController* c = Controller();
     const std::string who = gameObject() ? gameObject()->name : std::string("?");
     if (!c) {
         Warn("", "Animator on '" + who + "' has no controller");
         return -1;
     }
-    int i = c->FindParameter(name);
+    int i = c->FindParameter(paramName);
     if (i < 0) {
-        Warn("param:" + name, "Parameter '" + name + "' does not exist (animator on '" + who + "')");
+        Warn("param:" + paramName, "Parameter '" + paramName + "' does not exist (animator on '" + who + "')");
         return -1;
     }
     AnimatorParameterType actual = c->parameters[static_cast<size_t>(i)].type;
     bool ok =
         actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger);
     if (!ok) {
-        Warn("type:" + name,
-             std::string(op) + ": parameter '" + name + "' has another type (animator on '" + who + "')");
+        Warn("type:" + paramName,
+             std::string(op) + ": parameter '" + paramName + "' has another type (animator on '" + who + "')");
         return -1;
     }
     return i;
 }
 
-void Animator::SetBool(const std::string& name, bool value) {
-    if (int i = Param(name, AnimatorParameterType::Bool, "SetBool"); i >= 0)
+void Animator::SetBool(const std::string& paramName, bool value) {
+    if (int i = Param(paramName, AnimatorParameterType::Bool, "SetBool"); i >= 0)
         values_[static_cast<size_t>(i)].b = value;
 }
-bool Animator::GetBool(const std::string& name) {
-    int i = Param(name, AnimatorParameterType::Bool, "GetBool");
+bool Animator::GetBool(const std::string& paramName) {
+    int i = Param(paramName, AnimatorParameterType::Bool, "GetBool");
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
-void Animator::SetFloat(const std::string& name, float value) {
-    if (int i = Param(name, AnimatorParameterType::Float, "SetFloat"); i >= 0)
+void Animator::SetFloat(const std::string& paramName, float value) {
+    if (int i = Param(paramName, AnimatorParameterType::Float, "SetFloat"); i >= 0)
         values_[static_cast<size_t>(i)].f = value;
 }
-float Animator::GetFloat(const std::string& name) {
-    int i = Param(name, AnimatorParameterType::Float, "GetFloat");
+float Animator::GetFloat(const std::string& paramName) {
+    int i = Param(paramName, AnimatorParameterType::Float, "GetFloat");
     return i >= 0 ? values_[static_cast<size_t>(i)].f : 0.0f;
 }
-void Animator::SetInteger(const std::string& name, int value) {
-    if (int i = Param(name, AnimatorParameterType::Int, "SetInteger"); i >= 0)
+void Animator::SetInteger(const std::string& paramName, int value) {
+    if (int i = Param(paramName, AnimatorParameterType::Int, "SetInteger"); i >= 0)
         values_[static_cast<size_t>(i)].i = value;
 }
-int Animator::GetInteger(const std::string& name) {
-    int i = Param(name, AnimatorParameterType::Int, "GetInteger");
+int Animator::GetInteger(const std::string& paramName) {
+    int i = Param(paramName, AnimatorParameterType::Int, "GetInteger");
     return i >= 0 ? values_[static_cast<size_t>(i)].i : 0;
 }
-void Animator::SetTrigger(const std::string& name) {
-    if (int i = Param(name, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0)
+void Animator::SetTrigger(const std::string& paramName) {
+    if (int i = Param(paramName, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0)
         values_[static_cast<size_t>(i)].b = true;
 }
-void Animator::ResetTrigger(const std::string& name) {
-    if (int i = Param(name, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0)
+void Animator::ResetTrigger(const std::string& paramName) {
+    if (int i = Param(paramName, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0)
         values_[static_cast<size_t>(i)].b = false;
 }
-bool Animator::IsTriggerSet(const std::string& name) {
-    int i = Param(name, AnimatorParameterType::Trigger, "IsTriggerSet");
+bool Animator::IsTriggerSet(const std::string& paramName) {
+    int i = Param(paramName, AnimatorParameterType::Trigger, "IsTriggerSet");
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
 

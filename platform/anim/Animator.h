@@ -47,16 +47,16 @@ public:
     // defaults, the default state from its start.
     bool keepAnimatorStateOnDisable = false;
 
-    void SetBool(const std::string& name, bool value);
-    bool GetBool(const std::string& name);
-    void SetFloat(const std::string& name, float value);
-    float GetFloat(const std::string& name);
-    void SetInteger(const std::string& name, int value);
-    int GetInteger(const std::string& name);
-    void SetTrigger(const std::string& name);
-    void ResetTrigger(const std::string& name);
+    void SetBool(const std::string& paramName, bool value);
+    bool GetBool(const std::string& paramName);
+    void SetFloat(const std::string& paramName, float value);
+    float GetFloat(const std::string& paramName);
+    void SetInteger(const std::string& paramName, int value);
+    int GetInteger(const std::string& paramName);
+    void SetTrigger(const std::string& paramName);
+    void ResetTrigger(const std::string& paramName);
     // Whether a trigger is set and not yet consumed.
-    bool IsTriggerSet(const std::string& name);
+    bool IsTriggerSet(const std::string& paramName);
 
     // Jumps to a state at a normalised time, dropping any blend.
     void Play(const std::string& stateName, float normalizedTime = 0);
@@ -100,7 +100,7 @@ private:
     };
     const AnimatorController* Controller();
     void Init();
-    int Param(const std::string& name, AnimatorParameterType type, const char* op);
+    int Param(const std::string& paramName, AnimatorParameterType type, const char* op);
     float StateSpeed(int state) const;
     bool ConditionsHold(const AnimatorTransition& t) const;
     bool ExitTimeReached(const AnimatorTransition& t, double prev, double now, bool fresh) const;

@@ -132,6 +132,6 @@ INSTANTIATE_TEST_SUITE_P(Counters, LevelCountersTest,
                                                      "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8", false},
                                            LevelCase{16, true, 10, PickableType::STONE, 100, 0,
                                                      "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         [](const auto& paramInfo) { return "Level" + std::to_string(paramInfo.param.level); });
 
 } // namespace

@@ -66,6 +66,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
                          ::testing::Values(ImageCase{0, false}, ImageCase{0, true}, ImageCase{3, false},
                                            ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
                                            ImageCase{15, false}, ImageCase{15, true}),
-                         [](const auto& info) { return CaseName(info.param); });
+                         [](const auto& paramInfo) { return CaseName(paramInfo.param); });
 
 } // namespace

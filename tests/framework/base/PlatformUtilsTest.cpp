@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlatformCase{"Android", false, false, false, false, true, false},
                       PlatformCase{"IPhonePlayer", false, false, false, false, false, true},
                       PlatformCase{"WebGLPlayer", false, false, false, false, false, false}),
-    [](const auto& info) { return std::string(info.param.platform); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.platform); });
 
 } // namespace
 } // namespace frameworktest

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"HolderNotAnObject", R"({"colors": [1, 2, 3]})", "colors", ""},
                       MalformedCase{"TypeKeyInAHolder", R"({"colors": {"type": "Camera"}})", "colors",
                                     "type"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ConstFileTest, MissingOrUnparsableFileFailsNamingIt) {
     std::string error;

@@ -170,7 +170,7 @@ TEST_P(DateTimePropertyChangeTest, ReadAfterTheStoreChangesIsTheStoresValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, DateTimePropertyChangeTest, ::testing::ValuesIn(kChangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(DateTimePropertyTest, LocalDateReadAgainAfterTheZoneChangesIsInTheNewZone) {
     // 2024-01-01 00:00 UTC, stored as a local date.

@@ -180,7 +180,7 @@ TEST_P(CheckLevelRecordsTest, BringsTheRecordsAndTheCounterIntoStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckLevelRecordsTest, ::testing::ValuesIn(kCheckCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace
 } // namespace Orvane::PersistenceStorage

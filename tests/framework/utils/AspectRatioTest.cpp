@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{1668, 2388, AspectRatio::RATIO_IPADPRO11}, ViewCase{1080, 2400, AspectRatio::RATIO_20_9},
         ViewCase{1080, 2560, AspectRatio::RATIO_2_2}, ViewCase{1920, 1080, AspectRatio::RATIO_2_2},
         ViewCase{1000, 1000, AspectRatio::RATIO_2_2}),
-    [](const auto& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    [](const auto& paramInfo) {
+        return std::to_string(paramInfo.param.width) + "x" + std::to_string(paramInfo.param.height);
     });
 
 struct ScaleCase {
@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScaleCase{1080, 1920, 2}, ScaleCase{480, 800, 2}, ScaleCase{800, 1280, 2},
                       ScaleCase{768, 1024, 3}, ScaleCase{1440, 2160, 3}, ScaleCase{1668, 2388, 3},
                       ScaleCase{1080, 2340, 4}, ScaleCase{1080, 2400, 4}, ScaleCase{1080, 2560, 4}),
-    [](const auto& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    [](const auto& paramInfo) {
+        return std::to_string(paramInfo.param.width) + "x" + std::to_string(paramInfo.param.height);
     });
 
 TEST_F(AspectTest, ScalerDefaultsLeaveTheScaleAtOne) {

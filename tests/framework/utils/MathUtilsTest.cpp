@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{9223372036854775807LL, "9,223,372,036,854M"}, FormatCase{-5000, "-5,000"},
                       FormatCase{-1234567, "-1,234,567"},
                       FormatCase{INT64_MIN, "-9,223,372,036,854,775,808"}),
-    [](const auto& info) {
-        const std::int64_t n = info.param.num;
+    [](const auto& paramInfo) {
+        const std::int64_t n = paramInfo.param.num;
         return n < 0 ? "Minus" + std::to_string(0 - static_cast<std::uint64_t>(n)) : std::to_string(n);
     });
 

@@ -43,11 +43,11 @@ public:
         co_await WaitUntil([this] { return flag; });
         Note("until");
     }
-    Routine Inner(std::string name) {
-        Note(name + " begin");
+    Routine Inner(std::string label) {
+        Note(label + " begin");
         co_await NextFrame();
         co_await NextFrame();
-        Note(name + " end");
+        Note(label + " end");
     }
     Routine Middle() {
         Note("middle begin");

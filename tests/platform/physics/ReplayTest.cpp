@@ -113,10 +113,10 @@ protected:
                 Sphere(item, 0.12f);
                 break;
             default: {
-                auto* log = item->AddComponent<CapsuleCollider>();
-                log->SetRadius(0.1f);
-                log->SetHeight(0.6f);
-                log->SetDirection(0);
+                auto* logShape = item->AddComponent<CapsuleCollider>();
+                logShape->SetRadius(0.1f);
+                logShape->SetHeight(0.6f);
+                logShape->SetDirection(0);
                 break;
             }
             }

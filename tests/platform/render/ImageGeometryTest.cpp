@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"Full", FillMethod::Radial360, 1, 0, true, 1, {0.2f, 0.05f}, {0, 0}},
         FillCase{"OverFullClamps", FillMethod::Horizontal, 1.7f, 0, true, 1, {0.99f, 0.5f}, {0, 0}},
         FillCase{"NegativeIsEmpty", FillMethod::Vertical, -0.5f, 0, true, 0, {0, 0}, {0.5f, 0.01f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ImageTriangles, OnlyFilledImagesUseTheirFillAmount) {
     engine::Image image;

@@ -88,10 +88,10 @@ private:
             auto* w = reinterpret_cast<File*>(f);
             return w->real()->pMethods->xTruncate(w->real(), size);
         };
-        wrapped->methods.xSync = [](sqlite3_file* f, int flags) {
+        wrapped->methods.xSync = [](sqlite3_file* f, int syncFlags) {
             auto* w = reinterpret_cast<File*>(f);
             Step();
-            return w->real()->pMethods->xSync(w->real(), flags);
+            return w->real()->pMethods->xSync(w->real(), syncFlags);
         };
         wrapped->methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
             auto* w = reinterpret_cast<File*>(f);
@@ -125,9 +125,9 @@ private:
             auto* w = reinterpret_cast<File*>(f);
             return w->real()->pMethods->xShmMap(w->real(), page, size, extend, out);
         };
-        wrapped->methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+        wrapped->methods.xShmLock = [](sqlite3_file* f, int offset, int n, int lockFlags) {
             auto* w = reinterpret_cast<File*>(f);
-            return w->real()->pMethods->xShmLock(w->real(), offset, n, flags);
+            return w->real()->pMethods->xShmLock(w->real(), offset, n, lockFlags);
         };
         wrapped->methods.xShmBarrier = [](sqlite3_file* f) {
             auto* w = reinterpret_cast<File*>(f);

@@ -182,7 +182,7 @@ TEST_P(FullDiskTest, EveryValueThatFailedIsWrittenOnceTheDiskHasRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, FullDiskTest, ::testing::ValuesIn(kFullDiskCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 class StoreKindTest : public HealingTest, public ::testing::WithParamInterface<StoreKind> {
 protected:
@@ -395,8 +395,8 @@ TEST_P(UnopenableFolderTest, GamePlaysInMemorySaysOnceNothingIsKeptAndLeavesTheF
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnopenableFolderTest,
                          ::testing::Combine(::testing::ValuesIn(kStoreKinds), ::testing::ValuesIn(kUnopenableCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& paramInfo) {
+                             return std::string(std::get<0>(paramInfo.param).name) + "_" + std::get<1>(paramInfo.param).name;
                          });
 
 // A payment as the game stores it: the site's record and the player's totals, which together
