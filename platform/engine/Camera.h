@@ -1,6 +1,8 @@
 // Cameras and the screen: projection of world points to pixels and back, the display's size.
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ray.h"
 #include "platform/engine/TypesFwd.h"
