@@ -39,6 +39,10 @@ std::string FaultLine(const Component* where, std::string_view hook, std::string
     return line;
 }
 
+bool IsLoadError(const std::exception& e) {
+    return dynamic_cast<const LoadError*>(&e) != nullptr;
+}
+
 void ReportFault(const Component* where, std::string_view hook, std::string_view what) {
     Debug::LogError(FaultLine(where, hook, what));
 }
