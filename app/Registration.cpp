@@ -1,6 +1,6 @@
 #include "app/Registration.h"
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
 #include "gameplay/buildings/BuildingsTypes.h"

@@ -1,7 +1,7 @@
 // Static tests of the platform the game runs on, read from the host's platform name.
 #pragma once
 
-#include "framework/utils/AspectRatio.h"
+#include "framework/base/AspectRatio.h"
 
 namespace Orvane {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/constants/ConstantsTypes.h"
+#include "framework/constants/ScriptableReferences.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 
@@ -307,6 +308,7 @@ void RegisterConstantsTypes() {
     engine::RegisterType<Generated::Curves, engine::Component>("Constants.Curves");
     engine::RegisterType<Generated::Dialogs, engine::Component>("Constants.Dialogs");
     engine::Resources::AddResolver("const:", &Const::ResolveReference);
+    engine::RegisterType<ScriptableReferences, engine::Behaviour>("ScriptableReferences");
 }
 
 } // namespace Orvane

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/base/SingletonAsset.h"
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Curve.h"
 #include "platform/engine/Routine.h"

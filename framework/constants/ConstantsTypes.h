@@ -3,7 +3,8 @@
 
 namespace Orvane {
 
-// Registers Const and its holders, and the resolver of "const:" references.
+// Registers Const and its holders, the resolver of "const:" references, and the scene component
+// that keeps the constants asset loaded (ScriptableReferences).
 void RegisterConstantsTypes();
 
 } // namespace Orvane

@@ -2,22 +2,22 @@
 
 #include "framework/base/Logs.h"
 #include "framework/pools/GamePool.h"
-#include "gameplay/game/GMgr.h"
+#include "framework/pools/PoolEvents.h"
 
 namespace Orvane {
 
 PoolableObject::~PoolableObject() {
     // An engine reset frees objects without their destruction hook; a handler left behind would
     // point at freed memory. Removing an absent handler does nothing.
-    GMgr::BeforeLevelDestroy.Remove(this, &PoolableObject::BeforeLevelDestroy);
+    PoolEvents::BeforeLevelDestroy.Remove(this, &PoolableObject::BeforeLevelDestroy);
 }
 
 void PoolableObject::Awake() {
-    GMgr::BeforeLevelDestroy.Add(this, &PoolableObject::BeforeLevelDestroy);
+    PoolEvents::BeforeLevelDestroy.Add(this, &PoolableObject::BeforeLevelDestroy);
 }
 
 void PoolableObject::OnDestroy() {
-    GMgr::BeforeLevelDestroy.Remove(this, &PoolableObject::BeforeLevelDestroy);
+    PoolEvents::BeforeLevelDestroy.Remove(this, &PoolableObject::BeforeLevelDestroy);
 }
 
 void PoolableObject::BeforeLevelDestroy() {

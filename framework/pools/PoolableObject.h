@@ -15,7 +15,7 @@ public:
 
     ~PoolableObject() override;
 
-    // Runs for every copy when the game manager announces the end of a level: detaches the copy
+    // Runs for every copy when the end of a level is announced (PoolEvents): detaches the copy
     // from its parent (keeping its world placement) and returns it to the game pool.
     virtual void BeforeLevelDestroy();
     // The pool lends this copy.
@@ -26,7 +26,7 @@ public:
     static void Describe(engine::TypeBuilder<PoolableObject>& t);
 
 protected:
-    // Subscribes BeforeLevelDestroy (the most derived override) to GMgr::BeforeLevelDestroy.
+    // Subscribes BeforeLevelDestroy (the most derived override) to PoolEvents::BeforeLevelDestroy.
     // Subclasses that extend it call it first.
     void Awake() override;
     // Leaves the event again.

@@ -1,7 +1,6 @@
-#include "framework/utils/AspectRatio.h"
-
 #include <cmath>
 
+#include "framework/base/AspectRatio.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/utils/ScreenUtils.h"
 

@@ -1,10 +1,10 @@
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 
 #include "framework/base/PlatformUtils.h"
-#include "gameplay/buildings/BuildingServices.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/UnlockableBoat.h"
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/player/Character.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
@@ -37,11 +37,11 @@ void ExtraFillBoatTrigger::Awake() {
 
 void ExtraFillBoatTrigger::OnTriggerEnter(engine::Collider& other) {
     if (!IsPlayer(other)) return;
-    if (!PlatformUtils::isDesktopPlatform() && !BuildingServices::IsRewardedVideoLoaded()) {
+    if (!PlatformUtils::isDesktopPlatform() && !Requests::IsRewardedVideoLoaded()) {
         engine::Debug::Log("Rewarded video is not loaded");
-        BuildingServices::ShowToast(GMgr::HasInternetConnection() ? "Ad is loading. Please try again"
-                                                                  : "There is no internet connection!",
-                                    0.5f, 0.5f);
+        Requests::ShowToast(RunState::HasInternetConnection() ? "Ad is loading. Please try again"
+                                                              : "There is no internet connection!",
+                            0.5f, 0.5f);
         return;
     }
     if (engine::GameObject* c = progressCanvas.Get()) {
@@ -62,7 +62,7 @@ void ExtraFillBoatTrigger::OnTriggerEnter(engine::Collider& other) {
             ExtraFillBoatTrigger* pad = self.Get();
             if (!pad) return;
             ShrinkAway(pad->progressCanvas.Get());
-            BuildingServices::ShowRewardedVideo(EXTRA_FILL_BOAT, [self] {
+            Requests::ShowRewardedVideo(EXTRA_FILL_BOAT, [self] {
                 if (ExtraFillBoatTrigger* p = self.Get()) p->OnReward();
             });
         });
@@ -76,8 +76,8 @@ void ExtraFillBoatTrigger::OnTriggerExit(engine::Collider& other) {
 }
 
 void ExtraFillBoatTrigger::OnReward() {
-    BuildingServices::PlaySound("TREASURE_CHEST_AD", 1.0f, 1.0f);
-    GMgr* game = GMgr::Instance().Get();
+    Requests::PlaySound("TREASURE_CHEST_AD", 1.0f, 1.0f);
+    RunState* game = RunState::Current();
     if (!game || !game->GameRunning) return;
     if (Level* level = game->currentLevel.Get())
         if (UnlockableBoat* boat = level->unlockableBoat.Get()) boat->FillExtraBoatAd();

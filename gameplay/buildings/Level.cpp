@@ -3,13 +3,13 @@
 #include "framework/constants/Const.h"
 #include "framework/persistence/Storage.h"
 #include "framework/ui/WhiteLoadingBackground.h"
-#include "gameplay/buildings/BuildingServices.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/camera/CameraFollow.h"
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/harvest/StoneSegment.h"
 #include "gameplay/harvest/TreeSegment.h"
 #include "gameplay/items/PickablePile.h"
@@ -111,7 +111,7 @@ void Level::Initialize() {
         if (CameraFollow* camera = CameraFollow::Instance().Get())
             camera->MoveToPresentation(labObject->transform()->position());
     // 5.
-    if (GMgr* game = GMgr::Instance().Get()) game->RebuildNavmesh();
+    if (RunState* game = RunState::Current()) game->RebuildNavmesh();
     // 6. Once per level: a restart on the same level finds the flag set.
     if (!StartingPileSpawnedOnThisLevel().Value()) {
         StartingPileSpawnedOnThisLevel().SetValue(true);
@@ -135,10 +135,10 @@ void Level::ToggleExtraTreeTrigger(bool toggle) {
 
 void Level::OnBoatCompleted() {
     // 1.-2.
-    BuildingServices::SendLevelFinish();
+    Requests::SendLevelFinish();
     engine::Debug::Log("Boat completed");
     // 3.
-    if (GMgr* game = GMgr::Instance().Get()) {
+    if (RunState* game = RunState::Current()) {
         game->GameRunning = false;
         game->LevelRecentlyCompleted = true;
     }
@@ -177,7 +177,7 @@ void Level::OnBoatCompleted() {
         engine::Tween rise = engine::DO::MoveY(t, to.y, kJumpDuration);
         if (const auto* curves = Constants::Const::Curves()) rise.SetEase(curves->playerJumpBoatY);
     });
-    show.InsertCallback(kJumpSoundAt, [] { BuildingServices::PlaySound("PLAYER_JUMP", 1.0f, 1.0f); });
+    show.InsertCallback(kJumpSoundAt, [] { Requests::PlaySound("PLAYER_JUMP", 1.0f, 1.0f); });
     show.InsertCallback(kSailAt, [self] {
         Level* level = self.Get();
         if (!level) return;
@@ -187,12 +187,12 @@ void Level::OnBoatCompleted() {
         ShowTrails(level->boatTRs, true);
     });
     show.InsertCallback(kCoverAt, [] {
-        if (GMgr* game = GMgr::Instance().Get())
+        if (RunState* game = RunState::Current())
             if (WhiteLoadingBackground* cover = game->loading.Get()) cover->Show();
     });
     show.InsertCallback(kNextLevelAt, [] {
-        BuildingServices::SendProgressionComplete(Storage::LevelTotal.Value());
-        if (GMgr* game = GMgr::Instance().Get()) game->LoadNextLevel();
+        Requests::SendProgressionComplete(Storage::LevelTotal.Value());
+        if (RunState* game = RunState::Current()) game->LoadNextLevel();
     });
 }
 

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/buildings/BuildingServices.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Log.h"
@@ -37,7 +37,7 @@ constexpr float kRevealDuration = 1.0f;
 constexpr float kCardPopDuration = 0.6f;
 
 bool GameRunning() {
-    const GMgr* game = GMgr::Instance().Get();
+    const RunState* game = RunState::Current();
     return game && game->GameRunning;
 }
 
@@ -156,20 +156,20 @@ void Unlockable::Deliver(PickableType type, int amount) {
 }
 
 void Unlockable::CompletionSteps() {
-    GMgr* game = GMgr::Instance().Get();
+    RunState* game = RunState::Current();
     // The lab card goes first, the second card last, so that one completion moves each chain of
     // cards on by one card only.
     if (game && IsShowing(game->tutorialCanvasLab2)) {
         Hide(game->tutorialCanvasLab2);
         PopIn(game->tutorialCanvasLab3);
-        BuildingServices::SendTutorialStep("build_boat_2");
+        Requests::SendTutorialStep("build_boat_2");
     }
     OnResourcesCompletedEvent.Invoke();
     if (PlaySoundOnUnlock)
-        BuildingServices::PlaySound("UNLOCK_BUILDING", 0.5f, 1.0f);
+        Requests::PlaySound("UNLOCK_BUILDING", 0.5f, 1.0f);
     else if (PlaySoftSound)
-        BuildingServices::PlaySound("LUMBERMAN_SPAWN", 0.2f, 1.0f);
-    BuildingServices::Vibrate("MediumImpact");
+        Requests::PlaySound("LUMBERMAN_SPAWN", 0.2f, 1.0f);
+    Requests::Vibrate("MediumImpact");
 
     if (!game) return;
     if (IsShowing(game->tutorialCanvas3)) {
@@ -177,17 +177,17 @@ void Unlockable::CompletionSteps() {
         const int level = game->CurrentLevelNumber();
         if (level == 0) {
             PopIn(game->tutorialCanvas4);
-            BuildingServices::SendTutorialStep("build_boat_1");
+            Requests::SendTutorialStep("build_boat_1");
         } else if (level == 1) {
             PopIn(game->tutorialCanvasLab1);
-            BuildingServices::SendTutorialStep("drop_wood_lab");
+            Requests::SendTutorialStep("drop_wood_lab");
         }
     }
     if (IsShowing(game->tutorialCanvas2)) {
         Hide(game->tutorialCanvas2);
         PopIn(game->tutorialCanvas3);
-        BuildingServices::SendTutorialStep(game->CurrentLevelNumber() == 0 ? "build_more_workers_1"
-                                                                           : "build_more_workers_2");
+        Requests::SendTutorialStep(game->CurrentLevelNumber() == 0 ? "build_more_workers_1"
+                                                                   : "build_more_workers_2");
     }
     if (IsShowing(game->tutorialCanvasMine2)) Hide(game->tutorialCanvasMine2);
 }
@@ -208,7 +208,7 @@ void Unlockable::Unlock(bool fromLab) {
             avatar->transform()->SetPosition(spot->position());
             if (agent) agent->SetEnabled(true);
         }
-        BuildingServices::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
+        Requests::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
     }
 
     // 3. The building pops up.
@@ -229,7 +229,7 @@ void Unlockable::Unlock(bool fromLab) {
 
     // 5. The building now blocks the way: the navigation mesh follows.
     show.InsertCallback(kNavmeshRebuildAt, [] {
-        if (GMgr* game = GMgr::Instance().Get()) game->RebuildNavmesh();
+        if (RunState* game = RunState::Current()) game->RebuildNavmesh();
     });
 
     // 6.

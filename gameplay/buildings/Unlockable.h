@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/SceneEvent.h"
 #include "platform/engine/Types.h"
 

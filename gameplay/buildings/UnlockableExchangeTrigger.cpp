@@ -1,8 +1,9 @@
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
 
-#include "gameplay/buildings/BuildingServices.h"
 #include "gameplay/buildings/Unlockable.h"
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
+#include "gameplay/items/ItemSpawner.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
@@ -93,7 +94,7 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
     PlayerController* player = PlayerController::Instance().Get();
     const engine::Transform* from = player ? player->pickupTarget.Get() : nullptr;
     const engine::Transform* to = site->deliveryTransform.Get();
-    GMgr* game = GMgr::Instance().Get();
+    RunState* game = RunState::Current();
 
     // By index: a delivery may unlock the site, whose completion event may re-price it.
     for (size_t i = 0; i < site->requiredResources.size(); ++i) {
@@ -109,7 +110,7 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
         // 5. One item flies per flight; each flight credits its units as it leaves.
         for (int f = 0; f < chunk.flights; ++f) {
             if (game && from) {
-                if (Pickable* item = game->SpawnPickable(type, from->position(), true)) {
+                if (Pickable* item = Items::SpawnPickable(type, from->position(), true)) {
                     if (engine::Collider* trigger = item->pickupTrigger.Get()) trigger->SetEnabled(false);
                     item->MoveToAndDespawn(to ? to->position() : site->transform()->position());
                 }
@@ -119,7 +120,7 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
             if (site->Unlocked()) isPlayerOnTrigger_ = false;
         }
         // 6.
-        BuildingServices::PlayDeliverSound();
+        Requests::PlayDeliverSound();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "gameplay/camera/CameraFollow.h"
 
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Camera.h"
@@ -35,7 +35,7 @@ void CameraFollow::LerpImmediately() {
 
 void CameraFollow::MoveToPresentation(Vector3 pos) {
     movingToUnlocked_ = true;
-    if (auto gm = GMgr::Instance())
+    if (RunState* gm = RunState::Current())
         if (auto* pc = gm->playerController.Get())
             if (auto* ch = pc->character.Get()) ch->SetIdle();
     moveToUnlockedSequence.Kill(false);
@@ -103,7 +103,7 @@ void LocalMover::Describe(TypeBuilder<LocalMover>& t) {
 }
 
 void Rotate2DToCamera::Rotate() {
-    auto gm = GMgr::Instance();
+    RunState* gm = RunState::Current();
     Camera* cam = gm ? gm->mainCamera.Get() : nullptr;
     if (!cam) return;
     Transform* ct = cam->transform();
@@ -142,6 +142,11 @@ void RegisterCameraTypes() {
     RegisterType<SimpleRotator, Behaviour>("SimpleRotator");
     RegisterType<TruckBladeRotator, Behaviour>("TruckBladeRotator");
     RegisterType<TweenRotator, Behaviour>("TweenRotator");
+    // The player holds still while the camera presents a point of interest.
+    Run::cameraPresenting = [] {
+        auto cam = CameraFollow::Instance();
+        return cam && cam->MovingToUnlocked();
+    };
 }
 
 } // namespace Orvane

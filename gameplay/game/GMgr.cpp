@@ -10,6 +10,7 @@
 #include "framework/persistence/TimeManager.h"
 #include "framework/persistence/TimeSpan.h"
 #include "framework/pools/GamePool.h"
+#include "framework/pools/PoolEvents.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Level.h"
@@ -17,6 +18,7 @@
 #include "gameplay/camera/CameraFollow.h"
 #include "gameplay/harvest/StoneSegment.h"
 #include "gameplay/harvest/TreeSegment.h"
+#include "gameplay/items/ItemSpawner.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
@@ -44,39 +46,19 @@ std::string DateText(const PersistenceStorage::DateTime& d) {
 }
 } // namespace
 
-int GMgr::TreeLevelOf(int L) {
-    if (L < 8) return L <= 2 ? 0 : L <= 4 ? 1 : 2;
-    return L <= 10 ? 0 : L <= 12 ? 1 : 2;
-}
-
 std::string GMgr::LevelLabel(int L) const {
     const std::string& world = LEVEL_NAMES.at(L < 8 ? 0 : 1);
     return "<size=0.5>" + world + "</size>\n级别 " + std::to_string(L % 8 + 1) + " / 8";
 }
 
 const char* GMgr::PickableTemplateName(PickableType type) {
-    switch (type) {
-    case PickableType::BRICK:
-        return "PickableBrick";
-    case PickableType::CORN:
-        return "PickableCorn";
-    case PickableType::STONE:
-        return "PickableStone";
-    case PickableType::BREAD:
-        return "PickableBread";
-    case PickableType::TITANIUM:
-        return "PickableTitanium";
-    case PickableType::OIL:
-        return "PickableOil";
-    case PickableType::IRIDIUM:
-        return "PickableIridium";
-    default:
-        return "PickableWood";
-    }
+    return Items::PickableTemplateName(type);
 }
 
 void GMgr::Awake() {
     SceneSingleton<GMgr>::Awake();
+    // The copy that won the creation race is the scene's run.
+    if (Instance().Get() == this) Publish(*this);
     TotalPlaytimeCached = static_cast<float>(Storage::TotalPlaytime.Value());
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
@@ -125,6 +107,7 @@ void GMgr::SetTutorialCards(int L) {
 Routine GMgr::LoadLevel(bool gameLaunch) {
     // 1. Pooled items go home before anything of the old level goes.
     BeforeLevelDestroy.Raise();
+    PoolEvents::BeforeLevelDestroy.Raise();
     co_await WaitForEndOfFrame();
     // 2.
     co_await WaitForSeconds(0.1f);
@@ -394,14 +377,12 @@ void GMgr::CheckRateUsFromTrigger() {
 }
 
 Pickable* GMgr::SpawnPickable(PickableType type, Vector3 position, bool animate) {
-    auto pool = GamePool::Instance();
-    if (!pool) return nullptr;
-    GameObject* copy = pool->Spawn(PickableTemplateName(type));
-    Pickable* p = copy ? copy->GetComponent<Pickable>() : nullptr;
-    if (!p) return nullptr;
-    p->SetWeight(1);
-    p->Initialize(position, animate);
-    return p;
+    return Items::SpawnPickable(type, position, animate);
+}
+
+engine::Transform* GMgr::PlayerSpawnTransform() const {
+    Level* level = currentLevel.Get();
+    return level ? level->playerSpawnTransform.Get() : nullptr;
 }
 
 void GMgr::WoodVibrate() {
@@ -415,33 +396,29 @@ void GMgr::AnimateTxt(const std::string&, Vector2) {
     // The toast shows here once the HUD feedback stands.
 }
 
-bool GMgr::HasInternetConnection() {
-    return internetReachable;
-}
-
 void GMgr::Describe(TypeBuilder<GMgr>& t) {
     t.Field("LOAD_TEST_LEVEL", &GMgr::LOAD_TEST_LEVEL)
         .Field("TEST_LEVEL_NUMBER", &GMgr::TEST_LEVEL_NUMBER)
         .Field("DEBUG_ADD_RESOURCE", &GMgr::DEBUG_ADD_RESOURCE)
         .Field("LEVEL_NAMES", &GMgr::LEVEL_NAMES)
-        .Field("playerController", &GMgr::playerController)
+        .Field<engine::Ref<PlayerController>>("playerController", &GMgr::playerController)
         .Field("navMeshSurface", &GMgr::navMeshSurface)
-        .Field("GameRunning", &GMgr::GameRunning)
-        .Field("loading", &GMgr::loading)
-        .Field("currentLevel", &GMgr::currentLevel)
-        .Field("tutorialCanvas1", &GMgr::tutorialCanvas1)
-        .Field("tutorialCanvas2", &GMgr::tutorialCanvas2)
-        .Field("tutorialCanvas3", &GMgr::tutorialCanvas3)
-        .Field("tutorialCanvas4", &GMgr::tutorialCanvas4)
-        .Field("tutorialCanvasLab1", &GMgr::tutorialCanvasLab1)
-        .Field("tutorialCanvasLab2", &GMgr::tutorialCanvasLab2)
-        .Field("tutorialCanvasLab3", &GMgr::tutorialCanvasLab3)
-        .Field("tutorialCanvasMine1", &GMgr::tutorialCanvasMine1)
-        .Field("tutorialCanvasMine2", &GMgr::tutorialCanvasMine2)
+        .Field<bool>("GameRunning", &GMgr::GameRunning)
+        .Field<engine::Ref<WhiteLoadingBackground>>("loading", &GMgr::loading)
+        .Field<engine::Ref<Level>>("currentLevel", &GMgr::currentLevel)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvas1", &GMgr::tutorialCanvas1)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvas2", &GMgr::tutorialCanvas2)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvas3", &GMgr::tutorialCanvas3)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvas4", &GMgr::tutorialCanvas4)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvasLab1", &GMgr::tutorialCanvasLab1)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvasLab2", &GMgr::tutorialCanvasLab2)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvasLab3", &GMgr::tutorialCanvasLab3)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvasMine1", &GMgr::tutorialCanvasMine1)
+        .Field<engine::Ref<engine::GameObject>>("tutorialCanvasMine2", &GMgr::tutorialCanvasMine2)
         .Field("TotalPlaytimeCached", &GMgr::TotalPlaytimeCached)
         .Field("LevelStartTime", &GMgr::LevelStartTime)
-        .Field("GoldenAxeActive", &GMgr::GoldenAxeActive)
-        .Field("LevelRecentlyCompleted", &GMgr::LevelRecentlyCompleted);
+        .Field<bool>("GoldenAxeActive", &GMgr::GoldenAxeActive)
+        .Field<bool>("LevelRecentlyCompleted", &GMgr::LevelRecentlyCompleted);
     t.Method("LoadNextLevel", &GMgr::LoadNextLevel).Method("RebuildNavmesh", &GMgr::RebuildNavmesh);
 }
 
@@ -462,6 +439,7 @@ void RegisterGameTypes() {
             GMgr::BeforeLevelDestroy.Clear();
             GMgr::OnExtraTreeAdded.Clear();
             GMgr::OnExtraLumbermanAdded.Clear();
+            PoolEvents::BeforeLevelDestroy.Clear();
         });
     }
 }

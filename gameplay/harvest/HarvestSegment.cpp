@@ -1,8 +1,8 @@
 #include "gameplay/harvest/HarvestSegment.h"
 
 #include "framework/persistence/Storage.h"
-#include "gameplay/game/GMgr.h"
-#include "gameplay/harvest/HarvestServices.h"
+#include "gameplay/core/LevelEvents.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/harvest/Stone.h"
 #include "gameplay/harvest/StoneSegment.h"
 #include "gameplay/harvest/Tree.h"
@@ -17,13 +17,13 @@ using PersistenceStorage::Storage;
 
 template <typename Segment, typename Node>
 void HarvestSegment<Segment, Node>::Awake() {
-    GMgr::OnExtraTreeAdded.Remove(this, &HarvestSegment::OnExtraTreeAdded);
-    GMgr::OnExtraTreeAdded.Add(this, &HarvestSegment::OnExtraTreeAdded);
+    LevelEvents::OnExtraTreeAdded.Remove(this, &HarvestSegment::OnExtraTreeAdded);
+    LevelEvents::OnExtraTreeAdded.Add(this, &HarvestSegment::OnExtraTreeAdded);
 }
 
 template <typename Segment, typename Node>
 void HarvestSegment<Segment, Node>::OnDestroy() {
-    GMgr::OnExtraTreeAdded.Remove(this, &HarvestSegment::OnExtraTreeAdded);
+    LevelEvents::OnExtraTreeAdded.Remove(this, &HarvestSegment::OnExtraTreeAdded);
 }
 
 template <typename Segment, typename Node>
@@ -43,7 +43,7 @@ Node* HarvestSegment<Segment, Node>::AddNode(TreeWaypoint& slot) {
     Node* node = engine::Engine::Instantiate(*tmpl, transform());
     if (!node) return nullptr;
     node->Respawn(&slot);
-    node->SetLevel(HarvestServices::TreeLevel());
+    node->SetLevel(Run::TreeLevel());
     Self().Nodes().emplace_back(node);
     return node;
 }
@@ -82,7 +82,7 @@ void HarvestSegment<Segment, Node>::Update() {
     self.nextRespawnCheck = now + 1;
     // Node i (its place in the list, standing nodes counted too) waits delay + spacing * i
     // seconds after its fall; the golden axe shortens both.
-    const bool goldenAxe = HarvestServices::GoldenAxeActive();
+    const bool goldenAxe = Run::GoldenAxeActive();
     const float delay = goldenAxe ? 0.4f : self.RespawnInterval;
     const float spacing = goldenAxe ? 0.1f : 0.5f;
     auto& nodes = self.Nodes();

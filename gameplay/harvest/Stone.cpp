@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "framework/constants/Const.h"
-#include "gameplay/harvest/HarvestServices.h"
+#include "gameplay/core/RunState.h"
+#include "gameplay/harvest/HarvestTutorial.h"
 #include "gameplay/harvest/TreeWaypoint.h"
+#include "gameplay/items/ItemSpawner.h"
 #include "platform/engine/Time.h"
 #include "platform/tween/DO.h"
 
@@ -41,16 +43,16 @@ void Stone::Damage(int damage) {
     engine::DO::ShakePosition(transform(), 0.3f, 0.1f, 10, 90, true);
     engine::DO::ShakeRotation(transform(), 0.3f, 10.0f, 10, 90, true);
 
-    const int level = HarvestServices::CurrentLevelNumber();
+    const int level = Run::CurrentLevelNumber();
     int amount = level >= 16 ? level - 12 : level_ + 1;
     if (isGolden_) amount *= 2;
 
     engine::GameObject* chosen = model.Get();
     const engine::Vector3 from = chosen ? chosen->transform()->position() : transform()->position();
-    HarvestServices::SpawnPickables(PickableType::STONE, from + kStoneLift, amount);
-    HarvestServices::ShowPickupAnimation(PickableType::STONE, transform()->position(), amount);
-    HarvestServices::AdvanceTutorial(true);
-    HarvestServices::WoodVibrate();
+    Items::SpawnPickablesInRun(PickableType::STONE, from + kStoneLift, amount);
+    Items::ShowPickupAnimation(PickableType::STONE, transform()->position(), amount);
+    AdvanceTutorial(true);
+    Run::WoodVibrate();
 }
 
 void Stone::SetGolden(bool golden) {

@@ -1,8 +1,11 @@
 #include "gameplay/harvest/TreeFracture.h"
 
-#include "gameplay/harvest/HarvestServices.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
+#include "gameplay/harvest/HarvestTutorial.h"
 #include "gameplay/harvest/Tree.h"
 #include "gameplay/harvest/Wood.h"
+#include "gameplay/items/ItemSpawner.h"
 #include "platform/engine/Time.h"
 #include "platform/tween/DO.h"
 
@@ -42,20 +45,19 @@ void TreeFracture::Damage(Character*) {
         index_ = hit + 1;
         if (index_ == 3 && owner) owner->Die();
 
-        HarvestServices::VibrateTransient(0.45f, 0.35f);
+        Requests::VibrateTransient(0.45f, 0.35f);
 
-        const int level = HarvestServices::CurrentLevelNumber();
+        const int level = Run::CurrentLevelNumber();
         int amount = level >= 10 ? level - 6 : (owner ? owner->Level() : 0) + 1;
         if (owner && owner->IsGolden()) amount *= 2;
 
         const engine::Vector3 foot = owner ? owner->transform()->position() : transform()->position();
-        HarvestServices::SpawnPickables(PickableType::WOOD, foot + kWoodLift, amount);
-        HarvestServices::ShowPickupAnimation(PickableType::WOOD, transform()->position(), amount);
-        HarvestServices::WoodVibrate();
+        Items::SpawnPickablesInRun(PickableType::WOOD, foot + kWoodLift, amount);
+        Items::ShowPickupAnimation(PickableType::WOOD, transform()->position(), amount);
+        Run::WoodVibrate();
 
-        if (HarvestServices::AdvanceTutorial(false))
-            HarvestServices::SendTutorialStep(HarvestServices::CurrentLevelNumber() == 0 ? "drop_wood_1"
-                                                                                         : "drop_wood_2");
+        if (AdvanceTutorial(false))
+            Requests::SendTutorialStep(Run::CurrentLevelNumber() == 0 ? "drop_wood_1" : "drop_wood_2");
     }
 
     // Every hit shakes the tree, a felled one too. The spawned items' hooks may have run, so the

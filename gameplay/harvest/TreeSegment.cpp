@@ -2,7 +2,7 @@
 
 #include "framework/constants/Const.h"
 #include "framework/persistence/Storage.h"
-#include "gameplay/harvest/HarvestServices.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/harvest/Tree.h"
 #include "gameplay/harvest/TreeWaypoint.h"
 #include "platform/engine/Log.h"
@@ -14,7 +14,7 @@ using PersistenceStorage::Storage;
 int TreeSegment::PlainNodeCount() {
     // 3 per level counter, less for the higher tiers, which give more wood per hit.
     const int base = 3 * Storage::LevelTotal.Value();
-    switch (HarvestServices::TreeLevel()) {
+    switch (Run::TreeLevel()) {
     case 0:
         return base + 2;
     case 1:

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "framework/constants/PickableType.h"
 #include "framework/pools/PoolableObject.h"
-#include "gameplay/items/PickableType.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"

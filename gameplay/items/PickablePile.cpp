@@ -1,7 +1,7 @@
 #include "gameplay/items/PickablePile.h"
 
 #include "framework/persistence/Storage.h"
-#include "gameplay/items/ItemServices.h"
+#include "gameplay/items/ItemSpawner.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/PickableStack.h"
 
@@ -31,7 +31,7 @@ void PickablePile::Spawn() {
     if (!target) return;
     const int count = StartingPileCount(PersistenceStorage::Storage::LevelTotal.Value());
     for (int i = 0; i < count; ++i) {
-        Pickable* item = ItemServices::SpawnPickable(type, transform()->position(), false);
+        Pickable* item = Items::SpawnPickableInRun(type, transform()->position(), false);
         // Nothing to lend (no spawner, or the pool may not grow): the pile stays as it is.
         if (!item) return;
         // Straight onto its slot, so the pile takes the shape of the stack's layout.

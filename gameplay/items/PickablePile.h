@@ -2,7 +2,7 @@
 // level for the player to collect.
 #pragma once
 
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Types.h"
 

@@ -5,7 +5,8 @@
 #include "framework/base/PlatformUtils.h"
 #include "framework/constants/Const.h"
 #include "framework/utils/CurveUtils.h"
-#include "gameplay/items/ItemServices.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/RandomPoints.h"
 #include "platform/tween/DO.h"
@@ -125,8 +126,8 @@ void PickableStack::AddPickable(Pickable* p, bool animateMove, bool animateScale
 
     if (sound) {
         engine::DO::DelayedCall(soundDelay + kSoundLead, [] {
-            ItemServices::WoodVibrate();
-            ItemServices::PlayCollectSound();
+            Run::WoodVibrate();
+            Requests::PlayCollectSound();
         });
     }
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Types.h"
 

@@ -2,8 +2,8 @@
 // fades and goes back to the pool by itself.
 #pragma once
 
+#include "framework/constants/PickableType.h"
 #include "framework/pools/PoolableObject.h"
-#include "gameplay/items/PickableType.h"
 #include "platform/engine/Types.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"

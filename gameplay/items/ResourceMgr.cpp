@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/persistence/Storage.h"
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/LevelEvents.h"
 #include "gameplay/items/ResourcePanelEntry.h"
 #include "platform/engine/Log.h"
 
@@ -35,7 +35,7 @@ void ResourceMgr::Describe(engine::TypeBuilder<ResourceMgr>& t) {
 
 void ResourceMgr::Awake() {
     SceneSingleton<ResourceMgr>::Awake();
-    GMgr::OnLevelLoaded.Add(this, &ResourceMgr::OnLevelLoaded);
+    LevelEvents::OnLevelLoaded.Add(this, &ResourceMgr::OnLevelLoaded);
     for (auto& ref : entries) {
         const ResourcePanelEntry* entry = ref.Get();
         if (!entry) continue;
@@ -51,13 +51,13 @@ void ResourceMgr::Awake() {
 ResourceMgr::~ResourceMgr() {
     // An engine reset frees objects without their destruction hook; removing an absent handler
     // does nothing.
-    GMgr::OnLevelLoaded.Remove(this, &ResourceMgr::OnLevelLoaded);
+    LevelEvents::OnLevelLoaded.Remove(this, &ResourceMgr::OnLevelLoaded);
 }
 
 void ResourceMgr::OnDestroy() {
     // The handler must not outlive the manager (a second copy that woke and was removed
     // subscribed too).
-    GMgr::OnLevelLoaded.Remove(this, &ResourceMgr::OnLevelLoaded);
+    LevelEvents::OnLevelLoaded.Remove(this, &ResourceMgr::OnLevelLoaded);
 }
 
 const int32_t* ResourceMgr::Find(PickableType type, const char* operation) const {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/base/SceneSingleton.h"
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane {

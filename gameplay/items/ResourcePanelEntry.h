@@ -1,7 +1,7 @@
 // One resource counter of the HUD: the kind it shows and the label that shows the total.
 #pragma once
 
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Types.h"
 #include "platform/ui/Graphic.h"

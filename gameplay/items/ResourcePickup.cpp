@@ -1,6 +1,7 @@
 #include "gameplay/items/ResourcePickup.h"
 
-#include "gameplay/items/ItemServices.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/PickableStack.h"
 #include "platform/engine/Time.h"
@@ -28,7 +29,7 @@ void ResourcePickup::Describe(engine::TypeBuilder<ResourcePickup>& t) {
 }
 
 void ResourcePickup::Update() {
-    if (!ItemServices::GameRunning()) return;
+    if (!Run::GameRunning()) return;
     const float now = engine::Time::time();
     if (!(now > nextCheckIn)) return;
     nextCheckIn = now + pickupCheckInterval;
@@ -47,7 +48,7 @@ void ResourcePickup::Update() {
         ++taken;
         item->PickUp(IsPlayer);
         target->AddPickable(item, animateMove, animateScale, despawn, playSound,
-                            kSoundStep * static_cast<float>(taken), ItemServices::GetPitch());
+                            kSoundStep * static_cast<float>(taken), Requests::GetPitch());
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "gameplay/items/PickableType.h"
+#include "framework/constants/PickableType.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"

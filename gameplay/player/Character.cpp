@@ -2,10 +2,11 @@
 
 #include <span>
 
-#include "gameplay/game/GMgr.h"
+#include "gameplay/core/LevelEvents.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/items/PickableStack.h"
 #include "gameplay/player/HarvestTarget.h"
-#include "gameplay/player/PlayerServices.h"
 #include "gameplay/player/Vehicle.h"
 #include "gameplay/player/WeaponMgr.h"
 #include "platform/engine/Time.h"
@@ -47,13 +48,13 @@ engine::GameObject* CurrentWeapon() {
 } // namespace
 
 void Character::Awake() {
-    GMgr::OnLevelLoaded.Add(this, &Character::Initialize);
+    LevelEvents::OnLevelLoaded.Add(this, &Character::Initialize);
 }
 
 void Character::OnDestroy() {
     // The avatar lives as long as the main scene; leaving keeps a torn-down scene's handler from
     // being called.
-    GMgr::OnLevelLoaded.Remove(this, &Character::Initialize);
+    LevelEvents::OnLevelLoaded.Remove(this, &Character::Initialize);
 }
 
 bool Character::AgentEnabled() const {
@@ -63,8 +64,8 @@ bool Character::AgentEnabled() const {
 
 void Character::Update() {
     engine::GameObject* body = activeWrapper.Get();
-    if (PlayerServices::CameraPresenting() || !PlayerServices::GameRunning() || !body ||
-        !body->activeInHierarchy() || !AgentEnabled())
+    if (Run::CameraPresenting() || !Run::GameRunning() || !body || !body->activeInHierarchy() ||
+        !AgentEnabled())
         return;
     engine::Transform* t = transform();
 
@@ -89,7 +90,7 @@ void Character::Update() {
     if (Time::time() > nextIsDepositingWoodOffCheck) isDepositingWood_ = false;
 
     // The golden axe searches 2.5 times as often.
-    const float interval = attackCheckInterval * (PlayerServices::GoldenAxeActive() ? 0.4f : 1.0f);
+    const float interval = attackCheckInterval * (Run::GoldenAxeActive() ? 0.4f : 1.0f);
     // The searches run in vehicle mode too; felled trees and broken stones have no live collider.
     if (Time::time() > nextTreeSearch) {
         nextTreeSearch = Time::time() + interval;
@@ -102,8 +103,7 @@ void Character::Update() {
 }
 
 void Character::LateUpdate() {
-    if (PlayerServices::GameRunning() && !PlayerServices::CameraPresenting() && AgentEnabled())
-        prevPos = transform()->position();
+    if (Run::GameRunning() && !Run::CameraPresenting() && AgentEnabled()) prevPos = transform()->position();
 }
 
 template <size_t N>
@@ -115,8 +115,8 @@ int Character::Search(float radius, int layerMask, std::array<engine::Collider*,
 void Character::StartAttack() {
     engine::Animator* a = animator.Get();
     if (!a) return;
-    const float golden = PlayerServices::GoldenAxeActive() ? 2.5f : 1.0f;
-    a->SetFloat("attackSpeed", golden * (attackSpeed + PlayerServices::WeaponLevelCached() * 0.4f));
+    const float golden = Run::GoldenAxeActive() ? 2.5f : 1.0f;
+    a->SetFloat("attackSpeed", golden * (attackSpeed + Run::WeaponLevelCached() * 0.4f));
     a->SetTrigger("attack");
 }
 
@@ -129,7 +129,7 @@ int Character::HitAll(float radius, int layerMask, std::array<engine::Collider*,
         if (!target) continue;
         target->OnAvatarHit(*this);
         // The hit may have felled the node; its position stands until the end of the frame.
-        PlayerServices::CheckGoldenAxeSpawn(owner->transform()->position() + kGoldenAxeLift);
+        Run::CheckGoldenAxeSpawn(owner->transform()->position() + kGoldenAxeLift);
     }
     return n;
 }
@@ -142,11 +142,11 @@ void Character::OnStartAttack() {
 }
 
 void Character::OnMidAttack() {
-    if (!PlayerServices::GameRunning()) return;
+    if (!Run::GameRunning()) return;
     if (HitAll(treeSearchRadius, treesLayerMask, treeResults) > 0)
-        PlayerServices::PlayWoodHitSound(0.3f, engine::Random::Range(0.9f, 1.3f));
+        Requests::PlayWoodHitSound(0.3f, engine::Random::Range(0.9f, 1.3f));
     if (HitAll(stoneAttackRadius, stonesLayerMask, stoneResults) > 0) {
-        PlayerServices::PlayPickHitSound(0.6f, 1.0f);
+        Requests::PlayPickHitSound(0.6f, 1.0f);
         if (engine::ParticleSystem* chips = stonesHitPS.Get()) chips->Emit(engine::Random::Range(2, 6));
     }
 }
@@ -175,8 +175,7 @@ void Character::Initialize() {
         a->SetEnabled(false);
     }
     if (engine::TrailRenderer* trail = CurrentTrail()) trail->gameObject()->SetActive(false);
-    if (engine::Transform* spawn = PlayerServices::PlayerSpawnTransform())
-        transform()->SetPosition(spawn->position());
+    if (engine::Transform* spawn = Run::PlayerSpawnTransform()) transform()->SetPosition(spawn->position());
     if (a) a->SetEnabled(true);
     if (Vehicle* car = vehicle.Get()) car->GetOutCar();
 }
@@ -186,7 +185,7 @@ void Character::ResetRotation() {
 }
 
 void Character::FixPosition() {
-    engine::Transform* spawn = PlayerServices::PlayerSpawnTransform();
+    engine::Transform* spawn = Run::PlayerSpawnTransform();
     engine::NavMeshAgent* a = agent.Get();
     if (!spawn || !a) return;
     a->Warp(spawn->position());

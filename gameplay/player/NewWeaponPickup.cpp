@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/persistence/Storage.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/player/Character.h"
-#include "gameplay/player/PlayerServices.h"
 #include "gameplay/player/WeaponMgr.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
@@ -31,7 +31,7 @@ void NewWeaponPickup::OnTriggerEnter(engine::Collider& other) {
     Storage::PlayerWeaponLevel.SetValue(std::min(Storage::PlayerWeaponLevel.Value() + 1, 2));
     Storage::PreviousWeaponUnlockedLevel.SetValue(Storage::LevelTotal.Value());
     if (WeaponMgr* weapons = WeaponMgr::Instance().Get()) weapons->RefreshWeapon();
-    PlayerServices::ShowNewWeaponDialog();
+    Requests::ShowNewWeaponDialog();
     engine::Destroy(gameObject());
 }
 

@@ -6,9 +6,10 @@
 
 #include "framework/base/PlatformUtils.h"
 #include "framework/input/Controls.h"
+#include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
-#include "gameplay/player/PlayerServices.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/nav/NavMesh.h"
@@ -71,7 +72,7 @@ void PlayerController::Update() {
         soundPitch = 1;
         nextPitchReset = now + 99999;
     }
-    if (!PlayerServices::GameRunning()) return;
+    if (!Run::GameRunning()) return;
     if (now > nextSave) {
         nextSave = now + kSaveInterval;
         Save();
@@ -79,8 +80,8 @@ void PlayerController::Update() {
 
     Character* avatar = character.Get();
     engine::NavMeshAgent* agent = avatar ? avatar->agent.Get() : nullptr;
-    if (PlayerServices::DialogsUp() || !avatar || !avatar->gameObject()->activeInHierarchy() || !agent ||
-        !agent->isActiveAndEnabled() || PlayerServices::CameraPresenting())
+    if (Requests::DialogsUp() || !avatar || !avatar->gameObject()->activeInHierarchy() || !agent ||
+        !agent->isActiveAndEnabled() || Run::CameraPresenting())
         return;
     const Controls* controls = Controls::Instance().Get();
     if (!controls) return;
@@ -105,7 +106,7 @@ void PlayerController::Update() {
 }
 
 void PlayerController::Save() {
-    PlayerServices::SaveTotalPlaytime();
+    Run::SaveTotalPlaytime();
     const ResourceMgr* totals = ResourceMgr::Instance().Get();
     // Without the totals there is nothing true to write; a record of zeros would wipe the save.
     if (!totals) return;

@@ -1,8 +1,8 @@
 #include "gameplay/player/WeaponMgr.h"
 
 #include "framework/persistence/Storage.h"
-#include "gameplay/game/GMgr.h"
-#include "gameplay/player/PlayerServices.h"
+#include "gameplay/core/LevelEvents.h"
+#include "gameplay/core/RunState.h"
 
 namespace Orvane {
 
@@ -10,14 +10,14 @@ using PersistenceStorage::Storage;
 
 void WeaponMgr::Awake() {
     SceneSingleton<WeaponMgr>::Awake();
-    GMgr::OnLevelLoaded.Remove(this, &WeaponMgr::OnLevelLoaded);
-    GMgr::OnLevelLoaded.Add(this, &WeaponMgr::OnLevelLoaded);
+    LevelEvents::OnLevelLoaded.Remove(this, &WeaponMgr::OnLevelLoaded);
+    LevelEvents::OnLevelLoaded.Add(this, &WeaponMgr::OnLevelLoaded);
 }
 
 void WeaponMgr::OnDestroy() {
     // The manager lives as long as the main scene; leaving keeps a torn-down scene's handler from
     // being called.
-    GMgr::OnLevelLoaded.Remove(this, &WeaponMgr::OnLevelLoaded);
+    LevelEvents::OnLevelLoaded.Remove(this, &WeaponMgr::OnLevelLoaded);
 }
 
 void WeaponMgr::OnLevelLoaded() {
@@ -46,7 +46,7 @@ void WeaponMgr::RefreshWeapon() {
             entry->SetActive(false);
         }
     }
-    PlayerServices::SetWeaponLevelCached(Storage::PlayerWeaponLevel.Value());
+    Run::SetWeaponLevelCached(Storage::PlayerWeaponLevel.Value());
 }
 
 void WeaponMgr::Describe(engine::TypeBuilder<WeaponMgr>& t) {

@@ -11,9 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/base/Logs.h"
-#include "gameplay/game/GMgr.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"

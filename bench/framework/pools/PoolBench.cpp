@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/pools/GamePool.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"

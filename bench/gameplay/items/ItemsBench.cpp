@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/pools/GamePool.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/items/ItemsTypes.h"

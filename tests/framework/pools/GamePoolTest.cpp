@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "gameplay/game/GMgr.h"
+#include "framework/pools/PoolEvents.h"
 #include "platform/engine/Log.h"
 #include "tests/framework/pools/PoolTestSupport.h"
 
@@ -10,7 +10,12 @@ namespace frameworktest {
 namespace {
 
 using Orvane::GamePool;
-using Orvane::GMgr;
+
+// The game manager as the pools know it: the one announcement it makes to them at the end of a
+// level.
+struct GMgr {
+    static inline engine::Event<>& BeforeLevelDestroy = Orvane::PoolEvents::BeforeLevelDestroy;
+};
 
 class GamePoolTest : public PoolTest {};
 

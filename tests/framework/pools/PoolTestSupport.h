@@ -7,6 +7,7 @@
 
 #include "framework/pools/GamePool.h"
 #include "framework/pools/MenuPool.h"
+#include "framework/pools/PoolEvents.h"
 #include "platform/physics/Physics.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
@@ -43,11 +44,11 @@ protected:
         RegisterPhysicsTypes();
         RegisterPhysicsSystem();
         RegisterType<PoolProbe, Orvane::PoolableObject>("PoolProbe");
-        Orvane::GMgr::BeforeLevelDestroy.Clear();
+        Orvane::PoolEvents::BeforeLevelDestroy.Clear();
     }
     void TearDown() override {
         FrameworkTest::TearDown();
-        Orvane::GMgr::BeforeLevelDestroy.Clear();
+        Orvane::PoolEvents::BeforeLevelDestroy.Clear();
     }
     std::filesystem::path DataRoot() const override { return PoolTestData(); }
 

@@ -1,7 +1,7 @@
 #include "framework/pools/TestGamePoolCube.h"
 
 #include "framework/constants/Const.h"
-#include "gameplay/game/GMgr.h"
+#include "framework/pools/PoolEvents.h"
 #include "tests/framework/pools/PoolTestSupport.h"
 
 namespace frameworktest {
@@ -42,7 +42,7 @@ TEST_F(TestGamePoolCubeTest, CubeNeverJoinsTheLevelDestroyEvent) {
     GamePool* pool = MakeGamePool();
     GameObject* level = GameObject::Create("Level");
     GameObject* cube = pool->Spawn("TestCube", Vector3(0, 5, 0), Vector3(0), level->transform());
-    Orvane::GMgr::BeforeLevelDestroy.Raise();
+    Orvane::PoolEvents::BeforeLevelDestroy.Raise();
     EXPECT_TRUE(cube->activeSelf());
     EXPECT_EQ(cube->transform()->parent(), level->transform());
 }

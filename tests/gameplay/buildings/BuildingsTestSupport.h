@@ -14,18 +14,18 @@
 
 #include "tests/gameplay/support/GameplayTestSupport.h"
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/constants/Const.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
 #include "framework/ui/WhiteLoadingBackground.h"
-#include "gameplay/buildings/BuildingServices.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
 #include "gameplay/camera/CameraFollow.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
 #include "gameplay/items/ItemsTypes.h"
@@ -80,7 +80,7 @@ protected:
         UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
         GMgr::internetReachable = true;
         requests.clear();
-        Orvane::BuildingServices::observer = [this](const std::string& line) { requests.push_back(line); };
+        Orvane::Requests::observer = [this](const std::string& line) { requests.push_back(line); };
         // The game's level templates stay out: these tests build their own levels, and a level
         // load that a test starts (for the game manager's level number, or the end show's next
         // level) stops where it finds no template.
@@ -95,7 +95,7 @@ protected:
         }
     }
     void TearDown() override {
-        Orvane::BuildingServices::observer = nullptr;
+        Orvane::Requests::observer = nullptr;
         EndWorld();
         UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
     }

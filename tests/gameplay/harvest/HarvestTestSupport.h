@@ -13,7 +13,7 @@
 
 #include "tests/gameplay/support/GameplayTestSupport.h"
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
 #include "gameplay/game/GMgr.h"

@@ -1,6 +1,6 @@
 #include "gameplay/player/Character.h"
 
-#include "gameplay/player/PlayerServices.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/player/Vehicle.h"
 #include "tests/gameplay/player/PlayerTestSupport.h"
 
@@ -67,7 +67,7 @@ TEST_F(CharacterTest, TheSwingSpeedFollowsTheWeaponTierAndTheGoldenAxe) {
         SCOPED_TRACE(testing::Message() << "tier " << c.tier << (c.golden ? " with the golden axe" : ""));
         TearDown();
         SetUp();
-        Orvane::PlayerServices::SetWeaponLevelCached(c.tier);
+        Orvane::Run::SetWeaponLevelCached(c.tier);
         GMgr::Instance()->GoldenAxeActive = c.golden;
         Frames();
         EXPECT_NEAR(Anim().GetFloat("attackSpeed"), c.animationSpeed, 1e-5f);

@@ -11,7 +11,7 @@
 
 #include "tests/gameplay/support/GameplayTestSupport.h"
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/input/Controls.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/Storage.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gameplay/player/PlayerServices.h"
+#include "gameplay/core/RunState.h"
 #include "tests/gameplay/player/PlayerTestSupport.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_F(WeaponMgrTest, TheLevelCounterPicksTheWorldAndTheStoredTierPicksTheModel)
         EXPECT_EQ(weapons_->currentTrail.Get(),
                   Weapon(std::string(c.shown) + "/Trail")->GetComponent<TrailRenderer>());
         EXPECT_FALSE(weapons_->currentTrail->gameObject()->activeSelf()) << "the trail shows only in a swing";
-        EXPECT_EQ(Orvane::PlayerServices::WeaponLevelCached(), c.tier);
+        EXPECT_EQ(Orvane::Run::WeaponLevelCached(), c.tier);
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(WeaponMgrTest, ATierWithoutAModelShowsNoWeaponAndKeepsThePreviousTrail) {
     for (const char* path : {"Axes/Axe0", "Axes/Axe1", "Axes/Axe2"})
         EXPECT_FALSE(Weapon(path)->activeSelf()) << path;
     EXPECT_EQ(weapons_->currentTrail.Get(), before);
-    EXPECT_EQ(Orvane::PlayerServices::WeaponLevelCached(), 3);
+    EXPECT_EQ(Orvane::Run::WeaponLevelCached(), 3);
 }
 
 TEST_F(WeaponMgrTest, ReachingTheMineStartsThePickAtTierZero) {
@@ -79,7 +79,7 @@ TEST_F(WeaponMgrTest, ReachingTheMineStartsThePickAtTierZero) {
         Storage::PlayerWeaponLevel.SetValue(2);
         GMgr::OnLevelLoaded.Raise();
         EXPECT_EQ(Storage::PlayerWeaponLevel.Value(), c.tierAfter);
-        EXPECT_EQ(Orvane::PlayerServices::WeaponLevelCached(), c.tierAfter);
+        EXPECT_EQ(Orvane::Run::WeaponLevelCached(), c.tierAfter);
     }
 }
 

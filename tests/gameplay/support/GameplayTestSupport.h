@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/pools/GamePool.h"
 #include "platform/anim/Anim.h"
 #include "platform/audio/Audio.h"

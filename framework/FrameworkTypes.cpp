@@ -1,6 +1,5 @@
-#include "framework/base/FrameworkTypes.h"
+#include "framework/FrameworkTypes.h"
 
-#include "framework/base/BaseTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/pools/PoolsTypes.h"
 #include "framework/utils/UtilsTypes.h"
@@ -10,7 +9,6 @@ namespace Orvane {
 void RegisterFrameworkTypes() {
     // The constants first: its resolver must stand before any data that says "const:" loads.
     RegisterConstantsTypes();
-    RegisterBaseTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
 }

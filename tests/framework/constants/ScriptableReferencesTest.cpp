@@ -1,4 +1,4 @@
-#include "framework/base/ScriptableReferences.h"
+#include "framework/constants/ScriptableReferences.h"
 
 #include "tests/framework/FrameworkTestSupport.h"
 

@@ -1,0 +1,58 @@
+// What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
+// game. The game has none of those managers yet: a request does nothing beyond telling the
+// observer (through which tests see what was asked), except that a desktop build, which pays
+// every offer without a video, gets a rewarded video's reward at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Orvane::Requests {
+
+// Sees the requests of the build sites, the level and the boat, as one line each ("sound
+// UNLOCK_BUILDING 0.5 1", "tutorial build_boat_1"...); empty by default. Tests set it.
+inline std::function<void(const std::string&)> observer;
+
+// ---- sounds ----
+// A sound effect by its FxType name, played once per frame at most.
+void PlaySound(const std::string& fxType, float volume, float pitch);
+// The deliver sound of a pad.
+void PlayDeliverSound();
+// The sound of a collected item.
+void PlayCollectSound();
+// The collect-sound pitch, raised with every item of a pickup run; 1 for now.
+float GetPitch();
+// The chopping sound of a swing that hit trees.
+void PlayWoodHitSound(float volume, float pitch);
+// The sound of a swing that hit stones.
+void PlayPickHitSound(float volume, float pitch);
+
+// ---- haptics ----
+// A haptic by its VibrationType name.
+void Vibrate(const std::string& vibrationType);
+// A transient haptic of the given intensity and sharpness.
+void VibrateTransient(float intensity, float sharpness);
+
+// ---- analytics ----
+// A tutorial step, by its step name.
+void SendTutorialStep(const std::string& stepName);
+// The level finish, event "level_finish".
+void SendLevelFinish();
+// A completed progression "world1" / "stage1" / level.
+void SendProgressionComplete(int levelCounter);
+
+// ---- ads ----
+// Whether a rewarded video is ready.
+bool IsRewardedVideoLoaded();
+// Asks for a rewarded video of the RewardedAdType value; `onReward` runs once the video has paid.
+void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward);
+
+// ---- dialogs and toasts ----
+// Whether a dialog is up.
+bool DialogsUp();
+// The new-weapon dialog.
+void ShowNewWeaponDialog();
+// A toast at a point of the screen in fractions of its size.
+void ShowToast(const std::string& text, float x, float y);
+
+} // namespace Orvane::Requests
