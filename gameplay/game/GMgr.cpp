@@ -12,6 +12,7 @@
 #include "framework/pools/GamePool.h"
 #include "framework/pools/PoolEvents.h"
 #include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
@@ -96,9 +97,9 @@ void GMgr::SetTutorialCards(int L) {
          {&tutorialCanvas1, &tutorialCanvas2, &tutorialCanvas3, &tutorialCanvas4, &tutorialCanvasLab1,
           &tutorialCanvasLab2, &tutorialCanvasLab3, &tutorialCanvasMine1, &tutorialCanvasMine2})
         if (auto* g = card->Get()) g->SetActive(false);
-    // The tutorial steps are reported to analytics once the telemetry wrapper stands.
     if (L == 0 || L == 1) {
         if (auto* g = tutorialCanvas1.Get()) g->SetActive(true);
+        Requests::SendTutorialStep(L == 0 ? "cut_trees_1" : "cut_trees_2");
     } else if (L == 8) {
         if (auto* g = tutorialCanvasMine1.Get()) g->SetActive(true);
     }
@@ -272,10 +273,12 @@ void GMgr::Update() {
         if (UnlockableExchangeTrigger::IsPlayerOnTrigger()) {
             nextChestSpawn = now + 10;
         } else if (L != 0 && L != 8) {
-            // The treasure chest drops here once the chest stands; until then the level makes none.
             ChestAlreadySpawnedOnThisLevel = true;
+            // Without a chest template the level makes no chest: nothing is presented and the
+            // install's chest count stays, so its first chest is still presented when one comes.
+            auto* prefabs = Constants::Const::Prefabs();
             Level* lvl = currentLevel.Get();
-            if (lvl && !lvl->chestSpawnPoints.empty()) {
+            if (prefabs && prefabs->treasureChest && lvl && !lvl->chestSpawnPoints.empty()) {
                 int n = static_cast<int>(lvl->chestSpawnPoints.size());
                 int index = Storage::ChestSpawnIndex.Value();
                 GameObject* p = lvl->chestSpawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
@@ -309,15 +312,16 @@ void GMgr::CheckGoldenAxeSpawn(Vector3 fromPos) {
     if (!GameRunning || IsGoldenAxeSpawned || GoldenAxeActive) return;
     if (!(Time::time() > previousGoldenAxeSpawn + GOLDEN_AXE_SPAWN_INTERVAL)) return;
     if (L == 0 || L == 8) return;
+    // Without a pickup template there is nothing to place: the spawn time, the waiting pickup's
+    // flag and the install's spawn-point count stay as they are.
+    auto* prefabs = Constants::Const::Prefabs();
+    Level* lvl = currentLevel.Get();
+    if (!prefabs || !prefabs->goldenAxeTrigger || !lvl || lvl->goldenAxeSpawnPoints.empty()) return;
     previousGoldenAxeSpawn = Time::time();
     IsGoldenAxeSpawned = true;
-    Level* lvl = currentLevel.Get();
-    if (!lvl || lvl->goldenAxeSpawnPoints.empty()) return;
-    int n = static_cast<int>(lvl->goldenAxeSpawnPoints.size());
     int index = Storage::GoldenAxeSpawnIndex.Value();
     Storage::GoldenAxeSpawnIndex.SetValue(index + 1);
-    (void)fromPos; // the golden-axe pickup flies from here once the golden-axe offer stands
-    (void)n;
+    (void)fromPos; // where the pickup flies from to its spawn point
 }
 
 void GMgr::OnGoldenAxeStateChanged() {
