@@ -60,7 +60,7 @@ void GMgr::Awake() {
     SceneSingleton<GMgr>::Awake();
     // The copy that won the creation race is the scene's run.
     if (Instance().Get() == this) Publish(*this);
-    TotalPlaytimeCached = static_cast<float>(Storage::TotalPlaytime.Value());
+    TotalPlaytimeCached = static_cast<double>(Storage::TotalPlaytime.Value());
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
     if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
@@ -354,7 +354,7 @@ void GMgr::OnFullScreenAdHidden() {
     Debug::Log("Logging ad end time: " + DateText(end));
     Debug::Log("Ad lasted seconds: " + std::to_string(d));
     if (d > 0) {
-        TotalPlaytimeCached += static_cast<float>(d);
+        TotalPlaytimeCached += d;
         SaveTotalPlaytime();
     }
 }
@@ -371,7 +371,7 @@ void GMgr::CheckRateUsFromTrigger() {
     }
     int p = static_cast<int>(TotalPlaytimeCached);
     int n = Storage::NextPlaytimeRateUs.Value();
-    if (TotalPlaytimeCached > static_cast<float>(n)) {
+    if (TotalPlaytimeCached > static_cast<double>(n)) {
         Debug::Log("Playtime Higher (Showing): " + std::to_string(p) + "/" + std::to_string(n));
         Storage::NextPlaytimeRateUs.SetValue(n + RATE_US_SUBSEQUENT_INTERVAL);
         ShowRateUsWithDelay();

@@ -35,6 +35,7 @@ struct Install {
     bool oneTimeCleanUpPending = false; // the second one-time wipe has not run yet
     int extraTrees = 0;
     const char* platform = "LinuxPlayer";
+    int playtime = 0; // seconds of play stored by earlier runs
 };
 
 class GameManagerRules : public ::testing::Test {
@@ -54,6 +55,7 @@ protected:
         Storage::FirstSaveClean.SetValue(false);
         Storage::V2_CleanSave.SetValue(install.oneTimeCleanUpPending);
         Storage::ExtraTrees.SetValue(install.extraTrees);
+        Storage::TotalPlaytime.SetValue(install.playtime);
         storage::PreferenceStore::Instance().Save();
         storage::PreferenceStore::Instance().Close();
         requests_.clear();
@@ -258,6 +260,16 @@ TEST_F(GameManagerRules, TheExtraTreePadIsOfferedExceptOnLevelsZeroAndEightOrWit
         EXPECT_EQ(level->extraTreeTrigger->activeSelf(), c.offered);
         TearDown();
     }
+}
+
+TEST_F(GameManagerRules, PlaytimeKeepsGrowingByTheFramesTimeAfterHundredsOfHours) {
+    // 600,000 s is past the point where a single-precision count stops moving by a frame's time.
+    GMgr& gm = Start({1, false, 0, "LinuxPlayer", 600000});
+    const double before = gm.TotalPlaytimeCached;
+    Run(10);
+    EXPECT_NEAR(gm.TotalPlaytimeCached - before, 10.0, 0.05);
+    gm.SaveTotalPlaytime();
+    EXPECT_GE(Storage::TotalPlaytime.Value(), 600010);
 }
 
 } // namespace
