@@ -15,7 +15,7 @@ void GameSettings::Awake() {
 }
 
 void GameSettings::OpenSettingsDialog() {
-    // Does nothing until the settings dialog takes this over (made through the dialog manager).
+    // The game has no settings dialog; the button does nothing.
 }
 
 } // namespace Orvane

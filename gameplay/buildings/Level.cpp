@@ -68,9 +68,9 @@ PersistenceStorage::BoolProperty& Level::StartingPileSpawnedOnThisLevel() {
 }
 
 void Level::Awake() {
-    // 1. Save indexes: (L mod 8) + the position among the level's objects of the kind, in
-    // hierarchy order, inactive objects included. Factories and workers take theirs here too once
-    // they are written; until then their counters stay at 0.
+    // Save indexes: (L mod 8) + the position among the level's objects of the kind, in hierarchy
+    // order, inactive objects included. The level has no factories or workers of its own: their
+    // lists stay empty and their counters at 0.
     const int L = Storage::LevelTotal.Value();
     allUnlockables.clear();
     unlockableIndex_ = 0;
@@ -82,9 +82,8 @@ void Level::Awake() {
     factoryIndex_ = 0;
     allLumbermen.clear();
     lumbermanIndex_ = 0;
-    // 2.
     ToggleExtraTreeTrigger(false);
-    // 3.
+    // The extra workers' offer stands from the second level on.
     if (engine::GameObject* extra = extraLumbermansMgr.Get())
         extra->SetActive(Storage::LevelTotal.Value() > 0);
 }
@@ -92,27 +91,23 @@ void Level::Awake() {
 void Level::ClearSaves() {
     for (const auto& ref : allUnlockables)
         if (Unlockable* site = ref.Get()) site->ClearSave();
-    // Factory::ClearSave and the workers' Lumberman.SaveKey records take their part here once
-    // factories and workers are written.
 }
 
 void Level::Initialize() {
-    // 1. The lab loads its own site.
+    // The sites load their saves; the lab loads its own site.
     for (const auto& ref : allUnlockables)
         if (Unlockable* site = ref.Get(); site && !site->ManualUnlock) site->Load();
-    // 2. Factory::Load and Lumberman::Load take their part here once factories and workers are written.
 
-    // 3.
+    // The lab stands from the second level on.
     const int L = Storage::LevelTotal.Value();
     engine::GameObject* labObject = lab.Get();
     if (labObject) labObject->SetActive(L > 0);
-    // 4.
+    // On the levels that bring it in, the camera presents the lab.
     if (PresentsLab(L) && labObject)
         if (CameraFollow* camera = CameraFollow::Instance().Get())
             camera->MoveToPresentation(labObject->transform()->position());
-    // 5.
     if (RunState* game = RunState::Current()) game->RebuildNavmesh();
-    // 6. Once per level: a restart on the same level finds the flag set.
+    // The starting pile, once per level: a restart on the same level finds the flag set.
     if (!StartingPileSpawnedOnThisLevel().Value()) {
         StartingPileSpawnedOnThisLevel().SetValue(true);
         if (PickablePile* pile = startingPickablePile.Get()) pile->Spawn();
@@ -134,27 +129,26 @@ void Level::ToggleExtraTreeTrigger(bool toggle) {
 }
 
 void Level::OnBoatCompleted() {
-    // 1.-2.
     Requests::SendLevelFinish();
     engine::Debug::Log("Boat completed");
-    // 3.
+    // The level is no longer playable.
     if (RunState* game = RunState::Current()) {
         game->GameRunning = false;
         game->LevelRecentlyCompleted = true;
     }
-    // 4.
+    // The boat's price and its wake go.
     UnlockableBoat* theBoat = unlockableBoat.Get();
     if (theBoat)
         if (UnlockableCanvas* c = theBoat->canvas.Get()) c->gameObject()->SetActive(false);
     ShowTrails(boatTRs, false);
-    // 5.
+    // The video rewards end with their world.
     const int L = Storage::LevelTotal.Value();
     if (LosesVideoRewards(L)) {
         Storage::ExtraTrees.SetValue(0);
         Storage::ExtraLumbermans.SetValue(0);
     }
 
-    // 6. The show, on game time: it halts while a video holds the time.
+    // The show, on game time: it halts while a video holds the time.
     engine::Ref<Level> self(this);
     engine::Sequence show = engine::DO::Sequence();
     show.SetTarget(this);

@@ -29,8 +29,7 @@ public:
     engine::Ref<UnlockableBoat> unlockableBoat;
     // Every site under the level, inactive ones included, in hierarchy order (set at creation).
     std::vector<engine::Ref<Unlockable>> allUnlockables;
-    // Every factory and every worker under the level; they stay empty until factories and
-    // workers are written, which then give these lists their types.
+    // Every factory and every worker under the level; empty, as the level has none of its own.
     std::vector<engine::Ref<engine::Behaviour>> allFactories;
     std::vector<engine::Ref<engine::Behaviour>> allLumbermen;
     engine::Ref<PickablePile> startingPickablePile;
@@ -42,11 +41,11 @@ public:
     engine::Ref<engine::GameObject> moreLevelsCanvas;
     std::vector<engine::Ref<engine::GameObject>> chestSpawnPoints;
     std::vector<engine::Ref<engine::GameObject>> goldenAxeSpawnPoints;
-    // The extra-tree offer pad (its object until the offer is written).
+    // The extra-tree offer pad.
     engine::Ref<engine::GameObject> extraTreeTrigger;
     engine::Ref<TreeSegment> treeSegment;   // forest only
     engine::Ref<StoneSegment> stoneSegment; // mine only
-    // Optional: the extra workers (their manager's object until the workers are written).
+    // Optional: the extra workers' offer.
     engine::Ref<engine::GameObject> extraLumbermansMgr;
     engine::Ref<ExtraFillBoatTrigger> extraFillBoatTrigger;
     // The boat's wake trails.

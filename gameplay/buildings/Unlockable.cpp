@@ -137,7 +137,7 @@ bool Unlockable::HasCapacity(PickableType type, int amount) const {
 }
 
 void Unlockable::Deliver(PickableType type, int amount) {
-    // 1. Only the first open line of the kind is credited.
+    // Only the first open line of the kind is credited.
     auto open = std::find_if(requiredResources.begin(), requiredResources.end(),
                              [&](const Resource& line) { return line.type == type && !line.AllCollected; });
     if (open != requiredResources.end()) {
@@ -145,12 +145,12 @@ void Unlockable::Deliver(PickableType type, int amount) {
         open->RefreshUI();
         if (open->collectedAmount >= open->requiredAmount) open->AllCollected = true;
     }
-    // 2.
+    // Lines still open: the site waits for more.
     if (std::any_of(requiredResources.begin(), requiredResources.end(),
                     [](const Resource& line) { return !line.AllCollected; }))
         return;
 
-    // 3. Complete.
+    // Complete.
     if (!ManualUnlock) Unlock(false);
     CompletionSteps();
 }
@@ -193,13 +193,12 @@ void Unlockable::CompletionSteps() {
 }
 
 void Unlockable::Unlock(bool fromLab) {
-    // 1.
     unlocked_ = true;
     if (UnlockableExchangeTrigger* pad = exchangeTrigger.Get()) pad->gameObject()->SetActive(false);
     engine::Sequence show = engine::DO::Sequence();
     show.SetTarget(this);
 
-    // 2. The player jumps to the spot the site names.
+    // The player jumps to the spot the site names.
     if (engine::Transform* spot = playerMoveUnlockTransform.Get(); spot && !fromLab) {
         PlayerController* player = PlayerController::Instance().Get();
         if (Character* avatar = player ? player->character.Get() : nullptr) {
@@ -211,7 +210,7 @@ void Unlockable::Unlock(bool fromLab) {
         Requests::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
     }
 
-    // 3. The building pops up.
+    // The building pops up.
     if (engine::GameObject* building = unlockedWrapper.Get(); building && !building->activeSelf()) {
         building->SetActive(true);
         building->transform()->SetLocalScale(engine::Vector3(0));
@@ -219,7 +218,7 @@ void Unlockable::Unlock(bool fromLab) {
                                         .SetEase(engine::Ease::OutBack));
     }
 
-    // 4. The locked dressing goes as the building starts to grow.
+    // The locked dressing goes as the building starts to grow.
     if (lockedWrapper.Get()) {
         engine::Ref<engine::GameObject> dressing = lockedWrapper;
         show.InsertCallback(kWrapperSwapAt, [dressing] {
@@ -227,12 +226,11 @@ void Unlockable::Unlock(bool fromLab) {
         });
     }
 
-    // 5. The building now blocks the way: the navigation mesh follows.
+    // The building now blocks the way: the navigation mesh follows.
     show.InsertCallback(kNavmeshRebuildAt, [] {
         if (RunState* game = RunState::Current()) game->RebuildNavmesh();
     });
 
-    // 6.
     Save();
 }
 
@@ -280,13 +278,11 @@ void Unlockable::Load() {
     if (!text) return;
     try {
         const nlohmann::json record = nlohmann::json::parse(*text);
-        // 2. A site first activated here wakes now and builds its rows.
+        // A site first activated here wakes now and builds its rows.
         if (record.at("GameobjectActive").get<bool>()) gameObject()->SetActive(true);
-        // 3.
         if (record.at("IsUnlocked").get<bool>()) UnlockFromSave();
-        // 4.
         allCollected_ = record.at("AllCollected").get<bool>();
-        // 5. Line by line, by position; the site's own price stands.
+        // Line by line, by position; the site's own price stands.
         const nlohmann::json& lines = record.at("requiredResources");
         for (size_t i = 0; i < lines.size(); ++i) {
             const nlohmann::json& saved = lines.at(i);

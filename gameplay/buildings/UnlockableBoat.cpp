@@ -59,23 +59,21 @@ void UnlockableBoat::ScaleLines(std::vector<Resource>& lines, int L) {
 }
 
 void UnlockableBoat::Awake() {
-    // 1.-2. The site's own creation steps.
+    // The site's own creation steps.
     ExchangeReadyIn = engine::Time::time() + kExchangeReadyDelay;
     Initialize();
-    // 3. The seated figure waits, hidden, for the end show.
+    // The seated figure waits, hidden, for the end show.
     if (engine::Animator* figure = playerAnimator.Get()) {
         figure->SetBool("isIdle", false);
         figure->SetBool("isDriving", true);
         figure->gameObject()->SetActive(false);
     }
-    // 4.
     ShowCanvas(canvas, true);
 }
 
 void UnlockableBoat::Initialize() {
-    // 1.
     Unlockable::Initialize();
-    // 2.-4. The slot's lines are scaled where they stand in the table, as the price they become:
+    // The slot's lines are scaled where they stand in the table, as the price they become:
     // initialising the same boat again scales them again.
     const int L = Storage::LevelTotal.Value();
     const size_t slot = static_cast<size_t>(PriceSlot(L));
@@ -86,7 +84,6 @@ void UnlockableBoat::Initialize() {
     } else {
         requiredResources.clear();
     }
-    // 5.
     if (UnlockableCanvas* c = canvas.Get()) c->Initialize(this);
 }
 

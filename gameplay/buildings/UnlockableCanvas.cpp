@@ -40,14 +40,14 @@ void UnlockableCanvasEntry::Describe(engine::TypeBuilder<UnlockableCanvasEntry>&
 // ---- UnlockableCanvas ----
 
 void UnlockableCanvas::Initialize(Unlockable* site) {
-    // 1.
+    // The rows of an earlier price go.
     unlockable = site;
     engine::Transform* parent = entriesParent.Get();
     if (parent)
         for (engine::Transform* child : parent->children())
             engine::Destroy(child->gameObject());
 
-    // 2.
+    // One row per price line, from the row template of the constants.
     entries.assign(site ? site->requiredResources.size() : 0, nullptr);
     const auto* prefabs = Constants::Const::Prefabs();
     const engine::GameObject* rowTemplate = prefabs ? prefabs->unlockableCanvasEntryPrefab.Get() : nullptr;

@@ -99,15 +99,15 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
     // By index: a delivery may unlock the site, whose completion event may re-price it.
     for (size_t i = 0; i < site->requiredResources.size(); ++i) {
         const PickableType type = site->requiredResources[i].type;
-        // 1.-2.
+        // What the player carries of the kind, and what the site still takes.
         const int have = totals->GetResourceCount(type);
         const int rem = site->GetRemainingCapacity(type);
         const int max = site->GetMaxCap(type);
         if (have < 1 || rem < 1) continue;
-        // 3.-4.
+        // The chunk handed over now, and in how many flights.
         const Chunk chunk = ChooseChunk(have, rem, max);
         totals->AddResource(type, -chunk.taken);
-        // 5. One item flies per flight; each flight credits its units as it leaves.
+        // One item flies per flight; each flight credits its units as it leaves.
         for (int f = 0; f < chunk.flights; ++f) {
             if (game && from) {
                 if (Pickable* item = Items::SpawnPickable(type, from->position(), true)) {
@@ -119,7 +119,6 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
             // The unlock has switched this pad off: no exit will come.
             if (site->Unlocked()) isPlayerOnTrigger_ = false;
         }
-        // 6.
         Requests::PlayDeliverSound();
     }
 }

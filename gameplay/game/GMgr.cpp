@@ -64,7 +64,6 @@ void GMgr::Awake() {
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
     if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
-    // The start-up loading bar is removed here once the start-up scenes exist.
     mainCamera = Camera::main();
     if (PlatformUtils::IsEditorPlatform() && LOAD_TEST_LEVEL) Storage::LevelTotal.SetValue(TEST_LEVEL_NUMBER);
     nextChestSpawn = Time::time() + 100;
@@ -106,14 +105,13 @@ void GMgr::SetTutorialCards(int L) {
 }
 
 Routine GMgr::LoadLevel(bool gameLaunch) {
-    // 1. Pooled items go home before anything of the old level goes.
+    // Pooled items go home before anything of the old level goes.
     BeforeLevelDestroy.Raise();
     PoolEvents::BeforeLevelDestroy.Raise();
     co_await WaitForEndOfFrame();
-    // 2.
     co_await WaitForSeconds(0.1f);
 
-    // 3. Build the level.
+    // Build the level.
     if (auto* lvl = currentLevel.Get()) Destroy(lvl->gameObject());
     if (auto rm = ResourceMgr::Instance()) rm->ClearAll();
     PlayerController* pc = playerController.Get();
@@ -191,7 +189,6 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     }
     GameRunning = true;
     StartRoutine(FixRotationNextFrame());
-    // The game-analytics progression event is reported once the telemetry services stand.
     SetTutorialCards(L);
 
     if ((PlatformUtils::IsEditorPlatform() || Logs::DEBUG) && DEBUG_ADD_RESOURCE) {
@@ -212,10 +209,9 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
         if (auto cam = CameraFollow::Instance()) cam->MoveToPresentation(Vector3(-9.5f, -3.25f, 6.2f));
     co_await WaitForSeconds(0.3f);
 
-    // 4. Arm the level.
+    // Arm the level: the timers of the chest, the extra-tree offer and the boat-fill pad start now.
     BuildNavMesh();
     LevelStartTime = Time::time();
-    // The level start is reported to analytics once the telemetry wrapper stands.
     nextChestSpawn = Time::time() + 70;
     ChestAlreadySpawnedOnThisLevel = false;
     nextExtraTreeCheckSpawn = Time::time() + 10;
@@ -225,10 +221,9 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     if (Storage::LevelTotal.Value() > 0) extraBoatFillCheckTime = Time::time() + 30;
     co_await WaitForEndOfFrame();
 
-    // 5.
     co_await WaitForSeconds(0.1f);
 
-    // 6. Finish.
+    // Finish: the avatar stands on the mesh, the cover goes, a finished level may ask for a rating.
     if (auto* pcNow = playerController.Get())
         if (auto* ch = pcNow->character.Get()) ch->FixPosition();
     if (auto* l = loading.Get()) l->Hide();
@@ -248,7 +243,7 @@ Routine GMgr::FixRotationNextFrame() {
 }
 
 void GMgr::ShowRateUsWithDelay() {
-    // The rating dialog opens here, one second of real time later, once the dialogs stand.
+    // The rating prompt waits one second of real time; the game has no rating dialog to open.
     DO::DelayedCall(1, [] {});
 }
 
@@ -392,13 +387,10 @@ engine::Transform* GMgr::PlayerSpawnTransform() const {
 void GMgr::WoodVibrate() {
     if (Time::time() > nextWoodVibration) {
         nextWoodVibration = Time::time() + 0.2f;
-        // A light haptic goes out here once the haptics wrapper stands.
     }
 }
 
-void GMgr::AnimateTxt(const std::string&, Vector2) {
-    // The toast shows here once the HUD feedback stands.
-}
+void GMgr::AnimateTxt(const std::string&, Vector2) {}
 
 void GMgr::Describe(TypeBuilder<GMgr>& t) {
     t.Field("LOAD_TEST_LEVEL", &GMgr::LOAD_TEST_LEVEL)

@@ -36,7 +36,7 @@ public:
     std::vector<std::string> LEVEL_NAMES{"PINE FOREST", "IRIDIUM MINE"};
     engine::Ref<engine::NavMeshSurface> navMeshSurface;
 
-    // ---- the game manager's own timers ----
+    // ---- the game manager's own state: the in-level timers and the playtime ----
     float LevelStartTime = 0;
     bool ChestAlreadySpawnedOnThisLevel = false;
     float nextChestSpawn = 0;
