@@ -3,6 +3,8 @@
 #include "framework/persistence/StoredNumber.h"
 #include "platform/storage/PreferenceStore.h"
 
+#include <ctime>
+
 namespace Orvane::PersistenceStorage {
 namespace {
 
@@ -60,10 +62,25 @@ void LongProperty::Increase(std::int64_t n) {
     SetValue(WrappingAdd(Value(), n));
 }
 
+DateTimeProperty::Zone DateTimeProperty::CurrentZone() {
+    return {tzname[0], tzname[1], timezone, daylight};
+}
+
 DateTime DateTimeProperty::Get() const {
-    const std::optional<std::int64_t> binary = ParseDecimal(Store().GetString(propertyName, ""));
-    if (!binary) return defaultValue;
-    return DateTime::FromBinary(*binary).value_or(defaultValue);
+    const storage::PreferenceStore& store = Store();
+    const Zone zone = CurrentZone();
+    if (cache_.generation != 0 && cache_.zone == zone) {
+        // Nothing in the store changed, or other keys did and this one kept its stamp.
+        if (cache_.generation == store.Generation()) return cache_.value;
+        if (store.StampOf(propertyName) == cache_.stamp) {
+            cache_.generation = store.Generation();
+            return cache_.value;
+        }
+    }
+    const std::optional<std::int64_t> binary = ParseDecimal(store.GetString(propertyName, ""));
+    const DateTime value = binary ? DateTime::FromBinary(*binary).value_or(defaultValue) : defaultValue;
+    cache_ = Cache{store.Generation(), store.StampOf(propertyName), zone, value};
+    return value;
 }
 
 void DateTimeProperty::Set(const DateTime& value) {

@@ -95,6 +95,10 @@ protected:
 // Stored as the decimal text of the date's 64-bit binary form (see DateTime::FromBinary).
 // Absent, unparsable or undecodable text reads as the default, silently; a date that cannot be
 // encoded writes the default's encoding instead.
+//
+// A read decodes the stored text once and keeps the date until the store's value under the key
+// changes (by any property object or any other way into the store) or the local zone does, so
+// reading it stays a read of the store at the cost of a few comparisons.
 class DateTimeProperty : public Property<DateTime> {
 public:
     using Property::Property;
@@ -102,6 +106,26 @@ public:
 protected:
     DateTime Get() const override;
     void Set(const DateTime& value) override;
+
+private:
+    // What the local zone was when a date was decoded (the C library's zone after tzset).
+    struct Zone {
+        const char* standardName = nullptr;
+        const char* daylightName = nullptr;
+        long offset = 0;
+        int daylight = 0;
+        friend bool operator==(const Zone&, const Zone&) = default;
+    };
+    static Zone CurrentZone();
+
+    // The last date read and what it was decoded from; generation 0 is never a store's.
+    struct Cache {
+        std::uint64_t generation = 0;
+        std::uint64_t stamp = 0;
+        Zone zone;
+        DateTime value;
+    };
+    mutable Cache cache_;
 };
 
 } // namespace Orvane::PersistenceStorage

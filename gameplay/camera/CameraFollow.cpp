@@ -5,6 +5,7 @@
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Time.h"
+#include "platform/tween/DO.h"
 
 namespace Orvane {
 
@@ -41,9 +42,9 @@ void CameraFollow::MoveToPresentation(Vector3 pos) {
     moveToUnlockedSequence.Kill(false);
     Vector3 back = (target ? target->position() : transform()->position() - offset) + offset;
     Ref<CameraFollow> self(this);
-    moveToUnlockedSequence = Tweens::NewSequence();
-    moveToUnlockedSequence.Insert(0, Tweens::Move(transform(), pos + offset, 1.4f))
-        .Insert(2.3f, Tweens::Move(transform(), back, 0.9f))
+    moveToUnlockedSequence = DO::Sequence();
+    moveToUnlockedSequence.Insert(0, DO::Move(transform(), pos + offset, 1.4f))
+        .Insert(2.3f, DO::Move(transform(), back, 0.9f))
         .InsertCallback(3.2f, [self] {
             if (auto* c = self.Get()) c->movingToUnlocked_ = false;
         });
@@ -69,14 +70,14 @@ void CanvasPopupTrigger::Awake() {
 void CanvasPopupTrigger::OnTriggerEnter(Collider&) {
     if (auto* g = gameobject.Get()) {
         Tweens::Kill(g->transform());
-        Tweens::Scale(g->transform(), DefaultScale + Vector3(0.3f), 0.3f);
+        DO::Scale(g->transform(), DefaultScale + Vector3(0.3f), 0.3f);
     }
 }
 
 void CanvasPopupTrigger::OnTriggerExit(Collider&) {
     if (auto* g = gameobject.Get()) {
         Tweens::Kill(g->transform());
-        Tweens::Scale(g->transform(), DefaultScale, 0.1f);
+        DO::Scale(g->transform(), DefaultScale, 0.1f);
     }
 }
 
@@ -87,13 +88,13 @@ void CanvasPopupTrigger::Describe(TypeBuilder<CanvasPopupTrigger>& t) {
 
 void BoatRotator::Start() {
     transform()->SetLocalEulerAngles({3, 90, 0});
-    Tweens::LocalRotate(transform(), {-3, 90, 0}, 3, RotateMode::Beyond360)
+    DO::LocalRotate(transform(), {-3, 90, 0}, 3, RotateMode::Beyond360)
         .SetLoops(-1, LoopType::Yoyo)
         .SetEase(Ease::InOutSine);
 }
 
 void LocalMover::Start() {
-    Tweens::LocalMove(transform(), transform()->localPosition() + translation, time)
+    DO::LocalMove(transform(), transform()->localPosition() + translation, time)
         .SetLoops(-1, LoopType::Yoyo)
         .SetEase(Ease::InOutSine);
 }
@@ -130,7 +131,7 @@ void TruckBladeRotator::Update() {
 void TweenRotator::Awake() {
     // A world rotation, unlike the boat's local rocking: under a turned parent the spin still
     // ends at the world angles (0, 0, -360).
-    Tweens::Rotate(transform(), {0, 0, -360}, 1, RotateMode::Beyond360).SetLoops(-1, LoopType::Restart);
+    DO::Rotate(transform(), {0, 0, -360}, 1, RotateMode::Beyond360).SetLoops(-1, LoopType::Restart);
 }
 
 void RegisterCameraTypes() {

@@ -1,6 +1,6 @@
 #include "gameplay/player/Vehicle.h"
 
-#include "platform/tween/Tween.h"
+#include "platform/tween/DO.h"
 
 namespace Orvane {
 
@@ -12,8 +12,8 @@ constexpr float kEngineFade = 1.0f; // s of game time
 // Fades the engine's volume; the tween dies with the source.
 engine::Tween FadeEngine(engine::AudioSource& source, float volume) {
     engine::Ref<engine::AudioSource> ref(source);
-    return engine::Tweens::ToFloat([ref] { return ref->volume; }, [ref](float v) { ref->volume = v; }, volume,
-                                   kEngineFade, &source);
+    return engine::DO::Float([ref] { return ref->volume; }, [ref](float v) { ref->volume = v; }, volume,
+                             kEngineFade, &source);
 }
 
 } // namespace

@@ -22,9 +22,15 @@ std::string HostSession::Begin(const HostOptions& o) {
     Random::InitState(seed);
     auto& prefs = storage::PreferenceStore::Instance();
     auto& save = storage::SaveFile::Instance();
-    bool ok = o.dataDir.empty() ? prefs.Open() && save.Open() : prefs.Open(o.dataDir) && save.Open(o.dataDir);
-    if (!ok)
-        return "cannot open the data folder " + (o.dataDir.empty() ? std::string("(default)") : o.dataDir);
+    // A data folder that cannot be used is no reason not to play: each store has said so in the
+    // log and keeps its values in memory for the session.
+    if (o.dataDir.empty()) {
+        prefs.Open();
+        save.Open();
+    } else {
+        prefs.Open(o.dataDir);
+        save.Open(o.dataDir);
+    }
     if (onStart) onStart();
     if (!o.scriptFile.empty()) {
         if (!loadScript) return "this build cannot play input scripts";

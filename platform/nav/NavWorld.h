@@ -27,6 +27,7 @@ enum class PathStatus {
 struct BuildStats {
     int tilesTotal = 0;    // tiles in the grid over the bounds
     int tilesBuilt = 0;    // tiles whose data was made again
+    int tilesReused = 0;   // of those, tiles copied from an earlier build of the same tile input
     int tilesWithMesh = 0; // tiles in the grid that hold polygons after the call
     bool fullBuild = false;
 };

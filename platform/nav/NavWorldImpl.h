@@ -2,11 +2,13 @@
 
 // Internals shared by NavWorld and NavAgentState; not part of the module's interface.
 
+#include <array>
 #include <vector>
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include "platform/nav/NavTileBuild.h"
 #include "platform/nav/NavWorld.h"
 
 namespace nav {
@@ -35,8 +37,33 @@ struct NavWorld::Impl {
     std::uint64_t revision = 0;
     BuildStats stats;
 
+    // Tile data of earlier builds on the grid named below, by tile: the two latest inputs each
+    // (by their sums), an empty copy for a tile without polygons.
+    struct KeptTile {
+        std::uint64_t hash = 0;
+        std::vector<unsigned char> data;
+    };
+    std::vector<std::array<KeptTile, 2>> kept;
+    AgentSettings keptAgent;
+    VoxelSettings keptVoxels;
+    glm::vec3 keptMin{0.0f};
+    glm::vec3 keptMax{0.0f};
+    int keptX = 0;
+    int keptZ = 0;
+
     ~Impl();
     void Free();
+
+    // Whether the present tiles were built on this grid.
+    bool SameGrid(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax, int tx,
+                  int tz) const;
+    // Keeps tiles for this grid from now on (those of another grid are dropped).
+    void KeepFor(const AgentSettings& a, const VoxelSettings& v, glm::vec3 bmin, glm::vec3 bmax, int tx,
+                 int tz);
+    // The data of the listed tiles: copies of kept ones whose input is unchanged (counted in
+    // `reused`), the others voxelized and kept.
+    std::vector<build::TileResult> MakeTiles(const build::Prepared& p, const std::vector<int>& tiles,
+                                             int& reused);
 
     // Half size (m) of the box around a point in which agents and path ends look for the mesh.
     glm::vec3 QueryHalfExtents() const;

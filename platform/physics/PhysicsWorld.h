@@ -31,7 +31,7 @@ struct RaycastHit;
 
 namespace physics_detail {
 // A contact in the solve, a group's contacts side by side, and a body between gathering its
-// contacts and being placed (all in PhysicsWorld.cpp).
+// contacts and being placed (in PhysicsWorldDetail.h).
 struct SolverContact;
 struct SolverRow;
 struct BodyStep;
@@ -235,6 +235,9 @@ private:
     bool TakesTriggers(uint32_t id);
 
     std::vector<Proxy> proxies_;
+    // Each proxy's bounds (as its aabb) packed apart, so that a trigger re-test turns away the
+    // grid's candidates that lie clear of it without loading their proxies.
+    std::vector<geom::Aabb> boxes_;
     std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> live_;
     std::vector<Watch> watch_;

@@ -17,15 +17,28 @@ constexpr std::string_view kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) "
     "WITHOUT ROWID";
 
-std::string Quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
-}
-
 } // namespace
 
 using detail::ColumnText;
 
-PreferenceStore::PreferenceStore() : db_("preference store", std::string(kTable), std::string(kSchema)) {}
+PreferenceStore::PreferenceStore()
+    : generation_(++lastStamp_), db_("preference store", "value", std::string(kTable), std::string(kSchema), *this) {}
+
+PreferenceStore::Group::Group(PreferenceStore& store) : store_(store) {
+    store_.db_.BeginGroup();
+}
+
+PreferenceStore::Group::~Group() {
+    Commit();
+}
+
+bool PreferenceStore::Group::Commit() {
+    if (open_) {
+        open_ = false;
+        committed_ = store_.db_.EndGroup() || !store_.IsOpenOnDisk();
+    }
+    return committed_;
+}
 
 PreferenceStore::~PreferenceStore() {
     Close();
@@ -39,6 +52,7 @@ PreferenceStore& PreferenceStore::Instance() {
 bool PreferenceStore::Open(const std::filesystem::path& dir) {
     db_.Close();
     values_.clear();
+    NextStamp();
     opened_ = true;
     const bool ok = db_.Open(dir / kFileName, [this](sqlite3* db) { return Load(db); });
     // A file that could not be used leaves an empty store, not whatever part of it was read.
@@ -49,6 +63,7 @@ bool PreferenceStore::Open(const std::filesystem::path& dir) {
 void PreferenceStore::OpenInMemory() {
     db_.Close();
     values_.clear();
+    NextStamp();
     opened_ = true;
 }
 
@@ -58,18 +73,20 @@ void PreferenceStore::Close() {
 
 int PreferenceStore::Load(sqlite3* db) {
     values_.clear();
+    NextStamp();
     int skipped = 0;
     const int rc = db_.ReadRows(db, [this, &skipped](std::string key, sqlite3_stmt* row) {
         switch (sqlite3_column_type(row, 1)) {
         case SQLITE_INTEGER:
-            values_.insert_or_assign(std::move(key), Value(std::int64_t{sqlite3_column_int64(row, 1)}));
+            values_.insert_or_assign(std::move(key),
+                                     Entry{Value(std::int64_t{sqlite3_column_int64(row, 1)}), NextStamp()});
             break;
         case SQLITE_FLOAT:
             values_.insert_or_assign(std::move(key),
-                                     Value(static_cast<float>(sqlite3_column_double(row, 1))));
+                                     Entry{Value(static_cast<float>(sqlite3_column_double(row, 1))), NextStamp()});
             break;
         case SQLITE_TEXT:
-            values_.insert_or_assign(std::move(key), Value(ColumnText(row, 1)));
+            values_.insert_or_assign(std::move(key), Entry{Value(ColumnText(row, 1)), NextStamp()});
             break;
         default:
             // Only a hand edit leaves a blob or a null; the game could not read it either way.
@@ -86,7 +103,30 @@ int PreferenceStore::Load(sqlite3* db) {
 template <typename T>
 const T* PreferenceStore::Find(std::string_view key) const {
     const auto it = values_.find(key);
-    return it != values_.end() ? std::get_if<T>(&it->second) : nullptr;
+    return it != values_.end() ? std::get_if<T>(&it->second.value) : nullptr;
+}
+
+std::uint64_t PreferenceStore::StampOf(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it != values_.end() ? it->second.stamp : 0;
+}
+
+bool PreferenceStore::BindValue(std::string_view key, sqlite3_stmt* statement, int index) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    const Value& value = it->second.value;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        sqlite3_bind_int64(statement, index, *integer);
+    else if (const auto* real = std::get_if<float>(&value))
+        sqlite3_bind_double(statement, index, static_cast<double>(*real));
+    else
+        detail::BindText(statement, index, std::get<std::string>(value));
+    return true;
+}
+
+void PreferenceStore::ForEachKey(const std::function<void(std::string_view)>& visit) const {
+    for (const auto& entry : values_)
+        visit(entry.first);
 }
 
 int PreferenceStore::GetInt(std::string_view key, int def) const {
@@ -121,17 +161,13 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 
 void PreferenceStore::Put(std::string_view key, Value value) {
     WarnIfUnopened();
-    if (const auto* integer = std::get_if<std::int64_t>(&value))
-        db_.Put(key, *integer, Quoted(key));
-    else if (const auto* real = std::get_if<float>(&value))
-        db_.Put(key, static_cast<double>(*real), Quoted(key));
-    else
-        db_.Put(key, std::string_view(std::get<std::string>(value)), Quoted(key));
+    const std::uint64_t stamp = NextStamp();
     const auto it = values_.find(key);
     if (it != values_.end())
-        it->second = std::move(value);
+        it->second = Entry{std::move(value), stamp};
     else
-        values_.emplace(std::string(key), std::move(value));
+        values_.emplace(std::string(key), Entry{std::move(value), stamp});
+    db_.Changed(key);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
@@ -140,25 +176,27 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     WarnIfUnopened();
-    db_.Erase(key, "the removal of " + Quoted(key));
+    NextStamp();
     const auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
+    db_.Changed(key);
 }
 
 void PreferenceStore::DeleteAll() {
     WarnIfUnopened();
-    db_.EraseAll("the removal of every key");
+    NextStamp();
     values_.clear();
+    db_.ChangedAll();
 }
 
-void PreferenceStore::Save() {
-    db_.Checkpoint();
+bool PreferenceStore::Save() {
+    return db_.Checkpoint() || !db_.IsOpen();
 }
 
 nlohmann::json PreferenceStore::Dump() const {
     nlohmann::json dump = nlohmann::json::object();
     for (const auto& [key, value] : values_)
-        std::visit([&dump, &key](const auto& v) { dump[key] = v; }, value);
+        std::visit([&dump, &key = key](const auto& v) { dump[key] = v; }, value.value);
     return dump;
 }
 

@@ -18,10 +18,30 @@ namespace storage {
 // data folder. Every value is also held in memory, so a read never touches the disk; a write
 // goes to the map and through to the file at once (see SqliteDatabase for how it is made durable).
 // A read of an absent key, or of a key holding another kind of value, returns the caller's default.
-// The store never throws: failures are logged and the game goes on with the values in memory.
+// The store never throws: failures are logged and the game goes on with the values in memory; a
+// value that could not be written is written again with the next write that succeeds.
 // Main thread only.
-class PreferenceStore {
+class PreferenceStore : private detail::SqliteDatabase::Source {
 public:
+    // Holds the store's writes while it lives and writes them all in one transaction at its end
+    // (or at Commit): a kill leaves the file with all of them or none. Groups nest; the outermost
+    // one writes. Reads see every value at once, as outside a group.
+    class Group {
+    public:
+        explicit Group(PreferenceStore& store = Instance());
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        // Ends the group now; true when its writes reached the file (else they are written again
+        // together with the next write that succeeds). Later calls return the first answer.
+        bool Commit();
+
+    private:
+        PreferenceStore& store_;
+        bool open_ = true;
+        bool committed_ = false;
+    };
+
     // The file name inside the data folder.
     static constexpr const char* kFileName = "prefs.db";
 
@@ -40,7 +60,7 @@ public:
     // Closes what was open and starts an empty store that lives in memory only (tests, tools).
     void OpenInMemory();
 
-    // Syncs and closes the file; the values stay readable in memory.
+    // Writes what is owed, syncs and closes the file; the values stay readable in memory.
     void Close();
 
     // True while the values are backed by a file.
@@ -67,24 +87,45 @@ public:
     // Removes every key.
     void DeleteAll();
 
-    // Syncs every write so far to the disk now (writes are synced within about a second anyway).
-    void Save();
+    // Writes what an earlier failure left owed, then syncs every write so far to the disk now
+    // (writes are synced within about a second anyway). True when the file holds every value.
+    bool Save();
+
+    // True when every value in memory has reached the file (or the store lives in memory).
+    bool InStep() const { return db_.InStep(); }
+
+    // Changes whenever any value of the store may have changed (a write, a removal, an open).
+    std::uint64_t Generation() const { return generation_; }
+    // A number that changes whenever the value under key is written or removed: equal stamps
+    // mean an unchanged value. 0 for an absent key.
+    std::uint64_t StampOf(std::string_view key) const;
 
     // Every key with its value, integers and floats as JSON numbers of their kind, texts as strings.
     nlohmann::json Dump() const;
 
 private:
     using Value = std::variant<std::int64_t, float, std::string>;
+    struct Entry {
+        Value value;
+        std::uint64_t stamp = 0;
+    };
 
-    using Map = std::unordered_map<std::string, Value, detail::KeyHash, std::equal_to<>>;
+    using Map = std::unordered_map<std::string, Entry, detail::KeyHash, std::equal_to<>>;
 
     template <typename T>
     const T* Find(std::string_view key) const;
     void Put(std::string_view key, Value value);
     void WarnIfUnopened();
     int Load(::sqlite3* db);
+    std::uint64_t NextStamp() { return generation_ = ++lastStamp_; }
+
+    bool BindValue(std::string_view key, ::sqlite3_stmt* statement, int index) const override;
+    void ForEachKey(const std::function<void(std::string_view)>& visit) const override;
 
     Map values_;
+    // Stamps come from one counter for the whole process, so no two writes share one.
+    static inline std::uint64_t lastStamp_ = 0;
+    std::uint64_t generation_ = 0;
     detail::SqliteDatabase db_;
     bool opened_ = false;
     bool warnedUnopened_ = false;

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace storage {
 namespace {
 
@@ -13,13 +15,37 @@ constexpr std::string_view kSchema =
     "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY NOT NULL, value "
     "TEXT NOT NULL)";
 
-std::string Quoted(std::string_view key) {
-    return "record \"" + std::string(key) + "\"";
-}
-
 } // namespace
 
-SaveFile::SaveFile() : db_("save file", std::string(kTable), std::string(kSchema)) {}
+SaveFile::SaveFile() : db_("save file", "record", std::string(kTable), std::string(kSchema), *this) {}
+
+SaveFile::Group::Group(SaveFile& file) : file_(file) {
+    file_.db_.BeginGroup();
+}
+
+SaveFile::Group::~Group() {
+    Commit();
+}
+
+bool SaveFile::Group::Commit() {
+    if (open_) {
+        open_ = false;
+        committed_ = file_.db_.EndGroup() || !file_.IsOpenOnDisk();
+    }
+    return committed_;
+}
+
+bool SaveFile::BindValue(std::string_view key, sqlite3_stmt* statement, int index) const {
+    const auto it = records_.find(key);
+    if (it == records_.end()) return false;
+    detail::BindText(statement, index, it->second);
+    return true;
+}
+
+void SaveFile::ForEachKey(const std::function<void(std::string_view)>& visit) const {
+    for (const auto& entry : records_)
+        visit(entry.first);
+}
 
 SaveFile::~SaveFile() {
     Close();
@@ -72,14 +98,12 @@ bool SaveFile::EnsureFile() {
 
 void SaveFile::Save(std::string_view key, std::string_view text) {
     WarnIfUnopened();
-    if (EnsureFile()) {
-        db_.Put(key, text, Quoted(key));
-    }
     const auto it = records_.find(key);
     if (it != records_.end())
         it->second.assign(text);
     else
         records_.emplace(std::string(key), std::string(text));
+    if (EnsureFile()) db_.Changed(key);
 }
 
 std::optional<std::string> SaveFile::Load(std::string_view key) const {
@@ -94,9 +118,21 @@ bool SaveFile::KeyExists(std::string_view key) const {
 
 void SaveFile::DeleteKey(std::string_view key) {
     WarnIfUnopened();
-    if (db_.IsOpen()) db_.Erase(key, "the removal of the " + Quoted(key));
     const auto it = records_.find(key);
     if (it != records_.end()) records_.erase(it);
+    if (db_.IsOpen()) db_.Changed(key);
+}
+
+void SaveFile::DeleteKeysWithPrefix(std::string_view prefix) {
+    WarnIfUnopened();
+    std::vector<std::string> keys;
+    for (const auto& entry : records_)
+        if (entry.first.starts_with(prefix)) keys.push_back(entry.first);
+    if (keys.empty()) return;
+    // One transaction for all of them, or for all of them within the caller's group.
+    Group group(*this);
+    for (const std::string& key : keys)
+        DeleteKey(key);
 }
 
 void SaveFile::DeleteFile() {
@@ -107,10 +143,14 @@ void SaveFile::DeleteFile() {
     // A file that would not go must at least hold no records, or they would come back at the
     // next launch.
     if (db_.Open(dir_ / kFileName, [](sqlite3*) { return SQLITE_OK; })) {
-        db_.EraseAll("the removal of every record");
+        db_.ChangedAll();
     } else {
         onDisk_ = false;
     }
+}
+
+bool SaveFile::Flush() {
+    return db_.Checkpoint() || !db_.IsOpen();
 }
 
 nlohmann::json SaveFile::Dump() const {

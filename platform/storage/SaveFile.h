@@ -16,10 +16,32 @@ namespace storage {
 // The save file: plain records (JSON text, as the game writes them) under string keys, in
 // "save.db" of the data folder. Every record is also held in memory, so a load never touches the
 // disk; a save goes to memory and through to the file at once (see SqliteDatabase for durability).
-// The store never throws: failures are logged and the game goes on with the records in memory.
+// The store never throws: failures are logged and the game goes on with the records in memory; a
+// record that could not be written is written again with the next write that succeeds.
 // Main thread only.
-class SaveFile {
+class SaveFile : private detail::SqliteDatabase::Source {
 public:
+    // Holds the save file's writes (Save, DeleteKey, DeleteKeysWithPrefix) while it lives and
+    // writes them all in one transaction at its end (or at Commit): a kill leaves the file with
+    // all of them or none, so records that belong together (a site's record and the player's
+    // totals after paying it) never tear. Groups nest; the outermost one writes. Loads see every
+    // record at once, as outside a group.
+    class Group {
+    public:
+        explicit Group(SaveFile& file = Instance());
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        // Ends the group now; true when its writes reached the file (else they are written again
+        // together with the next write that succeeds). Later calls return the first answer.
+        bool Commit();
+
+    private:
+        SaveFile& file_;
+        bool open_ = true;
+        bool committed_ = false;
+    };
+
     // The file name inside the data folder.
     static constexpr const char* kFileName = "save.db";
 
@@ -38,7 +60,7 @@ public:
     // Closes what was open and starts an empty save file that lives in memory only (tests, tools).
     void OpenInMemory();
 
-    // Syncs and closes the file; the records stay readable in memory.
+    // Writes what is owed, syncs and closes the file; the records stay readable in memory.
     void Close();
 
     // True while the records are backed by a file.
@@ -52,8 +74,16 @@ public:
     bool KeyExists(std::string_view key) const;
     // Removes the record under key; absent keys are ignored.
     void DeleteKey(std::string_view key);
+    // Removes every record whose key starts with prefix.
+    void DeleteKeysWithPrefix(std::string_view prefix);
     // Removes every record and the file itself; the next save creates the file again.
     void DeleteFile();
+
+    // Writes what an earlier failure left owed, then syncs every write so far to the disk now.
+    // True when the file holds every record.
+    bool Flush();
+    // True when every record in memory has reached the file (or the records live in memory).
+    bool InStep() const { return db_.InStep(); }
 
     // Every key with its record: the parsed JSON when the record parses, else the text itself.
     nlohmann::json Dump() const;
@@ -64,6 +94,9 @@ private:
     bool EnsureFile();
     void WarnIfUnopened();
     int LoadAll(::sqlite3* db);
+
+    bool BindValue(std::string_view key, ::sqlite3_stmt* statement, int index) const override;
+    void ForEachKey(const std::function<void(std::string_view)>& visit) const override;
 
     Map records_;
     detail::SqliteDatabase db_;

@@ -5,11 +5,19 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace storage::detail {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a write waits for a lock another program holds on the file.
+constexpr int kBusyTimeoutMs = 1000;
 
 // Result codes that mean the file is not a database of ours: garbage bytes, a damaged file, or
 // another program's database whose tables do not fit. Such a file is moved aside, never deleted.
@@ -38,6 +46,38 @@ std::string FileTimeStamp() {
     return text;
 }
 
+// Result codes of a write that mean the file itself is damaged.
+bool IsDamaged(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The store's files hold the install's identity: readable by the player only. A missing file is
+// created empty with that mode (SQLite takes an empty file as a new database, and gives its log
+// the mode of the database); a file of an older install loses its group and other bits.
+void KeepPrivate(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    if (S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) ::chmod(file.c_str(), info.st_mode & 0700);
+}
+
+// Creates the folder and any missing parent, each readable by the player only.
+void CreatePrivateFolders(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    if (folder.empty() || fs::is_directory(folder, ec)) return;
+    CreatePrivateFolders(folder.parent_path(), ec);
+    if (ec) return;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        ec = std::error_code(errno, std::generic_category());
+        return;
+    }
+    if (!fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+}
+
 } // namespace
 
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
@@ -51,8 +91,10 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
                : std::string();
 }
 
-SqliteDatabase::SqliteDatabase(std::string owner, std::string table, std::string schema)
-    : owner_(std::move(owner)), table_(std::move(table)), schema_(std::move(schema)),
+SqliteDatabase::SqliteDatabase(std::string owner, std::string noun, std::string table, std::string schema,
+                               const Source& source)
+    : owner_(std::move(owner)), noun_(std::move(noun)), table_(std::move(table)), schema_(std::move(schema)),
+      source_(source),
       selectSql_("SELECT key, value FROM " + table_),
       upsertSql_("INSERT INTO " + table_ +
                  " (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
@@ -65,13 +107,18 @@ SqliteDatabase::~SqliteDatabase() {
 bool SqliteDatabase::Open(const fs::path& path, const Loader& load) {
     Close();
     path_ = path;
+    owed_.clear();
+    owesAll_ = false;
+    // Said once, where the session's values stop being kept.
+    const std::string notKept = "; the game plays on with its values in memory, and nothing of this session will be kept";
     std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
     if (ec) {
         Log("storage: could not create the folder of the " + owner_ + " " + path.string() + " (" +
-            ec.message() + "); values are kept in memory only this session");
+            ec.message() + ")" + notKept);
         return false;
     }
+    KeepPrivate(path);
 
     std::string error;
     OpenOutcome outcome = TryOpen(load, error);
@@ -81,25 +128,24 @@ bool SqliteDatabase::Open(const fs::path& path, const Loader& load) {
         std::string moveError;
         if (!MoveAside(aside, moveError)) {
             Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
-                ") nor moved aside (" + moveError +
-                "); left it untouched, values are kept in memory only this session");
+                ") nor moved aside (" + moveError + "); left it untouched" + notKept);
             return false;
         }
         std::string retryError;
+        KeepPrivate(path);
         outcome = TryOpen(load, retryError);
         if (outcome != OpenOutcome::Opened) {
             CloseConnection();
             Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
-                "); moved it to " + aside.string() + " but could not start a new one (" + retryError +
-                "); values are kept in memory only this session");
+                "); moved it to " + aside.string() + " but could not start a new one (" + retryError + ")" +
+                notKept);
             return false;
         }
         Log("storage: the " + owner_ + " " + path.string() + " could not be read (" + error +
             "); moved it to " + aside.string() + " and started an empty " + owner_);
     } else if (outcome == OpenOutcome::Failed) {
         CloseConnection();
-        Log("storage: could not open the " + owner_ + " " + path.string() + " (" + error +
-            "); values are kept in memory only this session");
+        Log("storage: could not open the " + owner_ + " " + path.string() + " (" + error + ")" + notKept);
         return false;
     }
     StartFlusher();
@@ -114,7 +160,7 @@ SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(const Loader& load, std::str
         return OpenOutcome::Failed;
     }
     // Another copy of the game holding the file gets a moment before the open gives up.
-    sqlite3_busy_timeout(db_, 1000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     const auto fail = [&](int code) {
         error = ErrorText(db_, code);
         return IsUnreadable(code) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
@@ -141,7 +187,15 @@ SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(const Loader& load, std::str
     }
     if (hasOurTable && (rc = load(db_)) != SQLITE_OK) return fail(rc);
 
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", schema_.c_str()}) {
+    // A new file holds nothing a power cut could take, so it is given its log and its table
+    // without syncs (each would cost the launch a wait on the disk); the flusher's first
+    // checkpoint syncs them with the first values. A file of ours is already in WAL mode, and
+    // its journal-mode switch is a read of the header.
+    if (!hasOurTable) {
+        if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(rc);
+    }
+    for (const char* sql : {"PRAGMA journal_mode=WAL", schema_.c_str(), "PRAGMA synchronous=NORMAL"}) {
         if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     }
     // Checkpoints (and their fsyncs) belong to the flusher, never to a write on the game's path.
@@ -176,9 +230,20 @@ bool SqliteDatabase::MoveAside(fs::path& aside, std::string& error) {
 }
 
 void SqliteDatabase::Close() {
+    if (db_ != nullptr) {
+        // A group still open when the file closes is written as it stands.
+        const int depth = std::exchange(groupDepth_, 0);
+        Flush(true);
+        groupDepth_ = depth;
+        if (!InStep())
+            Log("storage: the " + owner_ + " closes with " + OwedText() + " that never reached " +
+                path_.string() + "; they are lost");
+    }
     StopFlusher();
     if (db_ != nullptr) CheckpointOn(db_);
     CloseConnection();
+    owed_.clear();
+    owesAll_ = false;
 }
 
 void SqliteDatabase::CloseConnection() {
@@ -193,6 +258,9 @@ void SqliteDatabase::CloseConnection() {
 }
 
 bool SqliteDatabase::CloseAndRemoveFiles() {
+    // What is owed goes with the file: the store has dropped its values.
+    owed_.clear();
+    owesAll_ = false;
     Close();
     bool removedAll = true;
     for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -233,71 +301,161 @@ sqlite3_stmt* SqliteDatabase::Statement(Slot slot, const std::string& sql) {
     return statements_[slot];
 }
 
-sqlite3_stmt* SqliteDatabase::UpsertFor(std::string_view key) {
+bool SqliteDatabase::Changed(std::string_view key) {
+    if (db_ == nullptr) return false;
+    if (!owesAll_ && owed_.find(key) == owed_.end()) owed_.emplace(key);
+    return Flush();
+}
+
+bool SqliteDatabase::ChangedAll() {
+    if (db_ == nullptr) return false;
+    owed_.clear();
+    owesAll_ = true;
+    return Flush();
+}
+
+void SqliteDatabase::BeginGroup() {
+    ++groupDepth_;
+}
+
+bool SqliteDatabase::EndGroup() {
+    if (groupDepth_ > 0) --groupDepth_;
+    if (groupDepth_ > 0) return true;
+    return Flush() && InStep();
+}
+
+int SqliteDatabase::WriteKey(std::string_view key) {
     sqlite3_stmt* statement = Statement(kUpsert, upsertSql_);
-    if (statement != nullptr) BindText(statement, 1, key);
-    return statement;
-}
-
-bool SqliteDatabase::Put(std::string_view key, std::int64_t value, std::string_view what) {
-    sqlite3_stmt* statement = UpsertFor(key);
-    if (statement == nullptr) return false;
-    sqlite3_bind_int64(statement, 2, value);
-    return Write(statement, what);
-}
-
-bool SqliteDatabase::Put(std::string_view key, double value, std::string_view what) {
-    sqlite3_stmt* statement = UpsertFor(key);
-    if (statement == nullptr) return false;
-    sqlite3_bind_double(statement, 2, value);
-    return Write(statement, what);
-}
-
-bool SqliteDatabase::Put(std::string_view key, std::string_view value, std::string_view what) {
-    sqlite3_stmt* statement = UpsertFor(key);
-    if (statement == nullptr) return false;
-    BindText(statement, 2, value);
-    return Write(statement, what);
-}
-
-bool SqliteDatabase::Erase(std::string_view key, std::string_view what) {
-    sqlite3_stmt* statement = Statement(kDelete, deleteSql_);
-    if (statement == nullptr) return false;
+    if (statement == nullptr) return SQLITE_ERROR;
     BindText(statement, 1, key);
-    return Write(statement, what);
-}
-
-bool SqliteDatabase::EraseAll(std::string_view what) {
-    return Write(Statement(kDeleteAll, deleteAllSql_), what);
-}
-
-bool SqliteDatabase::Write(sqlite3_stmt* statement, std::string_view what) {
-    if (statement == nullptr) return false;
+    if (!source_.BindValue(key, statement, 2)) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        statement = Statement(kDelete, deleteSql_);
+        if (statement == nullptr) return SQLITE_ERROR;
+        BindText(statement, 1, key);
+    }
     const int rc = sqlite3_step(statement);
-    const std::string error = rc == SQLITE_DONE ? std::string() : ErrorText(db_, rc);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE) {
-        if (!writesFailing_)
-            Log("storage: the " + owner_ + " could not write " + std::string(what) + " (" + error +
-                "); the value is kept in memory; further failures are not logged until a write succeeds");
-        writesFailing_ = true;
-        return false;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int SqliteDatabase::WriteOwed() {
+    // The common case, one value, is its own transaction.
+    if (!owesAll_ && owed_.size() == 1) return WriteKey(*owed_.begin());
+
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && owesAll_) {
+        sqlite3_stmt* statement = Statement(kDeleteAll, deleteAllSql_);
+        rc = statement == nullptr ? SQLITE_ERROR : sqlite3_step(statement);
+        if (statement != nullptr) sqlite3_reset(statement);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc == SQLITE_OK)
+            source_.ForEachKey([&](std::string_view key) {
+                if (rc == SQLITE_OK) rc = WriteKey(key);
+            });
+    } else if (rc == SQLITE_OK) {
+        for (const std::string& key : owed_)
+            if ((rc = WriteKey(key)) != SQLITE_OK) break;
     }
-    if (writesFailing_) Log("storage: the " + owner_ + " writes again");
-    writesFailing_ = false;
-    {
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    // A failed statement may or may not have ended the transaction; what is left is undone.
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+bool SqliteDatabase::Flush(bool patient) {
+    if (db_ == nullptr || groupDepth_ > 0) return false;
+    if (InStep()) return true;
+    // While writes keep failing, the game's own writes try once without waiting for a lock held
+    // elsewhere (each would otherwise hold the frame up for the whole wait); save and close wait.
+    const bool hurried = writesFailing_ && !patient;
+    if (hurried) sqlite3_busy_timeout(db_, 0);
+    const int rc = WriteOwed();
+    if (hurried) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (rc == SQLITE_OK) {
+        if (writesFailing_) Log("storage: the " + owner_ + " is in step again: " + path_.string() +
+                                " holds every value in play");
+        writesFailing_ = false;
+        owed_.clear();
+        owesAll_ = false;
         std::lock_guard lock(flushMutex_);
         if (!dirty_) {
             dirty_ = true;
             flushWake_.notify_one();
         }
+        return true;
     }
+    const std::string error = ErrorText(db_, rc);
+    if (IsDamaged(rc)) return ReplaceDamagedFile(error);
+    if (!writesFailing_)
+        Log("storage: the " + owner_ + " could not write " + OwedText() + " (" + error +
+            "); kept in memory and written again with the next write that succeeds, or at the "
+            "latest at save and close; further failures are not logged until then");
+    writesFailing_ = true;
+    return false;
+}
+
+bool SqliteDatabase::ReplaceDamagedFile(const std::string& error) {
+    StopFlusher();
+    CloseConnection();
+    fs::path aside;
+    std::string moveError;
+    if (!MoveAside(aside, moveError)) {
+        Log("storage: the " + owner_ + " " + path_.string() + " is damaged (" + error +
+            ") and could not be moved aside (" + moveError +
+            "); the game plays on with its values in memory, and nothing more of this session will be kept");
+        owed_.clear();
+        owesAll_ = false;
+        return false;
+    }
+    // The values in memory are the game's; the new file is written from them, not read.
+    KeepPrivate(path_);
+    std::string openError;
+    const OpenOutcome outcome = TryOpen([](sqlite3*) { return SQLITE_OK; }, openError);
+    int rc = SQLITE_ERROR;
+    if (outcome == OpenOutcome::Opened) {
+        owed_.clear();
+        owesAll_ = true;
+        rc = WriteOwed();
+        if (rc != SQLITE_OK) openError = ErrorText(db_, rc);
+    }
+    if (rc != SQLITE_OK) {
+        CloseConnection();
+        Log("storage: the " + owner_ + " " + path_.string() + " is damaged (" + error + "); moved it to " +
+            aside.string() + " but could not write a new one (" + openError +
+            "); the game plays on with its values in memory, and nothing more of this session will be kept");
+        owed_.clear();
+        owesAll_ = false;
+        return false;
+    }
+    owed_.clear();
+    owesAll_ = false;
+    writesFailing_ = false;
+    Log("storage: the " + owner_ + " " + path_.string() + " is damaged (" + error + "); moved it to " +
+        aside.string() + " and wrote a new one from the values in play");
+    StartFlusher();
+    {
+        std::lock_guard lock(flushMutex_);
+        dirty_ = true;
+    }
+    flushWake_.notify_one();
     return true;
 }
 
+std::string SqliteDatabase::OwedText() const {
+    if (owesAll_) return "every " + noun_;
+    if (owed_.empty()) return "nothing";
+    std::string text = noun_ + " \"" + *owed_.begin() + "\"";
+    if (owed_.size() > 1) text += " and " + std::to_string(owed_.size() - 1) + " more";
+    return text;
+}
+
 bool SqliteDatabase::Checkpoint() {
-    return db_ != nullptr && CheckpointOn(db_);
+    if (db_ == nullptr) return false;
+    const bool inStep = Flush(true) && InStep();
+    return CheckpointOn(db_) && inStep;
 }
 
 bool SqliteDatabase::CheckpointOn(sqlite3* connection) {

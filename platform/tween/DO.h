@@ -1,4 +1,6 @@
-// Short forms of the tween factories, as the game writes them: DO::Move(transform, p, 1).
+// The tween factories, as the game writes them: DO::Move(transform, p, 1). The pool's own
+// controls (Step, Kill by target, Complete, capacity) are on `Tweens` in Tween.h.
+//
 // Value tweens of things that live outside the engine core (UI images, texts, canvas groups,
 // audio sources, materials) take the owning object and a getter and a setter, so that each such
 // component can add its own one-line shortcut on top of these.
@@ -11,116 +13,75 @@ namespace engine::DO {
 // Declared here are functions named like the engine's Color, Vector2, Vector3 and Sequence
 // types, so inside this namespace those types are always written with `engine::`.
 
-inline Tween Move(Transform* t, const engine::Vector3& end, float duration) {
-    return Tweens::Move(t, end, duration);
-}
-inline Tween MoveX(Transform* t, float end, float duration) {
-    return Tweens::MoveX(t, end, duration);
-}
-inline Tween MoveY(Transform* t, float end, float duration) {
-    return Tweens::MoveY(t, end, duration);
-}
-inline Tween MoveZ(Transform* t, float end, float duration) {
-    return Tweens::MoveZ(t, end, duration);
-}
-inline Tween LocalMove(Transform* t, const engine::Vector3& end, float duration) {
-    return Tweens::LocalMove(t, end, duration);
-}
-inline Tween LocalMoveX(Transform* t, float end, float duration) {
-    return Tweens::LocalMoveX(t, end, duration);
-}
-inline Tween LocalMoveY(Transform* t, float end, float duration) {
-    return Tweens::LocalMoveY(t, end, duration);
-}
-inline Tween LocalMoveZ(Transform* t, float end, float duration) {
-    return Tweens::LocalMoveZ(t, end, duration);
-}
-// World rotation to Euler angles in degrees.
-inline Tween Rotate(Transform* t, const engine::Vector3& endEuler, float duration,
-                    RotateMode mode = RotateMode::Shortest) {
-    return Tweens::Rotate(t, endEuler, duration, mode);
-}
-// Local rotation to Euler angles in degrees.
-inline Tween LocalRotate(Transform* t, const engine::Vector3& endEuler, float duration,
-                         RotateMode mode = RotateMode::Shortest) {
-    return Tweens::LocalRotate(t, endEuler, duration, mode);
-}
-inline Tween Scale(Transform* t, const engine::Vector3& end, float duration) {
-    return Tweens::Scale(t, end, duration);
-}
-inline Tween Scale(Transform* t, float end, float duration) {
-    return Tweens::Scale(t, end, duration);
-}
-inline Tween ScaleX(Transform* t, float end, float duration) {
-    return Tweens::ScaleX(t, end, duration);
-}
-inline Tween ScaleY(Transform* t, float end, float duration) {
-    return Tweens::ScaleY(t, end, duration);
-}
-inline Tween ScaleZ(Transform* t, float end, float duration) {
-    return Tweens::ScaleZ(t, end, duration);
-}
-inline Tween ShakePosition(Transform* t, float duration, const engine::Vector3& strength, int vibrato = 10,
-                           float randomness = 90, bool fadeOut = true) {
-    return Tweens::ShakePosition(t, duration, strength, vibrato, randomness, fadeOut);
-}
-inline Tween ShakePosition(Transform* t, float duration, float strength = 1, int vibrato = 10,
-                           float randomness = 90, bool fadeOut = true) {
-    return Tweens::ShakePosition(t, duration, strength, vibrato, randomness, fadeOut);
-}
-inline Tween ShakeRotation(Transform* t, float duration, const engine::Vector3& strength, int vibrato = 10,
-                           float randomness = 90, bool fadeOut = true) {
-    return Tweens::ShakeRotation(t, duration, strength, vibrato, randomness, fadeOut);
-}
-inline Tween ShakeRotation(Transform* t, float duration, float strength = 90, int vibrato = 10,
-                           float randomness = 90, bool fadeOut = true) {
-    return Tweens::ShakeRotation(t, duration, strength, vibrato, randomness, fadeOut);
-}
+// World position, whole or one axis, in world units.
+Tween Move(Transform* t, const engine::Vector3& end, float duration);
+Tween MoveX(Transform* t, float end, float duration);
+Tween MoveY(Transform* t, float end, float duration);
+Tween MoveZ(Transform* t, float end, float duration);
+// Local position, whole or one axis.
+Tween LocalMove(Transform* t, const engine::Vector3& end, float duration);
+Tween LocalMoveX(Transform* t, float end, float duration);
+Tween LocalMoveY(Transform* t, float end, float duration);
+Tween LocalMoveZ(Transform* t, float end, float duration);
+// World or local rotation to Euler angles in degrees. Relative rotations add the angles.
+Tween Rotate(Transform* t, const engine::Vector3& endEuler, float duration,
+             RotateMode mode = RotateMode::Shortest);
+Tween LocalRotate(Transform* t, const engine::Vector3& endEuler, float duration,
+                  RotateMode mode = RotateMode::Shortest);
+// Local scale: a vector, one number for all three axes, or one axis.
+Tween Scale(Transform* t, const engine::Vector3& end, float duration);
+Tween Scale(Transform* t, float end, float duration);
+Tween ScaleX(Transform* t, float end, float duration);
+Tween ScaleY(Transform* t, float end, float duration);
+Tween ScaleZ(Transform* t, float end, float duration);
 
-// Plain values through a getter and a setter; `target` (optional) owns the value.
-inline Tween Float(TweenGetter<float> get, TweenSetter<float> set, float end, float duration,
-                   const Object* target = nullptr) {
-    return Tweens::ToFloat(std::move(get), std::move(set), end, duration, target);
-}
-inline Tween Int(TweenGetter<int> get, TweenSetter<int> set, int end, float duration,
-                 const Object* target = nullptr) {
-    return Tweens::ToInt(std::move(get), std::move(set), end, duration, target);
-}
-inline Tween Vector2(TweenGetter<engine::Vector2> get, TweenSetter<engine::Vector2> set,
-                     const engine::Vector2& end, float duration, const Object* target = nullptr) {
-    return Tweens::ToVector2(std::move(get), std::move(set), end, duration, target);
-}
-inline Tween Vector3(TweenGetter<engine::Vector3> get, TweenSetter<engine::Vector3> set,
-                     const engine::Vector3& end, float duration, const Object* target = nullptr) {
-    return Tweens::ToVector3(std::move(get), std::move(set), end, duration, target);
-}
+// Shakes of the local position (strength in units) and local rotation (strength in degrees,
+// about the object's own axes) that end where they started. `vibrato` is the number of swings
+// per second; each swing turns back by 180 degrees give or take up to `randomness` degrees; with
+// `fadeOut` the swings shrink to nothing. The swings are drawn from engine::Random when the
+// shake is made. Shakes run on linear time unless given an ease.
+Tween ShakePosition(Transform* t, float duration, const engine::Vector3& strength, int vibrato = 10,
+                    float randomness = 90, bool fadeOut = true);
+Tween ShakePosition(Transform* t, float duration, float strength = 1, int vibrato = 10, float randomness = 90,
+                    bool fadeOut = true);
+Tween ShakeRotation(Transform* t, float duration, const engine::Vector3& strength, int vibrato = 10,
+                    float randomness = 90, bool fadeOut = true);
+Tween ShakeRotation(Transform* t, float duration, float strength = 90, int vibrato = 10,
+                    float randomness = 90, bool fadeOut = true);
+
+// Any value through a getter (read once, when the tween starts) and a setter (every step).
+// `target` (optional) is the object the value belongs to: Tweens::Kill finds the tween by it, and
+// its destruction kills the tween. A getter or setter that throws is reported and its tween dies.
+Tween Float(TweenGetter<float> get, TweenSetter<float> set, float end, float duration,
+            const Object* target = nullptr);
+// A float written where it lives, with no getter or setter: the quickest value tween. `value`
+// must outlive the tween; `owner`, the object it belongs to, kills the tween when it goes.
+Tween Float(float* value, float end, float duration, const Object* owner = nullptr);
+// Whole numbers: the eased value rounded to the nearest integer.
+Tween Int(TweenGetter<int> get, TweenSetter<int> set, int end, float duration,
+          const Object* target = nullptr);
+Tween Vector2(TweenGetter<engine::Vector2> get, TweenSetter<engine::Vector2> set, const engine::Vector2& end,
+              float duration, const Object* target = nullptr);
+Tween Vector3(TweenGetter<engine::Vector3> get, TweenSetter<engine::Vector3> set, const engine::Vector3& end,
+              float duration, const Object* target = nullptr);
 
 // Colour of `target` (an image, a text, a material...).
-inline Tween Color(const Object* target, TweenGetter<engine::Color> get, TweenSetter<engine::Color> set,
-                   const engine::Color& end, float duration) {
-    return Tweens::ToColor(std::move(get), std::move(set), end, duration, target);
-}
-// Alpha of `target`'s colour; the other channels are left as they are.
-inline Tween Fade(const Object* target, TweenGetter<engine::Color> get, TweenSetter<engine::Color> set,
-                  float endAlpha, float duration) {
-    return Tweens::ToAlpha(std::move(get), std::move(set), endAlpha, duration, target);
-}
+Tween Color(const Object* target, TweenGetter<engine::Color> get, TweenSetter<engine::Color> set,
+            const engine::Color& end, float duration);
+// Alpha of `target`'s colour; the other channels are read afresh every step.
+Tween Fade(const Object* target, TweenGetter<engine::Color> get, TweenSetter<engine::Color> set,
+           float endAlpha, float duration);
 // Alpha held as a number of its own (a canvas group's alpha, an audio source's volume).
-inline Tween Fade(const Object* target, TweenGetter<float> get, TweenSetter<float> set, float endAlpha,
-                  float duration) {
-    return Tweens::ToFloat(std::move(get), std::move(set), endAlpha, duration, target);
-}
+Tween Fade(const Object* target, TweenGetter<float> get, TweenSetter<float> set, float endAlpha,
+           float duration);
 // Fill amount (0 to 1) of `target`, a filled image.
-inline Tween FillAmount(const Object* target, TweenGetter<float> get, TweenSetter<float> set, float end,
-                        float duration) {
-    return Tweens::ToFloat(std::move(get), std::move(set), end, duration, target);
-}
+Tween FillAmount(const Object* target, TweenGetter<float> get, TweenSetter<float> set, float end,
+                 float duration);
 
-inline Tween DelayedCall(float delay, TweenCallback fn, bool ignoreTimeScale = true) {
-    return Tweens::DelayedCall(delay, std::move(fn), ignoreTimeScale);
-}
-inline engine::Sequence Sequence() {
-    return Tweens::NewSequence();
-}
+// Calls `fn` after `delay` seconds: of real time by default, of game time when `ignoreTimeScale`
+// is false.
+Tween DelayedCall(float delay, TweenCallback fn, bool ignoreTimeScale = true);
+// A new empty sequence, playing (Pause it to build it for later).
+engine::Sequence Sequence();
 
 } // namespace engine::DO

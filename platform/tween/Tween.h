@@ -15,6 +15,10 @@
 // A step whose time is zero (time scale 0 for a scaled tween) does nothing, not even a start.
 // Tweens created during a step (from a callback) first advance in the next step.
 //
+// Callbacks, getters and setters are the game's code: one that throws is reported with the
+// tween's object and the hook ("OnComplete", "InsertCallback", "DelayedCall"...) and the pool goes
+// on with the other tweens. A tween whose getter or setter threw dies quietly.
+//
 // Targets: a tween's target is the object it writes (the transform for transform tweens) or
 // the object given with SetTarget / the target argument. A tween whose target (or written
 // transform) is destroyed dies quietly at its next step: no value is written and no callback
@@ -82,7 +86,7 @@ enum CallbackSlot { kOnStart = 0, kOnUpdate = 1, kOnComplete = 2, kOnKill = 3 };
 } // namespace tween_detail
 
 // The settings and controls that tweens and sequences share. Setters return the handle so that
-// calls chain: Tweens::Move(t, p, 1).SetEase(Ease::OutBack).OnComplete(fn).
+// calls chain: DO::Move(t, p, 1).SetEase(Ease::OutBack).OnComplete(fn).
 template <typename Self>
 class TweenControls {
 public:
@@ -215,11 +219,12 @@ public:
 
 inline Tween::Tween(const Sequence& s) : TweenControls(s.handle()) {}
 
-// The pool of tweens and the factories. Main thread only.
+// The pool of tweens; the factories that fill it are in DO.h. Main thread only.
 class Tweens {
 public:
-    // Pre-reserves room for this many tweeners and sequences alive at once; more still work, the
-    // pool grows and says so once in the log.
+    // Pre-reserves room for this many tweeners (nested ones included) and sequences alive at
+    // once (the game sets 500 and 300). More still work: the pool grows, and the first count to
+    // pass the capacity set last says so once in the log.
     static void SetCapacity(int tweeners, int sequences);
     static int TweenerCapacity();
     static int SequenceCapacity();
@@ -240,66 +245,6 @@ public:
     static void Reset();
     // Tweeners (nested ones included) and sequences alive.
     static int ActiveCount();
-
-    // World position, whole or one axis, in world units.
-    static Tween Move(Transform* t, const Vector3& end, float duration);
-    static Tween MoveX(Transform* t, float end, float duration);
-    static Tween MoveY(Transform* t, float end, float duration);
-    static Tween MoveZ(Transform* t, float end, float duration);
-    // Local position, whole or one axis.
-    static Tween LocalMove(Transform* t, const Vector3& end, float duration);
-    static Tween LocalMoveX(Transform* t, float end, float duration);
-    static Tween LocalMoveY(Transform* t, float end, float duration);
-    static Tween LocalMoveZ(Transform* t, float end, float duration);
-    // World or local rotation to Euler angles in degrees. Relative rotations add the angles.
-    static Tween Rotate(Transform* t, const Vector3& endEuler, float duration,
-                        RotateMode mode = RotateMode::Shortest);
-    static Tween LocalRotate(Transform* t, const Vector3& endEuler, float duration,
-                             RotateMode mode = RotateMode::Shortest);
-    // Local scale: a vector, one number for all three axes, or one axis.
-    static Tween Scale(Transform* t, const Vector3& end, float duration);
-    static Tween Scale(Transform* t, float end, float duration);
-    static Tween ScaleX(Transform* t, float end, float duration);
-    static Tween ScaleY(Transform* t, float end, float duration);
-    static Tween ScaleZ(Transform* t, float end, float duration);
-
-    // Shakes of the local position (strength in units) and local rotation (strength in degrees,
-    // about the object's own axes) that end where they started. `vibrato` is the number of
-    // swings per second; each swing turns back by 180 degrees give or take up to `randomness`
-    // degrees; with `fadeOut` the swings shrink to nothing. The swings are drawn from
-    // engine::Random when the shake is made. Shakes run on linear time unless given an ease.
-    static Tween ShakePosition(Transform* t, float duration, const Vector3& strength, int vibrato = 10,
-                               float randomness = 90, bool fadeOut = true);
-    static Tween ShakePosition(Transform* t, float duration, float strength = 1, int vibrato = 10,
-                               float randomness = 90, bool fadeOut = true);
-    static Tween ShakeRotation(Transform* t, float duration, const Vector3& strength, int vibrato = 10,
-                               float randomness = 90, bool fadeOut = true);
-    static Tween ShakeRotation(Transform* t, float duration, float strength = 90, int vibrato = 10,
-                               float randomness = 90, bool fadeOut = true);
-
-    // Any value through a getter (read once, when the tween starts) and a setter (every step).
-    // `target` (optional) is the object the value belongs to: Kill finds the tween by it, and
-    // its destruction kills the tween.
-    static Tween ToFloat(TweenGetter<float> get, TweenSetter<float> set, float end, float duration,
-                         const Object* target = nullptr);
-    // Whole numbers: the eased value rounded to the nearest integer.
-    static Tween ToInt(TweenGetter<int> get, TweenSetter<int> set, int end, float duration,
-                       const Object* target = nullptr);
-    static Tween ToVector2(TweenGetter<Vector2> get, TweenSetter<Vector2> set, const Vector2& end,
-                           float duration, const Object* target = nullptr);
-    static Tween ToVector3(TweenGetter<Vector3> get, TweenSetter<Vector3> set, const Vector3& end,
-                           float duration, const Object* target = nullptr);
-    static Tween ToColor(TweenGetter<Color> get, TweenSetter<Color> set, const Color& end, float duration,
-                         const Object* target = nullptr);
-    // Only the alpha of a colour; the colour's other channels are read afresh every step.
-    static Tween ToAlpha(TweenGetter<Color> get, TweenSetter<Color> set, float endAlpha, float duration,
-                         const Object* target = nullptr);
-
-    // Calls `fn` after `delay` seconds: of real time by default, of game time when
-    // `ignoreTimeScale` is false.
-    static Tween DelayedCall(float delay, TweenCallback fn, bool ignoreTimeScale = true);
-    // A new empty sequence, playing (Pause it to build it for later).
-    static Sequence NewSequence();
 };
 
 // Hooks Tweens::Step into the engine's frame (Phase::Tweens, game and unscaled frame time) and

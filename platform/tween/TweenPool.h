@@ -1,6 +1,9 @@
-// Storage of the tween pool (internal to platform/tween). Hot per-tween state lives in one array
-// of plain records that the step walks; callbacks, accessors, curves, shake swings and sequence
-// steps live in a second array of stable elements that only tweens which have them touch.
+// Storage of the tween pool (internal to platform/tween). Every tween is one record of two cache
+// lines: the first holds all that the step of a running transform tween reads, the second the
+// setter of a value tween, its loops and its delay. Callbacks, getters, curves, shake swings and
+// sequence steps live in a second array that only tweens which have them touch. Both arrays are
+// made of fixed chunks whose elements never move, so a record or a callback stays where it is
+// while game code called from it makes new tweens.
 #pragma once
 
 #include <memory>
@@ -8,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/Fault.h"
 #include "platform/engine/Object.h"
 #include "platform/tween/Tween.h"
 
@@ -15,6 +19,9 @@ namespace engine::tween_detail {
 
 inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 inline constexpr uint8_t kAllAxes = 3;
+// Room reserved until the game sets its own capacity.
+inline constexpr int kDefaultTweeners = 200;
+inline constexpr int kDefaultSequences = 50;
 
 enum class Kind : uint8_t {
     Position,      // world position (axis: 0..2 or all)
@@ -25,6 +32,7 @@ enum class Kind : uint8_t {
     ShakePosition, // local position + swing
     ShakeRotation, // local rotation * swing
     Float,
+    FloatInPlace, // a float written where it lives, with no setter
     Int,
     Vector2,
     Vector3,
@@ -33,6 +41,10 @@ enum class Kind : uint8_t {
     Callback,   // a delayed call: no value, OnComplete at the end
     Sequence,
 };
+
+inline bool IsTransformKind(Kind k) {
+    return k <= Kind::ShakeRotation;
+}
 
 // A weak reference to an engine object by slot and generation (0: none).
 struct TargetRef {
@@ -52,6 +64,17 @@ struct TargetRef {
 
 enum CallbackBits : uint8_t { kHasStart = 1, kHasUpdate = 2, kHasComplete = 4, kHasKill = 8 };
 
+// What a fault report names when game code called by a tween throws: the component the tween
+// belongs to, the transform of a game object, or nothing.
+enum class Site : uint8_t { None, Component, GameObject };
+
+using AnySetter =
+    std::variant<std::monostate, float*, TweenSetter<float>, TweenSetter<int>, TweenSetter<engine::Vector2>,
+                 TweenSetter<engine::Vector3>, TweenSetter<engine::Color>>;
+using AnyGetter =
+    std::variant<std::monostate, TweenGetter<float>, TweenGetter<int>, TweenGetter<engine::Vector2>,
+                 TweenGetter<engine::Vector3>, TweenGetter<engine::Color>>;
+
 struct alignas(64) Core {
     // First cache line: everything a step of a running tweener reads.
     Vector4 start{0};        // start value (quaternion as x, y, z, w)
@@ -66,13 +89,13 @@ struct alignas(64) Core {
     LoopType loopType = LoopType::Restart;
     uint8_t axis = kAllAxes;
     uint8_t callbacks = 0; // CallbackBits
+    Site site = Site::None;
     bool alive : 1 = false;
     bool paused : 1 = false;
     bool started : 1 = false;
     bool delayDone : 1 = false;
     bool nested : 1 = false;
     bool useCurve : 1 = false;
-    bool easeSet : 1 = false;
     bool slerp : 1 = false;     // rotation: shortest way between two quaternions
     bool beyond360 : 1 = false; // rotation: Euler angles through their full difference
     bool relative : 1 = false;
@@ -81,17 +104,13 @@ struct alignas(64) Core {
     bool backward : 1 = false;  // a yoyo loop coming back
     bool ownTarget : 1 = false; // `target` holds the target; otherwise it is `write`
 
-    // Second line: loops, delay, identity and the sequence's own state.
+    // Second line: the setter of a value tween, the target, loops and delay.
+    AnySetter set;
     TargetRef target;  // the object Kill finds it by, when ownTarget
     int32_t loops = 1; // -1: endless
     int32_t loop = 0;  // index of the current loop
     float delay = 0;
     float delayElapsed = 0;
-    uint32_t parent = kNone; // the sequence of a nested tween
-    float seqDuration = 0;   // sequence: length of the time line
-    float lastInsert = 0;    // sequence: time of the last tween placed
-    float rendered = -1;     // sequence: time line position rendered last (-1: before the start)
-    uint32_t cursor = 0;     // sequence: steps before this index have run in the current pass
 
     // The object Kill finds this tween by.
     const TargetRef& Target() const { return ownTarget ? target : write; }
@@ -99,12 +118,6 @@ struct alignas(64) Core {
         loop = index;
         backward = loopType == LoopType::Yoyo && (index & 1);
     }
-};
-
-template <typename T>
-struct Access {
-    TweenGetter<T> get;
-    TweenSetter<T> set;
 };
 
 // One step of a sequence: a nested tween (tween != kNone) or a callback.
@@ -117,19 +130,26 @@ struct SeqItem {
     TweenCallback fn;
 };
 
-using AnyAccess = std::variant<std::monostate, Access<float>, Access<int>, Access<engine::Vector2>,
-                               Access<engine::Vector3>, Access<engine::Color>>;
+// The time line of a sequence and where its playback stands.
+struct SeqState {
+    std::vector<SeqItem> items; // sorted by start time (ties: insertion order)
+    float length = 0;           // of the time line
+    float lastInsert = 0;       // time of the last tween placed
+    float rendered = -1;        // time line position rendered last (-1: before the start)
+    uint32_t cursor = 0;        // steps before this index have run in the current pass
+};
 
 struct Cold {
     TweenCallback onStart, onUpdate, onComplete, onKill;
+    AnyGetter get;
     AnimationCurve curve;
     std::vector<engine::Vector3> swings; // shake offsets at the end of each swing; the last is zero
-    std::vector<SeqItem> items;          // sequence steps sorted by start time (ties: insertion order)
+    SeqState seq;
     std::string id;
 };
 
-// An array whose elements never move: fixed chunks of N, so a callback stored in one stays
-// where it is while new tweens are made, and neighbouring slots stay close in memory.
+// An array whose elements never move: fixed chunks of N, so that a record stays where it is
+// while new tweens are made, and neighbouring slots stay close in memory.
 template <typename T, size_t N = 256>
 class StableArray {
 public:
@@ -145,5 +165,82 @@ private:
     std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
 };
+
+struct Pool {
+    StableArray<Core> cores;
+    StableArray<Cold> cold;            // callbacks, getters, curves, swings, sequence steps
+    std::vector<uint32_t> freeSlots;   // popped from the back
+    std::vector<uint32_t> pendingFree; // killed, recycled at the end of the step
+    std::vector<uint32_t> roots;       // playing tweens not nested in a sequence, in creation order
+    bool rootsDirty = false;
+    bool stepping = false;
+    int callbackDepth = 0;
+    int liveTweeners = 0;
+    int liveSequences = 0;
+    int capTweeners = kDefaultTweeners;
+    int capSequences = kDefaultSequences;
+    bool warnedTweeners = false;
+    bool warnedSequences = false;
+};
+
+extern Pool g;
+
+inline Core* Live(Handle h) {
+    if (h.generation == 0 || h.index >= g.cores.size()) return nullptr;
+    Core& c = g.cores[h.index];
+    return c.generation == h.generation && c.alive ? &c : nullptr;
+}
+
+inline bool StillSame(uint32_t s, uint32_t gen, uint32_t ver) {
+    const Core& c = g.cores[s];
+    return c.alive && c.generation == gen && c.version == ver;
+}
+
+inline bool TargetsAlive(const Core& c) {
+    return c.write.Alive() && (!c.ownTarget || c.target.Alive());
+}
+
+inline Handle HandleOf(uint32_t s) {
+    return Handle{s, g.cores[s].generation};
+}
+
+// The component a fault of tween `s`'s game code is reported against (null when none).
+const Component* FaultSiteOf(const Core& c);
+inline const Component* FaultSite(const Core& c) {
+    return c.site == Site::None ? nullptr : FaultSiteOf(c);
+}
+
+// Runs game code `fn` for tween `s` under the fault guard: an exception is logged with the
+// tween's object and `hook`, and the pool goes on.
+template <typename F>
+[[gnu::always_inline]] inline void CallGame(uint32_t s, const char* hook, F&& fn) {
+    ++g.callbackDepth;
+    Guarded(FaultSite(g.cores[s]), hook, fn);
+    --g.callbackDepth;
+}
+
+inline void Invoke(uint32_t s, const TweenCallback& fn, const char* hook) {
+    if (fn) CallGame(s, hook, fn);
+}
+
+// The pool (TweenPool.cpp).
+uint32_t Alloc(Kind kind);
+void KillInternal(uint32_t s, bool runOnKill);
+void Flush();
+void SetTargetOf(Core& c, const Object* target);
+
+// Values (TweenValues.cpp).
+bool Startup(uint32_t s, bool silent);
+void Apply(uint32_t s, float pt);
+
+// Playback (TweenPlayback.cpp).
+void NextLoop(uint32_t s);
+void CompleteRoot(uint32_t s, bool withCallbacks);
+void KillSlot(uint32_t s, bool complete);
+
+// Sequences (TweenSequence.cpp).
+bool SeqRender(uint32_t s, float to, bool silent);
+void Rewind(uint32_t s);
+void NextSequenceLoop(uint32_t s);
 
 } // namespace engine::tween_detail

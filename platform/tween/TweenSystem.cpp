@@ -9,7 +9,7 @@ void RegisterTweenSystem() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    // Frame phase 5: after the routines' frame waits, before the animators.
+    // After the routines' frame waits, before the animators.
     Engine::AddSystem(Phase::Tweens, "tweens",
                       [] { Tweens::Step(Time::deltaTime(), Time::unscaledDeltaTime()); });
     Engine::AddResetListener([] { Tweens::Reset(); });

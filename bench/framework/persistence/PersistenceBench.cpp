@@ -62,6 +62,39 @@ void BM_StorageDateRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StorageDateRead);
 
+// A date read each time after another key changed (the store in memory, so the write is only the
+// map's): the date is not decoded again, its key's stamp is compared.
+void BM_StorageDateReadAfterAnotherKeyChanged(benchmark::State& state) {
+    storage::PreferenceStore::Instance().OpenInMemory();
+    Storage::PreviousAppCameBackTime.SetValue(DateTime::Now());
+    int seconds = 0;
+    for (auto _ : state) {
+        Storage::TotalPlaytime.SetValue(++seconds);
+        benchmark::DoNotOptimize(Storage::PreviousAppCameBackTime.Value());
+    }
+}
+BENCHMARK(BM_StorageDateReadAfterAnotherKeyChanged);
+
+// For comparison with the one above: the same write without the read.
+void BM_StorageInMemoryIntWrite(benchmark::State& state) {
+    storage::PreferenceStore::Instance().OpenInMemory();
+    int seconds = 0;
+    for (auto _ : state)
+        Storage::TotalPlaytime.SetValue(++seconds);
+}
+BENCHMARK(BM_StorageInMemoryIntWrite);
+
+// A date read each time after its own key was written: the stored text is decoded again.
+void BM_StorageDateReadAfterItsKeyChanged(benchmark::State& state) {
+    storage::PreferenceStore::Instance().OpenInMemory();
+    const DateTime now = DateTime::Now();
+    for (auto _ : state) {
+        Storage::PreviousAppCameBackTime.SetValue(now);
+        benchmark::DoNotOptimize(Storage::PreviousAppCameBackTime.Value());
+    }
+}
+BENCHMARK(BM_StorageDateReadAfterItsKeyChanged);
+
 void BM_StorageTotalPlaytimeWrite(benchmark::State& state) {
     ScratchStore store;
     int seconds = 0;

@@ -34,14 +34,34 @@ nav::BuildInput MakeLevel() {
     return input;
 }
 
+// A build from nothing: every tile voxelized (the world is cleared between rounds, which drops
+// the tiles it keeps).
 void BM_FullBuild(benchmark::State& state) {
     const nav::BuildInput level = MakeLevel();
     nav::NavWorld world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.Clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(world.Build(level));
+    }
+    state.counters["tiles"] = world.LastBuildStats().tilesTotal;
+    state.counters["reused"] = world.LastBuildStats().tilesReused;
+}
+// The CPU column counts the worker threads too: on one core it is the build's whole cost.
+BENCHMARK(BM_FullBuild)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A full build of the input the mesh was last built from, as a level load asks for more than
+// once: the tiles are copied from the last build.
+void BM_FullBuildUnchanged(benchmark::State& state) {
+    const nav::BuildInput level = MakeLevel();
+    nav::NavWorld world;
+    world.Build(level);
     for (auto _ : state)
         benchmark::DoNotOptimize(world.Build(level));
-    state.counters["tiles"] = world.LastBuildStats().tilesTotal;
+    state.counters["reused"] = world.LastBuildStats().tilesReused;
 }
-BENCHMARK(BM_FullBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullBuildUnchanged)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A 6 x 6 m building appears (a build site unlocks) and the mesh is patched; the building is
 // removed again outside the timing so every iteration sees the same change.

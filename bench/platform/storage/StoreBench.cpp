@@ -110,6 +110,51 @@ void BM_SaveFileSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFileSave);
 
+// What a launch pays for the stores: both opened (on a new data folder, or on the files of an
+// earlier session) and their first writes, as the game makes them at start. The closes are not
+// timed.
+void OpenBothAndWrite(const fs::path& dir, storage::PreferenceStore& prefs, storage::SaveFile& save) {
+    prefs.Open(dir);
+    save.Open(dir);
+    prefs.SetInt("first_game_launch", 0);
+    save.Save("player_data", Record(1));
+}
+
+void BM_OpenNewDataFolder(benchmark::State& state) {
+    ScratchDir root;
+    int n = 0;
+    for (auto _ : state) {
+        storage::PreferenceStore prefs;
+        storage::SaveFile save;
+        OpenBothAndWrite(root.Path() / std::to_string(n++), prefs, save);
+        state.PauseTiming();
+        prefs.Close();
+        save.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenNewDataFolder)->Unit(benchmark::kMillisecond);
+
+void BM_OpenEarlierSession(benchmark::State& state) {
+    ScratchDir dir;
+    {
+        storage::PreferenceStore prefs;
+        storage::SaveFile save;
+        OpenBothAndWrite(dir.Path(), prefs, save);
+        Fill(prefs);
+    }
+    for (auto _ : state) {
+        storage::PreferenceStore prefs;
+        storage::SaveFile save;
+        OpenBothAndWrite(dir.Path(), prefs, save);
+        state.PauseTiming();
+        prefs.Close();
+        save.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenEarlierSession)->Unit(benchmark::kMillisecond);
+
 void BM_SaveFileLoad(benchmark::State& state) {
     ScratchDir dir;
     storage::SaveFile file;

@@ -124,6 +124,25 @@ void BM_PoolFloat(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolFloat)->Unit(benchmark::kMicrosecond);
 
+// The pool: plain float tweens written in place into the array, with no setter.
+void BM_PoolFloatInPlace(benchmark::State& state) {
+    const std::vector<Work> work = MakeWork();
+    Engine::Reset();
+    Tweens::Reset();
+    Tweens::SetCapacity(kTweens, 10);
+    std::vector<float> values(work.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+        values[i] = work[i].from.x;
+        DO::Float(&values[i], work[i].to.x, work[i].seconds).SetLoops(-1, LoopType::Yoyo);
+    }
+    Tweens::Step(kFrame, kFrame);
+    for (auto _ : state)
+        Tweens::Step(kFrame, kFrame);
+    benchmark::DoNotOptimize(values.data());
+    Finish(state);
+}
+BENCHMARK(BM_PoolFloatInPlace)->Unit(benchmark::kMicrosecond);
+
 // tweeny: one-value tweens stepped one frame, each written into the array.
 void BM_TweenyFloat(benchmark::State& state) {
     const std::vector<Work> work = MakeWork();

@@ -119,5 +119,70 @@ TEST_F(DateTimePropertyTest, SecondWriteIsReadBack) {
     EXPECT_EQ(stamp.Value(), Date(2024, 5, 2, 11, 0, 0, DateTimeKind::Local));
 }
 
+// Ways a date's key changes in the store behind a property that has already read it.
+struct ChangeCase {
+    const char* name;
+    void (*change)(storage::PreferenceStore& store);
+    // The date the property reads afterwards.
+    DateTime expected;
+};
+
+const DateTime kFirst(638460918150000000, DateTimeKind::Utc);
+const DateTime kSecond(638460918160000000, DateTimeKind::Utc);
+
+const ChangeCase kChangeCases[] = {
+    {"AnotherPropertyOnTheKey",
+     [](storage::PreferenceStore&) { DateTimeProperty("PreviousAppCameBackTime", kDefault).SetValue(kSecond); },
+     kSecond},
+    {"TextWrittenToTheStore",
+     [](storage::PreferenceStore& store) {
+         store.SetString("PreviousAppCameBackTime", std::to_string(*kSecond.ToBinary()));
+     },
+     kSecond},
+    {"IntegerWrittenToTheStore", [](storage::PreferenceStore& store) { store.SetInt("PreviousAppCameBackTime", 5); },
+     kDefault},
+    {"KeyDeleted", [](storage::PreferenceStore& store) { store.DeleteKey("PreviousAppCameBackTime"); }, kDefault},
+    {"EveryKeyDeleted", [](storage::PreferenceStore& store) { store.DeleteAll(); }, kDefault},
+    {"StoreReopened", [](storage::PreferenceStore& store) { store.OpenInMemory(); }, kDefault},
+    {"OtherKeysWritten",
+     [](storage::PreferenceStore& store) {
+         store.SetInt("level_total", 4);
+         store.DeleteKey("UserId");
+     },
+     kFirst},
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DateTimePropertyChangeTest : public DateTimePropertyTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(DateTimePropertyChangeTest, ReadAfterTheStoreChangesIsTheStoresValue) {
+    const DateTimeProperty date("PreviousAppCameBackTime", kDefault);
+    store.SetString("PreviousAppCameBackTime", std::to_string(*kFirst.ToBinary()));
+    ASSERT_EQ(date.Value(), kFirst);
+    ASSERT_EQ(date.Value(), kFirst);
+
+    GetParam().change(store);
+    EXPECT_EQ(date.Value(), GetParam().expected);
+    EXPECT_EQ(date.Value(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DateTimePropertyChangeTest, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DateTimePropertyTest, LocalDateReadAgainAfterTheZoneChangesIsInTheNewZone) {
+    // 2024-01-01 00:00 UTC, stored as a local date.
+    const DateTimeProperty date("stamp", kDefault);
+    store.SetString("stamp", "-8584975396854775808");
+    {
+        ScopedTimeZone zone("<+02>-2");
+        EXPECT_EQ(date.Value(), Date(2024, 1, 1, 2, 0, 0, DateTimeKind::Local));
+    }
+    ScopedTimeZone zone("<-11>11");
+    EXPECT_EQ(date.Value(), Date(2023, 12, 31, 13, 0, 0, DateTimeKind::Local));
+}
+
 } // namespace
 } // namespace Orvane::PersistenceStorage

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
+#include "platform/nav/NavTileBuild.h"
 #include "tests/platform/nav/NavTestLevels.h"
 
 namespace {
@@ -284,6 +287,99 @@ TEST(NavWorldTest, BrokenRebuildKeepsTheMeshAndClearDropsIt) {
     EXPECT_FALSE(world.SamplePosition({10.0f, 0.0f, 10.0f}, 0.5f, nav::AllAreas, hit));
     EXPECT_TRUE(world.Rebuild(FlatGround())) << "a rebuild without a mesh builds it";
     EXPECT_TRUE(world.SamplePosition({10.0f, 0.0f, 10.0f}, 0.5f, nav::AllAreas, hit));
+}
+
+// What a mesh answers, for comparing two meshes: paths between points across the ground and the
+// nearest mesh points to a few spots.
+std::vector<glm::vec3> Answers(const nav::NavWorld& world) {
+    std::vector<glm::vec3> out;
+    const glm::vec3 points[] = {{1.0f, 0.0f, 1.0f},
+                                {29.0f, 0.0f, 29.0f},
+                                {5.0f, 0.0f, 25.0f},
+                                {20.5f, 0.0f, 19.0f},
+                                {26.0f, 0.0f, 4.0f}};
+    std::vector<glm::vec3> corners;
+    for (const glm::vec3& a : points)
+        for (const glm::vec3& b : points) {
+            out.push_back(glm::vec3(static_cast<float>(world.FindPath(a, b, corners)), 0, 0));
+            out.insert(out.end(), corners.begin(), corners.end());
+        }
+    for (const glm::vec3& a : points) {
+        nav::NavMeshHit hit;
+        world.SamplePosition(a, 3.0f, nav::AllAreas, hit);
+        out.push_back(hit.position);
+    }
+    return out;
+}
+
+TEST(NavWorldTest, ABuildCopiesTheTilesWhoseInputItSawBeforeAndMakesTheSameMesh) {
+    nav::BuildInput level = FlatGround();
+    level.AddObstacle(nav::Obstacle::Box({5.0f, 1.0f, 5.0f}, {1.0f, 1.0f, 1.0f}));
+    level.AddObstacle(nav::Obstacle::Cylinder({25.0f, 1.0f, 5.0f}, 1.0f, 2.0f));
+    nav::BuildInput withHouse = level;
+    withHouse.AddObstacle(nav::Obstacle::Box({20.0f, 1.5f, 20.0f}, {1.5f, 1.5f, 1.5f}));
+    nav::BuildInput moved = level;
+    moved.obstacles[0].center.x += 0.3f;
+    nav::BuildInput wider = level;
+    wider.agent.radius = 0.6f;
+
+    struct Case {
+        const char* name;
+        const nav::BuildInput* input;
+        bool allReused;  // every tile copied
+        bool someReused; // at least one tile copied
+    };
+    // One world builds them in this order; each is checked against a world that builds it fresh.
+    const Case cases[] = {
+        {"the first build", &level, false, false},
+        {"the same input again", &level, true, true},
+        {"a house on a few tiles", &withHouse, false, true},
+        {"back to the first input", &level, true, true},
+        {"the house again", &withHouse, true, true},
+        {"an obstacle moved", &moved, false, true},
+        {"other agent settings", &wider, false, false},
+        {"the first input after other settings", &level, false, false},
+    };
+    nav::NavWorld world;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t revision = world.Revision();
+        ASSERT_TRUE(world.Build(*c.input));
+        const nav::BuildStats stats = world.LastBuildStats();
+        EXPECT_GT(world.Revision(), revision) << "agents plan again after every build";
+        EXPECT_EQ(stats.tilesReused == stats.tilesTotal, c.allReused);
+        EXPECT_EQ(stats.tilesReused > 0, c.someReused);
+        nav::NavWorld fresh;
+        ASSERT_TRUE(fresh.Build(*c.input));
+        EXPECT_EQ(fresh.LastBuildStats().tilesReused, 0);
+        EXPECT_EQ(Answers(world), Answers(fresh));
+    }
+    world.Clear();
+    ASSERT_TRUE(world.Build(level));
+    EXPECT_EQ(world.LastBuildStats().tilesReused, 0) << "a cleared world keeps no tiles";
+}
+
+TEST(NavWorldTest, BuildThreadsFollowTheCpusTheProcessMayUse) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    EXPECT_EQ(nav::build::UsableCpus(), 1u);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    EXPECT_EQ(nav::build::UsableCpus(), static_cast<std::size_t>(CPU_COUNT(&saved)));
+
+    struct Case {
+        std::size_t tiles, cpus, workers;
+    };
+    const Case cases[] = {{100, 1, 1}, {100, 4, 4}, {100, 64, 50}, {7, 8, 1}, {8, 8, 4}, {30, 15, 15}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nav::build::WorkersFor(c.tiles, c.cpus), c.workers)
+            << c.tiles << " tiles, " << c.cpus << " cpus";
 }
 
 } // namespace

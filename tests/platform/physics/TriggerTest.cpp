@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PhysicsTestSupport.h"
+#include "platform/engine/Log.h"
 
 namespace physics_test {
 namespace {
@@ -98,6 +100,52 @@ TEST_F(TriggerTest, ContactsNeedARigidBodyOnOneOfTheTwoColliders) {
         Record(other);
         Step();
         EXPECT_EQ(!Take().empty(), c.reports);
+    }
+}
+
+// A behaviour whose trigger hook throws: a fault of the game's code.
+class ThrowingPad : public Behaviour {
+public:
+    std::string throwIn;
+
+protected:
+    void OnTriggerEnter(Collider&) override { Throw("Enter"); }
+    void OnTriggerStay(Collider&) override { Throw("Stay"); }
+    void OnTriggerExit(Collider&) override { Throw("Exit"); }
+
+private:
+    void Throw(const std::string& hook) {
+        if (hook == throwIn) throw std::runtime_error("broken " + hook);
+    }
+};
+
+TEST_F(TriggerTest, AThrowingTriggerHookIsReportedAndTheOthersStillGetTheirCallbacks) {
+    const char* const hooks[] = {"Enter", "Stay", "Exit"};
+    for (const char* hook : hooks) {
+        SCOPED_TRACE(hook);
+        Engine::Reset();
+        Engine::CreateScene("Test");
+        log.clear();
+        LogCapture faults;
+        // The throwing behaviour comes first on its pad; a recorder after it, a second pad and the
+        // player must hear everything all the same.
+        GameObject* broken = Make("Broken", {0, 0, 0});
+        Box(broken, {2, 1, 2}, /*trigger=*/true);
+        broken->AddComponent<ThrowingPad>()->throwIn = hook;
+        Record(broken);
+        Pad("Pad", {0, 0, 0});
+        GameObject* player = Player({5, 0, 0});
+        Step();
+        player->transform()->SetPosition({0.5f, 0, 0});
+        Step(2);
+        player->transform()->SetPosition({5, 0, 0});
+        Step();
+        EXPECT_EQ(Take(), (Log{"Broken.Enter(Player)", "Player.Enter(Broken)", "Pad.Enter(Player)",
+                               "Player.Enter(Pad)", "Broken.Stay(Player)", "Player.Stay(Broken)",
+                               "Pad.Stay(Player)", "Player.Stay(Pad)", "Broken.Exit(Player)",
+                               "Player.Exit(Broken)", "Pad.Exit(Player)", "Player.Exit(Pad)"}));
+        EXPECT_EQ(faults.Count("Exception in "), 1u);
+        EXPECT_TRUE(faults.Contains(std::string("Broken OnTrigger") + hook + ": broken " + hook));
     }
 }
 

@@ -39,6 +39,26 @@ TEST_F(TweenPoolTest, CapacityIsReservedAndExceedingItGrowsThePoolWithOneLogLine
     EXPECT_EQ(Tweens::ActiveCount(), 0); // empty sequences end at their first step
 }
 
+TEST_F(TweenPoolTest, TheWarningSpeaksOfTheCapacitySetLast) {
+    // Tweens made before the game's settings apply pass the default capacity; the capacity the
+    // game then sets warns again only when it is really passed.
+    Transform* t = Make("A");
+    LogCapture capture;
+    Tweens::SetCapacity(2, 1);
+    for (int i = 0; i < 3; ++i)
+        DO::LocalMoveX(t, 1, 1);
+    EXPECT_EQ(capture.Count("more than 2 tweeners"), 1u);
+    Tweens::SetCapacity(5, 1);
+    EXPECT_EQ(Tweens::TweenerCapacity(), 5);
+    for (int i = 0; i < 2; ++i)
+        DO::LocalMoveX(t, 1, 1);
+    EXPECT_EQ(capture.lines.size(), 1u) << "five alive: the capacity is not passed";
+    DO::LocalMoveX(t, 1, 1);
+    DO::LocalMoveX(t, 1, 1);
+    EXPECT_EQ(capture.Count("Tweens: more than 5 tweeners alive at once"), 1u);
+    EXPECT_EQ(capture.lines.size(), 2u);
+}
+
 TEST_F(TweenPoolTest, NestedTweensCountAsTweeners) {
     Tweens::SetCapacity(2, 1);
     Transform* t = Make("A");

@@ -370,11 +370,11 @@ TEST_F(TweenerTest, RelativeRotationAddsTheAnglesAndWorldRotationHonoursTheParen
     parent->SetRotation(Quat::Euler(0, 90, 0));
     Transform* t = Make("Child");
     t->SetParent(parent, false);
-    Tweens::LocalRotate(t, Vector3(0, 720, 0), 1).SetRelative().SetEase(Ease::Linear);
+    DO::LocalRotate(t, Vector3(0, 720, 0), 1).SetRelative().SetEase(Ease::Linear);
     Step(0.125f);
     ExpectRotation(t->localRotation(), Quat::Euler(0, 90, 0));
     Step(0.875f);
-    Tweens::Rotate(t, Vector3(0, 45, 0), 0.1f);
+    DO::Rotate(t, Vector3(0, 45, 0), 0.1f);
     Step(0.1f);
     ExpectRotation(t->rotation(), Quat::Euler(0, 45, 0));
     ExpectRotation(t->localRotation(), Quat::Euler(0, -45, 0));
@@ -408,6 +408,31 @@ TEST_F(TweenerTest, ValueTweensOfEveryKind) {
     EXPECT_EQ(v2, engine::Vector2(2, 4));
     EXPECT_EQ(v3, engine::Vector3(1, 2, 3));
     EXPECT_EQ(col, engine::Color(1, 0.5f, 0, 1));
+}
+
+TEST_F(TweenerTest, FloatsWrittenInPlaceTweenLikeSetterFloatsAndDieWithTheirOwner) {
+    GameObject* owner = GameObject::Create("Group");
+    float inPlace = 1, viaSetter = 1, relative = 1, orphan = 0;
+    DO::Float(&inPlace, 3, 1, owner).SetEase(Ease::InOutSine);
+    DO::Float([&] { return viaSetter; }, [&](float v) { viaSetter = v; }, 3, 1).SetEase(Ease::InOutSine);
+    DO::Float(&relative, 2, 1).SetRelative().SetLoops(2, LoopType::Yoyo);
+    Step(0.3f);
+    EXPECT_EQ(inPlace, viaSetter); // the same value, to the bit
+    EXPECT_GT(inPlace, 1);
+    Step(0.7f);
+    EXPECT_EQ(inPlace, 3);
+    EXPECT_EQ(relative, 3);
+    Step(1.0f);
+    EXPECT_EQ(relative, 1);
+    Tween dies = DO::Float(&orphan, 1, 1, owner).SetEase(Ease::Linear);
+    Step(0.5f);
+    LogCapture capture;
+    DestroyNow(owner);
+    Step(0.25f);
+    EXPECT_FALSE(dies.IsActive());
+    EXPECT_EQ(orphan, 0.5f) << "nothing written once its owner is gone";
+    EXPECT_TRUE(capture.lines.empty());
+    EXPECT_FALSE(DO::Float(static_cast<float*>(nullptr), 1, 1).IsActive());
 }
 
 TEST_F(TweenerTest, FadeChangesOnlyTheAlphaOfAColour) {

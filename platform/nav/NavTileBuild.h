@@ -1,0 +1,83 @@
+// The tile pipeline behind NavWorld: a build input checked and sorted into tiles, the voxel
+// pipeline of one tile, and the fan-out of a build's tiles over the CPUs the process may use.
+// Not part of the module's interface.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/nav/NavBuildInput.h"
+
+namespace nav::build {
+
+inline constexpr int kMaxTileBits = 14; // at most 16384 tiles, leaving 8 bits of polygon index
+
+inline bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The tile grid and the voxel sizes of one input.
+struct Layout {
+    glm::vec3 bmin{0.0f};
+    glm::vec3 bmax{0.0f};
+    int tilesX = 0;
+    int tilesZ = 0;
+    float tileWorld = 0.0f; // m along a tile side
+    int walkableHeight = 0; // vx
+    int walkableClimb = 0;  // vx
+    int walkableRadius = 0; // vx
+    int border = 0;         // vx of margin each tile is built with so that neighbours meet seamlessly
+};
+
+// An obstacle reduced to what the voxel marking needs.
+struct PreparedObstacle {
+    ObstacleShape shape = ObstacleShape::Box;
+    bool axisAligned = false;
+    float hmin = 0.0f; // lowest floor it blocks: an agent standing there would reach into it
+    float hmax = 0.0f; // highest floor it blocks
+    glm::vec2 xzMin{0.0f};
+    glm::vec2 xzMax{0.0f};
+    std::array<float, 8 * 3> footprint{}; // convex outline on the ground (x, y, z per point)
+    int footprintCount = 0;
+    std::uint64_t hash = 0;
+};
+
+// An input checked and sorted into tiles.
+struct Prepared {
+    Layout layout;
+    std::vector<float> triVerts;         // 9 floats per triangle
+    std::vector<unsigned char> triAreas; // voxel area per triangle: area + 1, or null when too steep
+    std::vector<PreparedObstacle> obstacles;
+    std::vector<std::vector<int>> tileTris; // triangles touching each tile's build box
+    std::vector<std::vector<int>> tileObstacles;
+    std::vector<std::uint64_t> tileHashes;
+};
+
+struct TileResult {
+    unsigned char* data = nullptr; // owned (dtAlloc) until handed to the mesh
+    int size = 0;
+    bool ok = true;
+};
+
+// Checks the input and sorts its triangles and obstacles into the tiles whose build box they
+// touch; false when it is malformed or has no ground.
+bool Prepare(const BuildInput& in, Prepared& p);
+
+// Runs the voxel pipeline for one tile; data stays null for a tile without polygons.
+TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex);
+
+// Builds the listed tiles (results in the same order), on as many threads as WorkersFor allows.
+std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox,
+                                   const std::vector<int>& tiles);
+
+// The CPUs the process may run on (its affinity mask, as `taskset` sets it), at least 1.
+std::size_t UsableCpus();
+
+// Threads for building `tiles` tiles with `cpus` CPUs to run on: the calling thread alone for a
+// few tiles or one CPU, else one per CPU and no more than one per two tiles.
+std::size_t WorkersFor(std::size_t tiles, std::size_t cpus);
+
+} // namespace nav::build

@@ -1,0 +1,230 @@
+// The fixed step: each body's velocities and contacts, the solve of four bodies' contacts side by
+// side, and the body's new placement and sleep count.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Types.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldDetail.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+void Constrain(RigidbodyConstraints c, Vector3& v, Vector3& w) {
+    if (c == RigidbodyConstraints::None) return;
+    if (HasFlag(c, RigidbodyConstraints::FreezePositionX)) v.x = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezePositionY)) v.y = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezePositionZ)) v.z = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezeRotationX)) w.x = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezeRotationY)) w.y = 0;
+    if (HasFlag(c, RigidbodyConstraints::FreezeRotationZ)) w.z = 0;
+}
+
+// R D Rᵀ for a diagonal D: the inverse inertia in world axes of a body turned by R.
+glm::mat3 WorldInverseInertia(const glm::mat3& R, const Vector3& d) {
+    const Vector3 a = R[0] * d.x, b = R[1] * d.y, c = R[2] * d.z;
+    return glm::mat3(a * R[0].x + b * R[1].x + c * R[2].x, a * R[0].y + b * R[1].y + c * R[2].y,
+                     a * R[0].z + b * R[1].z + c * R[2].z);
+}
+
+// Cache lines of a Rigidbody that a step reads when it has no pending force: through the last
+// remembered contact impulse.
+constexpr size_t kBodyStepLines = 11;
+
+} // namespace
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0)) return;
+    ++stepCount_;
+    SyncTransforms();
+    ownStamps_ = 0;
+    ownExact_ = true;
+    // Bodies that touch something wait in a group until it is full, then their contacts are solved
+    // side by side, one body to a lane of the same instructions: each solve is a long chain of
+    // dependent sums, and four chains then cost about what one does. Bodies do not touch each other,
+    // so the order changes no result.
+    size_t grouped = 0;
+    const size_t n = bodies_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The bodies are scattered in memory: ask early for the fields a step reads (up to the
+        // remembered impulses) of the body four ahead, then, two ahead, for what those fields
+        // point to: its transform and the proxies of its colliders.
+        if (i + 4 < n) {
+            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 4]);
+            for (size_t line = 0; line < kBodyStepLines; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
+        if (i + 2 < n) {
+            const Rigidbody& next = *bodies_[i + 2];
+            __builtin_prefetch(next.poseTransform_);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.poseTransform_) + 64);
+            for (uint32_t id : next.proxies_) {
+                const char* p = reinterpret_cast<const char*>(&proxies_[id]);
+                for (size_t line = 0; line < 6; ++line)
+                    __builtin_prefetch(p + 64 * line);
+            }
+        }
+        BodyStep& b = group_[grouped];
+        b.contacts = solver_.get() + grouped * kMaxContacts;
+        b.lane = grouped;
+        if (!BeginStep(*bodies_[i], dt, b)) continue;
+        if (b.count == 0) {
+            FinishStep(b, dt);
+        } else if (++grouped == kGroup) {
+            SolveGroup(grouped);
+            for (size_t k = 0; k < grouped; ++k)
+                FinishStep(group_[k], dt);
+            grouped = 0;
+        }
+    }
+    if (grouped > 0) {
+        SolveGroup(grouped);
+        for (size_t k = 0; k < grouped; ++k)
+            FinishStep(group_[k], dt);
+    }
+    // When every stamp handed out since the sync above went to a body's own childless transform
+    // whose colliders were all placed with it, no collider is behind its transform.
+    if (ownExact_ && Transform::LastChangeStamp() - syncedStamp_ == ownStamps_) {
+        syncedStamp_ = Transform::LastChangeStamp();
+        movedOwn_ = false;
+    }
+    SyncTransforms();
+    CoolHot();
+    UpdateTriggers();
+}
+
+bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
+    if (rb.isKinematic_) {
+        if (rb.pending_) rb.ClearPendingForces();
+        return false;
+    }
+    if (rb.sleeping_) {
+        if (!rb.HasPendingForces()) return false;
+        WakeBody(rb);
+    }
+    Transform* t = rb.poseTransform_;
+    b.rb = &rb;
+    b.t = t;
+    if (rb.poseKnown_ && t->changeStamp() == rb.poseStamp_) {
+        b.x = rb.posePosition_;
+        b.q = rb.poseRotation_;
+        b.R = rb.poseAxes_;
+    } else {
+        b.x = t->position();
+        b.q = t->rotation();
+        b.R = glm::mat3_cast(b.q);
+    }
+    const float mass = std::max(rb.mass_, 1e-7f), invMass = 1.0f / mass;
+    b.invMass = invMass;
+
+    // Inertia of the first solid collider the body carries, about the body's axes; without one,
+    // that of a ball of 0.5 m. Worked out in world axes only when a torque or a contact needs it.
+    Vector3 unit(0.1f);
+    for (uint32_t id : rb.proxies_)
+        if (!proxies_[id].isTrigger) {
+            unit = proxies_[id].unitInertia;
+            break;
+        }
+    b.unit = unit;
+    const Vector3 invLocal =
+        ToVector(Quotients(Lanes{1, 1, 1, 1}, ToLanes(glm::max(unit * mass, Vector3(1e-9f)))));
+    glm::mat3 invInertia(0.0f);
+    bool inertiaKnown = false;
+
+    // Velocities: gravity, then what was added since the last step, then drag.
+    Vector3 v = rb.velocity_, w = rb.angularVelocity_;
+    if (rb.useGravity_) v += Physics::gravity * dt;
+    if (rb.pending_) {
+        invInertia = WorldInverseInertia(b.R, invLocal);
+        inertiaKnown = true;
+        v += rb.force_ * (invMass * dt) + rb.acceleration_ * dt + rb.impulse_ * invMass + rb.velocityChange_;
+        w += invInertia * (rb.torque_ * dt + rb.angularImpulse_) + rb.angularAcceleration_ * dt +
+             rb.angularVelocityChange_;
+        rb.ClearPendingForces();
+    }
+    v *= std::max(0.0f, 1.0f - rb.drag_ * dt);
+    w *= std::max(0.0f, 1.0f - rb.angularDrag_ * dt);
+    if (const float s2 = SqrMagnitude(w); s2 > kMaxAngularVelocity * kMaxAngularVelocity)
+        w *= kMaxAngularVelocity / std::sqrt(s2);
+    Constrain(rb.constraints_, v, w);
+
+    // Contacts with static and kinematic colliders.
+    b.count = 0;
+    GatherContacts(rb, b.x, v, w, dt);
+    if (gathered_ > 0) {
+        if (!inertiaKnown) invInertia = WorldInverseInertia(b.R, invLocal);
+        b.invInertia = LaneMatrix(invInertia);
+        b.v = ToLanes(v);
+        b.w = ToLanes(w);
+        SetUpContacts(b, dt);
+    } else {
+        rb.remembered_ = 0;
+        b.v = ToLanes(v);
+        b.w = ToLanes(w);
+    }
+    return true;
+}
+
+void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
+    Rigidbody& rb = *b.rb;
+    Vector3 correction(0);
+    bool touching = false;
+    if (b.count > 0) touching = EndContacts(b, correction);
+    Vector3 v = ToVector(b.v), w = ToVector(b.w);
+    if (touching) w *= std::max(0.0f, 1.0f - kContactAngularDamping * dt);
+    Vector3 unused(0);
+    Constrain(rb.constraints_, v, w);
+    Constrain(rb.constraints_, correction, unused);
+
+    // Placement.
+    Transform* t = b.t;
+    const Vector3 x = b.x + (v * dt + correction);
+    Quaternion q = b.q;
+    glm::mat3 axes = b.R;
+    if (SqrMagnitude(w) > 0) {
+        const Quaternion spin(0, w.x, w.y, w.z);
+        q = glm::normalize(q + spin * q * (0.5f * dt));
+        axes = glm::mat3_cast(q);
+    }
+    const uint64_t before = Transform::LastChangeStamp();
+    t->SetPositionAndRotation(x, q);
+    movedOwn_ = true;
+    if (rb.soleBody_ && t->childCount() == 0)
+        ownStamps_ += Transform::LastChangeStamp() - before;
+    else
+        ownExact_ = false;
+    rb.posePosition_ = x;
+    rb.poseRotation_ = q;
+    rb.poseAxes_ = axes;
+    rb.poseStamp_ = t->changeStamp();
+    rb.poseKnown_ = true;
+    rb.velocity_ = v;
+    rb.angularVelocity_ = w;
+    // Bring its colliders along now, so the next sync does not take this move for someone else's. A
+    // root body's own colliders are placed from the pose it was just given.
+    const bool root = !t->parent();
+    for (size_t k = rb.proxies_.size(); k-- > 0;) {
+        if (k >= rb.proxies_.size()) continue;
+        const uint32_t id = rb.proxies_[k];
+        if (root && proxies_[id].transform == t)
+            PlaceOwn(id, x, axes);
+        else
+            Refresh(id, /*ownMove=*/true);
+    }
+
+    // Sleep once slow for a while: kinetic energy per kilogram, the spin's share by the inertia.
+    const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
+    const Vector3 wl = glm::transpose(b.R) * w;
+    const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
+    if (resting && energy < kSleepEnergy) {
+        if (++rb.quietSteps_ >= kStepsToSleep) SleepBody(rb);
+    } else {
+        rb.quietSteps_ = 0;
+    }
+}
+} // namespace engine

@@ -1,0 +1,167 @@
+// Playback: the step of every playing tween, loops, the end of a tween, Complete and Kill.
+#include <algorithm>
+
+#include "platform/tween/TweenValues.h"
+
+namespace engine {
+
+namespace tween_detail {
+
+namespace {
+
+// A step never runs more loops of one tween than this; the rest of its time is dropped (only a
+// tiny loop under a long frame gets there).
+constexpr int kMaxLoopsPerStep = 1000;
+
+bool RenderAt(uint32_t s, float pos, uint32_t gen, uint32_t ver) {
+    Core& c = g.cores[s];
+    c.pos = pos;
+    const float pt = c.backward ? c.duration - pos : pos;
+    if (c.kind == Kind::Sequence) return SeqRender(s, pt, false) && StillSame(s, gen, ver);
+    Apply(s, pt);
+    return StillSame(s, gen, ver);
+}
+
+// End of the last loop: OnUpdate, OnComplete, then the kill (unless a callback restarted it).
+void Finish(uint32_t s, bool silent) {
+    Core& c = g.cores[s];
+    c.finishing = true;
+    const uint32_t gen = c.generation;
+    const uint32_t ver = c.version;
+    if (!silent && (c.callbacks & kHasUpdate)) {
+        Invoke(s, g.cold[s].onUpdate, "OnUpdate");
+        if (!StillSame(s, gen, ver)) return;
+    }
+    if (!silent && (c.callbacks & kHasComplete)) {
+        Invoke(s, g.cold[s].onComplete, c.kind == Kind::Callback ? "DelayedCall" : "OnComplete");
+        if (!StillSame(s, gen, ver)) return;
+    }
+    KillInternal(s, true);
+}
+
+// Every step of a root tween but the common one: the delay, the start, loop ends, the end.
+void RootAdvance(uint32_t s, float dt) {
+    Core& c = g.cores[s];
+    if (dt <= 0) return;
+    if (!c.delayDone) {
+        c.delayElapsed += dt;
+        if (c.delayElapsed < c.delay) return;
+        dt = c.delayElapsed - c.delay;
+        c.delayDone = true;
+    }
+    if (!c.started && !Startup(s, false)) return;
+    const uint32_t gen = c.generation;
+    const uint32_t ver = c.version;
+    for (int guard = 0;; ++guard) {
+        const float dur = c.duration;
+        const float to = c.pos + dt;
+        if (dur > 0 && to < dur) {
+            if (!RenderAt(s, to, gen, ver)) return;
+            break;
+        }
+        const bool last = c.loops >= 0 && c.loop + 1 >= std::max(c.loops, 1);
+        if (dur <= 0 || last) {
+            if (RenderAt(s, dur, gen, ver)) Finish(s, false);
+            return;
+        }
+        if (!RenderAt(s, dur, gen, ver)) return;
+        dt = guard < kMaxLoopsPerStep ? to - dur : 0.0f;
+        NextLoop(s);
+    }
+    if (c.callbacks & kHasUpdate) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
+}
+
+} // namespace
+
+void NextLoop(uint32_t s) {
+    Core& c = g.cores[s];
+    c.SetLoop(c.loop + 1);
+    c.pos = 0;
+    if (c.kind == Kind::Sequence) NextSequenceLoop(s);
+}
+
+void CompleteRoot(uint32_t s, bool withCallbacks) {
+    Core& c = g.cores[s];
+    if (!c.alive || c.nested || c.loops < 0 || c.finishing) return;
+    ++c.version;
+    if (!TargetsAlive(c)) return KillInternal(s, false);
+    const bool silent = !withCallbacks;
+    const uint32_t gen = c.generation;
+    if (!c.started && !Startup(s, silent)) return;
+    const uint32_t ver = c.version;
+    if (c.kind == Kind::Sequence) {
+        for (;;) {
+            c.pos = c.duration;
+            const float end = c.backward ? 0.0f : c.duration;
+            if (!SeqRender(s, end, silent) || !StillSame(s, gen, ver)) return;
+            if (c.loop + 1 >= std::max(c.loops, 1)) break;
+            NextLoop(s);
+        }
+    } else {
+        c.SetLoop(std::max(c.loops, 1) - 1);
+        c.pos = c.duration;
+        Apply(s, c.backward ? 0.0f : c.duration);
+        if (!StillSame(s, gen, ver)) return;
+    }
+    Finish(s, silent);
+}
+
+void KillSlot(uint32_t s, bool complete) {
+    Core& c = g.cores[s];
+    if (!c.alive) return;
+    if (complete && !c.nested && c.loops >= 0 && !c.finishing) {
+        const uint32_t gen = c.generation;
+        CompleteRoot(s, true);
+        // A callback may have restarted it; Kill still means killed.
+        if (c.alive && c.generation == gen) KillInternal(s, true);
+        return;
+    }
+    KillInternal(s, true);
+}
+
+} // namespace tween_detail
+
+using namespace tween_detail;
+
+void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
+    if (g.stepping) return;
+    g.stepping = true;
+    const size_t n = g.roots.size();                       // tweens made by callbacks wait for the next step
+    for (size_t i = 0; i < n && i < g.roots.size(); ++i) { // a callback may even reset the pool
+        const uint32_t s = g.roots[i];
+        Core& c = g.cores[s];
+        if (!c.alive || c.nested) continue;
+        // The written transform is found once: alive, and then written through.
+        Object* w = nullptr;
+        if (c.write.IsSet()) {
+            w = ObjectTable::Resolve(c.write.index, c.write.generation);
+            if (!w) {
+                KillInternal(s, false);
+                continue;
+            }
+        }
+        if (c.ownTarget && !c.target.Alive()) {
+            KillInternal(s, false);
+            continue;
+        }
+        if (c.paused) continue;
+        const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
+        // Most tweens on most steps: a started tweener in the middle of a loop.
+        if (c.started && c.delayDone && c.kind != Kind::Sequence && dt > 0 && c.pos + dt < c.duration) {
+            c.pos += dt;
+            const uint32_t gen = c.generation;
+            Render(s, c, w, c.backward ? c.duration - c.pos : c.pos);
+            if (c.generation == gen && (c.callbacks & kHasUpdate)) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
+            continue;
+        }
+        RootAdvance(s, dt);
+    }
+    if (g.rootsDirty) {
+        std::erase_if(g.roots, [](uint32_t s) { return !g.cores[s].alive || g.cores[s].nested; });
+        g.rootsDirty = false;
+    }
+    g.stepping = false;
+    Flush();
+}
+
+} // namespace engine
