@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/Registration.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Resources.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/DataRoot.h"
 #include "platform/host/HeadlessHost.h"
 #ifdef WC_DESKTOP_HOST
 #include "platform/host/DesktopHost.h"
@@ -14,13 +17,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::ParseResult parsed = engine::ParseCommandLine(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "woodcutter: %s\n%s", parsed.error.c_str(), engine::Usage().c_str());
+        std::fprintf(stderr, "woodcutter: %s (woodcutter --help lists the options)\n", parsed.error.c_str());
         return 2;
     }
     if (parsed.options.help) {
         std::printf("%s", engine::Usage().c_str());
         return 0;
     }
+    if (parsed.options.version) {
+        std::printf("woodcutter %s\n", engine::Application::version.c_str());
+        return 0;
+    }
+    // Installed, the data lies beside the program; in a build folder, in the source tree.
+    engine::Resources::SetDataRoot(engine::FindDataRoot());
     engine::HostSession::onStart = woodcutter::RegisterGame;
 #ifdef WC_DESKTOP_HOST
     // A screenshot is drawn offscreen (no display needed), with or without --headless.

@@ -289,7 +289,11 @@ void Unlockable::Load() {
             if (i >= requiredResources.size())
                 throw std::out_of_range("saved line " + std::to_string(i) + " has no price line on the site");
             Resource& line = requiredResources[i];
-            line.collectedAmount = saved.at("collectedAmount").get<int>();
+            // A number that is not a whole number of units has no int to read as (1e300 would not fit).
+            const nlohmann::json& collected = saved.at("collectedAmount");
+            if (!collected.is_number_integer())
+                throw std::out_of_range("saved line " + std::to_string(i) + " has no whole collected amount");
+            line.collectedAmount = collected.get<int>();
             line.AllCollected = saved.at("AllCollected").get<bool>();
             line.RefreshUI();
         }

@@ -117,7 +117,6 @@ private:
     Playing next_;
     bool blending_ = false;
     float blendDuration_ = 0;
-    bool blendFixed_ = false;
     double blendElapsed_ = 0;
     bool restartOnEnable_ = false;
     unsigned generation_ = 0; // rises whenever the playing state is replaced

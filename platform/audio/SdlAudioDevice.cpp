@@ -1,6 +1,7 @@
 #include "platform/audio/SdlAudioDevice.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/Mixer.h"
@@ -47,6 +48,26 @@ bool StartSdlAudio(const std::string& driver, std::string& error) {
         return false;
     }
     return true;
+}
+
+// ALSA prints its own errors on stderr while SDL probes a machine without a sound card (eight
+// lines for a missing default device). SDL loads libasound at run time, and so does this: the
+// library's error handler is process-wide, so a silent one set here covers SDL's probe too. The
+// library stays loaded, as SDL's does.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+    static const bool done = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
+        if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        set(&IgnoreAlsaError);
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace
@@ -146,23 +167,23 @@ uint64_t SdlAudioDevice::FramesMixed() const {
 }
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(const std::vector<std::string>& drivers) {
+    SilenceAlsaErrors();
     std::string failures;
     for (const std::string& driver : drivers) {
         std::string error;
         if (auto d = SdlAudioDevice::Open(driver, error)) {
-            if (!failures.empty())
-                Debug::LogWarning("Audio: " + failures + "; playing through SDL's \"" + d->driver() +
-                                  "\" driver");
-            else
-                Debug::Log("Audio: playing through SDL's \"" + d->driver() + "\" driver");
+            // A machine without a sound card is a normal place to play (a server, a virtual
+            // display): one line says so, at the info level.
+            Debug::Log("Audio: " + (failures.empty() ? std::string() : failures + "; ") + "playing through SDL's \"" +
+                       d->driver() + "\" driver" + (d->driver() == "dummy" ? ", silently" : ""));
             return d;
         }
         if (!failures.empty()) failures += "; ";
         failures += (driver.empty() ? std::string("default device") : "driver \"" + driver + "\"") +
                     " did not open (" + error + ")";
     }
-    Debug::LogWarning("Audio: " + (failures.empty() ? std::string("no driver to try") : failures) +
-                      "; the game runs without sound");
+    Debug::Log("Audio: " + (failures.empty() ? std::string("no driver to try") : failures) +
+               "; the game runs without sound");
     return std::make_unique<NullAudioDevice>();
 }
 

@@ -29,6 +29,26 @@ void Application::Quit() {
     Engine::quitRequested = true;
 }
 
+namespace {
+std::function<bool()>& ReachabilityProvider() {
+    static std::function<bool()> provider;
+    return provider;
+}
+int reachabilityOverride = -1; // -1: none, else 0 or 1
+} // namespace
+
+bool Application::InternetReachable() {
+    if (reachabilityOverride >= 0) return reachabilityOverride == 1;
+    const std::function<bool()>& provider = ReachabilityProvider();
+    return provider ? provider() : true;
+}
+void Application::SetReachabilityProvider(std::function<bool()> provider) {
+    ReachabilityProvider() = std::move(provider);
+}
+void Application::SetReachabilityOverride(int reachable) {
+    reachabilityOverride = reachable < 0 ? -1 : reachable ? 1 : 0;
+}
+
 Camera* Camera::main() {
     Camera* first = nullptr;
     for (Camera* c : Cameras()) {

@@ -35,6 +35,12 @@ struct Application {
     static void OpenURL(const std::string& url);
     static inline std::vector<std::string> openedUrls{}; // what OpenURL asked for (the host may open it)
     static void Quit();
+    // Whether the internet can be reached, as the host finds it (true where no host says).
+    static bool InternetReachable();
+    // The host's answer to InternetReachable (null: none, reachable).
+    static void SetReachabilityProvider(std::function<bool()> provider);
+    // Tests: a fixed answer, whatever the host finds; reset by SetReachabilityOverride(-1).
+    static void SetReachabilityOverride(int reachable);
 };
 struct QualitySettings {
     static inline int vSyncCount = 1;

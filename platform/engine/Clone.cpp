@@ -53,10 +53,12 @@ struct Copier {
 GameObject* CloneTree(const GameObject& src, Scene* scene, Transform* parent) {
     Copier c;
     GameObject* root = c.Copy(src, scene, parent);
-    for (auto& [comp, type] : c.copies)
+    for (auto& [copy, type] : c.copies) {
+        Component* comp = copy; // clang 14 cannot capture a structured binding in a lambda
         ForEachField(*type, [&](const TypeDesc& owner, const FieldDesc& f) {
             f.remap(owner.castFromComponent(comp), c.table);
         });
+    }
     return root;
 }
 

@@ -26,9 +26,27 @@ fs::path DefaultDataRoot() {
 #endif
 }
 
+// How deep objects may sit inside one another, counting each template a file includes as one
+// more level (its root counts one below the object that names it), and how deep arrays and objects
+// may nest in one data file. Far beyond what the game's data needs; the bounds keep a broken or
+// hostile file from exhausting the stack.
+constexpr int kMaxNesting = 256;
+constexpr int kMaxJsonDepth = 1024;
+
+// Crossing the nesting bound: reported as it is by every template that includes the one that
+// crossed it, rather than wrapped once per level.
+class NestingError : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+
 struct State {
     fs::path root = DefaultDataRoot();
     std::map<std::string, GameObject*> templates;
+    // Levels a built template spans, so a copy of it can be checked where it lands.
+    std::map<std::string, int> heights;
+    // Levels of objects and templates being built right now.
+    int depth = 0;
     std::vector<std::string> loading; // cycle detection
     std::vector<std::pair<std::string, Resources::Resolver>> resolvers;
     Scene* assets = nullptr;
@@ -48,11 +66,65 @@ public:
     Object* Resolve(const std::string& text, const LoadContext& c) const;
 };
 
+static std::string Where(const LoadContext& c) {
+    std::string msg = c.file;
+    if (!c.objectPath.empty()) msg += ": object \"" + c.objectPath + "\"";
+    if (!c.field.empty()) msg += ": field \"" + c.field + "\"";
+    return msg;
+}
+
 void LoadContext::Fail(const std::string& what) const {
-    std::string msg = file;
-    if (!objectPath.empty()) msg += ": object \"" + objectPath + "\"";
-    if (!field.empty()) msg += ": field \"" + field + "\"";
-    throw LoadError(msg + ": " + what);
+    throw LoadError(Where(*this) + ": " + what);
+}
+
+namespace {
+
+[[noreturn]] void FailNesting(const LoadContext& c) {
+    throw NestingError(Where(c) + ": objects and the templates they include nest deeper than " +
+                       std::to_string(kMaxNesting) + " levels");
+}
+
+// One level of nesting while it is built; the deepest level a builder reached is kept in `deepest`.
+class Level {
+public:
+    Level(const LoadContext& c, int& deepest) {
+        if (S().depth >= kMaxNesting) FailNesting(c);
+        deepest = std::max(deepest, ++S().depth);
+    }
+    ~Level() { --S().depth; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+};
+
+// Whether `j` nests arrays and objects deeper than kMaxJsonDepth, walked without recursion.
+bool NestsTooDeep(const json& j) {
+    std::vector<std::pair<const json*, int>> open{{&j, 1}};
+    while (!open.empty()) {
+        auto [v, d] = open.back();
+        open.pop_back();
+        if (!v->is_structured()) continue;
+        if (d > kMaxJsonDepth) return true;
+        for (const json& child : *v)
+            if (child.is_structured()) open.emplace_back(&child, d + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+std::string Resources::NameFault(const std::string& rel) {
+    const std::string shown = "\"" + rel + "\"";
+    if (rel.empty()) return "an empty name names no data file";
+    if (rel.find('\0') != std::string::npos) return "a data name holds a NUL character";
+    const fs::path p(rel);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        return shown + " is an absolute path; data files are named by a path inside the data folder " +
+               S().root.string();
+    for (const fs::path& part : p)
+        if (part == "..")
+            return shown + " climbs out with \"..\"; data files are named by a path inside the data folder " +
+                   S().root.string();
+    return "";
 }
 
 Object* LoadContext::Resolve(const std::string& text) const {
@@ -115,6 +187,8 @@ namespace {
 struct Builder {
     std::string file;
     ReferenceResolver resolver;
+    // The deepest nesting level this builder's objects reached.
+    int deepest = 0;
     struct PendingFields {
         Component* component;
         const json* fields;
@@ -213,17 +287,28 @@ struct Builder {
         std::string name = named ? j["name"].get<std::string>() : "GameObject";
         auto pathOf = [&](const std::string& n) { return parentPath.empty() ? n : parentPath + "/" + n; };
         std::string path = pathOf(name);
+        c.objectPath = path;
+        const Level level(c, deepest);
+        c.objectPath = parentPath;
         GameObject* g;
         if (j.contains("template")) {
             c.objectPath = path;
             c.field = "template";
             if (!j["template"].is_string()) c.Fail("expected a template path");
+            const std::string tmplPath = j["template"].get<std::string>();
             GameObject* tmpl;
             try {
-                tmpl = Resources::LoadTemplate(j["template"].get<std::string>());
+                tmpl = Resources::LoadTemplate(tmplPath);
+            } catch (const NestingError&) {
+                throw;
             } catch (const LoadError& e) {
                 c.Fail(std::string("nested template failed: ") + e.what());
             }
+            // A template built before lands here as a copy: it must fit below this object as it
+            // would have if it were built here.
+            const int reach = S().depth + S().heights[tmplPath];
+            if (reach > kMaxNesting) FailNesting(c);
+            deepest = std::max(deepest, reach);
             if (!named) path = pathOf(tmpl->name); // the copy keeps the template's name
             g = CloneTree(*tmpl, scene, parent);
             if (j.contains("overrides")) {
@@ -286,16 +371,22 @@ Scene* Resources::AssetScene() {
 }
 
 json Resources::ReadJsonFile(const std::string& rel) {
+    if (std::string fault = NameFault(rel); !fault.empty()) throw LoadError("data file refused: " + fault);
     fs::path p = S().root / (rel + ".json");
     std::ifstream in(p);
     if (!in) throw LoadError(p.string() + ": file not found");
     std::stringstream ss;
     ss << in.rdbuf();
+    json j;
     try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+        j = json::parse(ss.str());
+    } catch (const json::exception& e) {
         throw LoadError(p.string() + ": not valid JSON: " + e.what());
     }
+    if (NestsTooDeep(j))
+        throw LoadError(p.string() + ": arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
+                        " levels");
+    return j;
 }
 
 GameObject* Resources::LoadTemplate(const std::string& path) {
@@ -304,12 +395,14 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
     if (std::find(st.loading.begin(), st.loading.end(), path) != st.loading.end())
         throw LoadError((st.root / (path + ".json")).string() + ": template includes itself");
     json j = ReadJsonFile(path);
+    Builder b;
+    b.file = (st.root / (path + ".json")).string();
+    // The template's root is one level below the object that includes it.
+    const int base = st.depth;
     st.loading.push_back(path);
     struct Pop {
         ~Pop() { S().loading.pop_back(); }
     } pop;
-    Builder b;
-    b.file = (st.root / (path + ".json")).string();
     Scene* assets = AssetScene();
     GameObject* root = nullptr;
     try {
@@ -321,10 +414,12 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
         throw;
     }
     st.templates[path] = root;
+    st.heights[path] = b.deepest - base;
     return root;
 }
 
 std::vector<GameObject*> Resources::LoadAllTemplates(const std::string& folder) {
+    if (std::string fault = NameFault(folder); !fault.empty()) throw LoadError("data folder refused: " + fault);
     std::vector<std::string> names;
     fs::path dir = S().root / folder;
     std::error_code ec;
@@ -338,6 +433,7 @@ std::vector<GameObject*> Resources::LoadAllTemplates(const std::string& folder) 
 }
 
 void Resources::BuildScene(Scene& scene, const std::string& name) {
+    if (std::string fault = NameFault(name); !fault.empty()) throw LoadError("scene refused: " + fault);
     json j = ReadJsonFile("scenes/" + name);
     Builder b;
     b.file = (S().root / ("scenes/" + name + ".json")).string();
@@ -388,6 +484,8 @@ int Resources::LayerFromJson(const json& j, const LoadContext& c) {
 
 void Resources::Reset() {
     S().templates.clear();
+    S().heights.clear();
+    S().depth = 0;
     S().loading.clear();
     S().assets = nullptr;
 }

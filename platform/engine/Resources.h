@@ -30,7 +30,8 @@ public:
     static void SetDataRoot(std::filesystem::path root);
     static const std::filesystem::path& DataRoot();
     // Loads (once) and returns the template at "templates/Name" (a path below the data root,
-    // without ".json"). Throws LoadError when the file is missing or malformed.
+    // without ".json"). Throws LoadError when the file is missing or malformed, and when objects
+    // and the templates they include nest deeper than a few hundred levels.
     static GameObject* LoadTemplate(const std::string& path);
     // Every template under a data folder, in file-name order, by the component T on its root.
     template <typename T>
@@ -46,7 +47,12 @@ public:
     // Builds an object tree from JSON text (tests); `file` names it in errors.
     static GameObject* BuildFromJson(const json& object, Scene& scene, const std::string& file,
                                      Transform* parent = nullptr);
+    // Reads data/<relativePath>.json. A name that is absolute or climbs out with ".." is refused,
+    // as is a file whose arrays and objects nest deeper than a bound (LoadError either way).
     static json ReadJsonFile(const std::string& relativePath);
+    // Why a data name (a template path, a scene name) is refused, or empty when it is fine: names
+    // are paths inside the data folder, never absolute and never climbing out with "..".
+    static std::string NameFault(const std::string& relativePath);
 
     // A resolver answers references that start with `prefix` ("material:", "const:", ...).
     using Resolver = std::function<Object*(const std::string& rest, const LoadContext&)>;

@@ -45,6 +45,7 @@ void FieldTraits<TemplateRef>::Load(const json& j, TemplateRef& v, LoadContext& 
     if (!j.is_string()) c.Fail("expected a template path");
     const std::string path = j.get<std::string>();
     if (!IsTemplatePath(path)) c.Fail("\"" + path + "\" names no template");
+    if (std::string fault = Resources::NameFault(path); !fault.empty()) c.Fail(fault);
     const std::filesystem::path file = Resources::DataRoot() / (path + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))

@@ -22,6 +22,7 @@ struct HostOptions {
     std::string screenshotFile;
     bool phone = false; // portrait, phone-sized window
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {

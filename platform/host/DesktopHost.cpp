@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -21,7 +22,9 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/ImageFile.h"
+#include "platform/render/ProgramCache.h"
 #include "platform/render/Renderer.h"
+#include "platform/storage/DataFolder.h"
 
 namespace engine {
 
@@ -60,14 +63,23 @@ double MillisecondsSinceProcessStart() {
         .count();
 }
 
-void ReportStartup() {
+// How long the renderer's set-up took (its programs above all), for the start-up report.
+double rendererSetupMs = 0;
+
+void ReportStartup(const render::Renderer& renderer) {
     const char* v = std::getenv("WC_STARTUP_TIMING");
     if (!v || std::string(v) != "1") return;
-    std::fprintf(stderr, "startup: first frame drawn %.0f ms after process start\n",
-                 MillisecondsSinceProcessStart());
+    const render::ProgramCache* cache = renderer.programCache();
+    std::fprintf(stderr,
+                 "startup: first frame drawn %.0f ms after process start (renderer set-up %.1f ms; programs: %d "
+                 "from the cache, %d compiled)\n",
+                 MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
+                 cache ? cache->compiled() : 0);
 }
 
-KeyCode KeyFromSdl(SDL_Keycode k) {
+} // namespace
+
+KeyCode DesktopHost::KeyFromSdl(int k) {
     if (k >= SDLK_a && k <= SDLK_z) return KeyCode(int(KeyCode::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (k - SDLK_F1));
@@ -78,6 +90,7 @@ KeyCode KeyFromSdl(SDL_Keycode k) {
     case SDLK_KP_ENTER:
         return KeyCode::Return;
     case SDLK_ESCAPE:
+    case SDLK_AC_BACK: // a phone's back key, where SDL reports one
         return KeyCode::Escape;
     case SDLK_BACKSPACE:
         return KeyCode::Backspace;
@@ -107,6 +120,8 @@ KeyCode KeyFromSdl(SDL_Keycode k) {
         return KeyCode::None;
     }
 }
+
+namespace {
 
 int MouseButton(Uint8 sdlButton) {
     switch (sdlButton) {
@@ -257,6 +272,12 @@ struct Session {
     }
 };
 
+// The renderer's compiled programs live in the player's data folder, beside the save.
+std::string ProgramCacheFile(const HostOptions& o) {
+    const std::filesystem::path folder = o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    return (folder / "shader-cache.bin").string();
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "woodcutter: %s\n", message.c_str());
     return 1;
@@ -270,7 +291,8 @@ int RunScreenshot(Session& s, int width, int height) {
         Engine::Tick(DesktopHost::kScreenshotFrameSeconds);
         if (s.frame == 0) {
             s.renderer.Finish();
-            ReportStartup();
+            ReportStartup(s.renderer);
+            s.renderer.SaveProgramCache();
         }
         ++s.frame;
     }
@@ -336,7 +358,7 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;
-                if (KeyCode k = KeyFromSdl(e.key.keysym.sym); k != KeyCode::None)
+                if (KeyCode k = DesktopHost::KeyFromSdl(e.key.keysym.sym); k != KeyCode::None)
                     InputSource::PushKey(k, e.type == SDL_KEYDOWN);
                 break;
             default:
@@ -370,7 +392,10 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
         win.DrawableSize(dw, dh);
         s.renderer.Present(dw, dh);
         win.Swap();
-        if (s.frame == 0) ReportStartup();
+        if (s.frame == 0) {
+            ReportStartup(s.renderer);
+            s.renderer.SaveProgramCache();
+        }
         ++s.frame;
 
         // Pace the loop at the refresh rate (or the game's target rate without v-sync), also
@@ -409,7 +434,9 @@ int DesktopHost::Run(const HostOptions& o) {
         std::fprintf(stderr, "%s", NoDisplayMessage(err).c_str());
         return 1;
     }
-    if (std::string err = s.renderer.Init(); !err.empty()) return Fail("renderer: " + err);
+    const auto setupStart = std::chrono::steady_clock::now();
+    if (std::string err = s.renderer.Init(ProgramCacheFile(o)); !err.empty()) return Fail("renderer: " + err);
+    rendererSetupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count();
     // Declared after the window, so the sound device is released before SDL shuts down.
     const SoundOutput sound(!offscreen);
     render::Renderer::SetCurrent(&s.renderer);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/CommandLine.h"
+#include "platform/input/Input.h"
 
 namespace engine {
 
@@ -51,6 +52,9 @@ public:
     static bool DisplayAvailable();
     // The message printed when the window cannot open.
     static std::string NoDisplayMessage(const std::string& reason);
+    // The engine's key for an SDL key code (KeyCode::None for keys the game has no name for).
+    // Escape is the phone's back key, which the game's dialogs read as KeyCode::Escape.
+    static KeyCode KeyFromSdl(int sdlKey);
 };
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/host/Reachability.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
 
@@ -20,6 +21,7 @@ std::string HostSession::Begin(const HostOptions& o) {
     unsigned seed =
         o.seed ? *o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
+    InstallReachabilityProbe();
     auto& prefs = storage::PreferenceStore::Instance();
     auto& save = storage::SaveFile::Instance();
     // A data folder that cannot be used is no reason not to play: each store has said so in the
@@ -65,6 +67,7 @@ std::string HostSession::End(const HostOptions& o) {
             out << Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
     Engine::Reset(); // the world goes before the process does
+    Application::SetReachabilityProvider(nullptr);
     storage::PreferenceStore::Instance().Save();
     storage::PreferenceStore::Instance().Close();
     storage::SaveFile::Instance().Close();

@@ -1,7 +1,11 @@
 #include "platform/input/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,6 +22,10 @@ using json = nlohmann::json;
 // Floating clocks of 1/60 s steps land a hair below whole multiples; a step that is due within
 // this much counts as due.
 constexpr double kClockSlack = 1e-6;
+
+// The latest time a step may name, and the longest drag: a year of seconds. Far beyond any run,
+// and small enough that a time plus a drag stays an exact-enough number of seconds.
+constexpr double kMaxSeconds = 365.0 * 24 * 3600;
 
 struct Playback {
     bool playing = false;
@@ -46,10 +54,26 @@ Playback& P() {
     return p;
 }
 
+// A coordinate that a float holds: a finite number no larger than the float's range.
+bool IsPixel(const json& j) {
+    return j.is_number() && std::abs(j.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 Vector2 ReadPoint(const json& j, const std::string& where) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+    if (!j.is_array() || j.size() != 2 || !IsPixel(j[0]) || !IsPixel(j[1]))
         throw std::runtime_error(where + ": expected [x, y] in pixels");
     return {j[0].get<float>(), j[1].get<float>()};
+}
+
+// Seconds of a time or a duration: a number from 0 up to kMaxSeconds.
+bool IsSeconds(const json& j) {
+    return j.is_number() && j.get<double>() >= 0 && j.get<double>() <= kMaxSeconds;
+}
+
+// A mouse button number, compared as the integer the text spells, not as an int it wraps to.
+bool IsButton(const json& j) {
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() < static_cast<std::uint64_t>(Input::kMouseButtons);
+    return j.is_number_integer() && j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() < Input::kMouseButtons;
 }
 
 KeyCode ReadKey(const json& j, const std::string& where) {
@@ -108,18 +132,20 @@ InputScript InputScript::Parse(std::string_view text, const std::string& name) {
         json j;
         try {
             j = json::parse(line);
-        } catch (const json::parse_error& e) {
+        } catch (const json::out_of_range& e) {
+            throw std::runtime_error(where + ": a number too large to read (" + e.what() + ")");
+        } catch (const json::exception& e) {
             throw std::runtime_error(where + ": not a JSON object (" + e.what() + ")");
         }
         if (!j.is_object()) throw std::runtime_error(where + ": not a JSON object");
         if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0)
             throw std::runtime_error(where + ": needs \"t\", seconds from the start (0 or more)");
+        if (!IsSeconds(j["t"]))
+            throw std::runtime_error(where + ": \"t\" is more than a year of seconds");
         const double t = j["t"].get<double>();
         int button = 0;
         if (j.contains("button")) {
-            if (!j["button"].is_number_integer() || j["button"].get<int>() < 0 ||
-                j["button"].get<int>() >= Input::kMouseButtons)
-                throw std::runtime_error(where + ": \"button\" must be 0, 1 or 2");
+            if (!IsButton(j["button"])) throw std::runtime_error(where + ": \"button\" must be 0, 1 or 2");
             button = j["button"].get<int>();
         }
         int actions = 0;
@@ -145,6 +171,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& name) {
             if (j.contains("over")) {
                 if (!j["over"].is_number() || j["over"].get<double>() < 0)
                     throw std::runtime_error(where + ": \"over\" is seconds (0 or more)");
+                if (!IsSeconds(j["over"]))
+                    throw std::runtime_error(where + ": \"over\" is more than a year of seconds");
                 over = j["over"].get<double>();
             }
             script.Drag(t, ReadPoint(j["drag"], where), over);
@@ -160,10 +188,16 @@ InputScript InputScript::Parse(std::string_view text, const std::string& name) {
 }
 
 InputScript InputScript::Load(const std::string& path) {
+    // A folder opens as a stream on this system and reads as nothing: it would play as an
+    // empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("cannot read input script " + path + ": it is a folder");
     std::ifstream f(path);
     if (!f) throw std::runtime_error("cannot read input script " + path);
     std::stringstream ss;
     ss << f.rdbuf();
+    if (f.bad()) throw std::runtime_error("cannot read input script " + path + ": read error");
     return Parse(ss.str(), path);
 }
 

@@ -90,7 +90,7 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
             row.an[k][lane] = an[k];
         }
         row.invKN[lane] = q[0];
-        row.target[lane] = apart & !c.impact ? closing : bounce;
+        row.target[lane] = (apart & !c.impact) ? closing : bounce;
         row.jn[lane] = row.jt1[lane] = row.jt2[lane] = 0;
         row.friction[lane] = 0;
     }

@@ -15,6 +15,8 @@
 
 namespace engine::render {
 
+class ProgramCache;
+
 struct RenderStats {
     int drawCalls = 0;
     size_t meshInstances = 0;
@@ -40,10 +42,18 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Creates the GL objects; needs a current OpenGL 3.3 core context. Empty on success.
-    std::string Init();
+    // Creates the GL objects; needs a current OpenGL 3.3 core context. Empty on success. With a
+    // `programCacheFile` the programs come from that file where it holds this driver's build
+    // of today's shaders (see ProgramCache.h).
+    std::string Init(const std::string& programCacheFile = {});
+    // Writes the program cache when Init had to compile (a first start, another driver, other
+    // shaders, a damaged file); true when it wrote one. Call it once the data folder exists.
+    bool SaveProgramCache();
+    // The cache Init built the programs with (null before Init).
+    const ProgramCache* programCache() const { return programCache_.get(); }
     // Draws the live scenes as seen by Camera::main() into the offscreen target of the given
-    // pixel size (the screen's), background colour from the camera.
+    // pixel size (the screen's), background colour from the camera. It first waits until the
+    // frame before (and its Present) is done, so frames never pile up in the driver.
     void RenderFrame(int width, int height);
     // Shows the last frame in the window's framebuffer of the given drawable size.
     void Present(int drawableWidth, int drawableHeight);
@@ -67,6 +77,8 @@ public:
 private:
     struct Gl;
     void EnsureTarget(int w, int h);
+    void MarkFrameSent();
+    void WaitForLastFrame();
     unsigned Texture(const std::string& path);
     void UploadAtlas();
     void UploadFrame();
@@ -76,6 +88,7 @@ private:
     void DrawUi();
 
     std::unique_ptr<Gl> gl_;
+    std::unique_ptr<ProgramCache> programCache_;
     GlyphAtlas atlas_;
     SceneDrawList scene_;
     UiDrawList ui_;

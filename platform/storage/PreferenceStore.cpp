@@ -195,8 +195,8 @@ bool PreferenceStore::Save() {
 
 nlohmann::json PreferenceStore::Dump() const {
     nlohmann::json dump = nlohmann::json::object();
-    for (const auto& [key, value] : values_)
-        std::visit([&dump, &key = key](const auto& v) { dump[key] = v; }, value.value);
+    for (const auto& entry : values_)
+        std::visit([&dump, &key = entry.first](const auto& v) { dump[key] = v; }, entry.second.value);
     return dump;
 }
 

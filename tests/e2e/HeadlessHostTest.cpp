@@ -1,4 +1,5 @@
 // The headless host as a person or a script runs it: exit codes, frame limits and the dump.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,10 @@ TEST_F(HeadlessHostTest, BadCommandLinesAndMissingScenesFailWithAMessage) {
         {"--headless --frames abc", 2, "--frames needs a whole number"},
         {"--headless --bogus", 2, "unknown option --bogus"},
         {"--headless --platform toaster", 2, "--platform must be"},
+        {"--headless --seconds nan", 2, "--seconds needs a finite number"},
+        {"--headless --seconds=inf", 2, "--seconds needs a finite number"},
+        {"--headless --data-dir ''", 2, "--data-dir needs a folder name"},
+        {"--headless --frames", 2, "--frames needs a value"},
         {"--headless --frames 1 --scene NoSuchScene --data-dir " + dir.string(), 1,
          "NoSuchScene.json: file not found"},
     };
@@ -83,7 +88,22 @@ TEST_F(HeadlessHostTest, BadCommandLinesAndMissingScenesFailWithAMessage) {
         RunResult r = Woodcutter(c.args);
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+        // A refused command line is one line, not the whole help.
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
     }
+}
+
+TEST_F(HeadlessHostTest, HelpAndVersionAnswerAndExit) {
+    RunResult r = Woodcutter("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "woodcutter 1.0.0\n");
+    r = Woodcutter("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--headless", "--frames", "--seconds", "--data-dir", "--seed", "--platform", "--scene",
+                               "--script", "--dump", "--screenshot", "--phone", "--help", "--version"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option << "\n" << r.output;
 }
 
 } // namespace

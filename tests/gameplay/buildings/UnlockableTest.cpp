@@ -357,6 +357,15 @@ TEST_F(UnlockableTest, ABadRecordIsLoggedAndWhatCameBeforeTheFaultStays) {
             {"type":3,"requiredAmount":10,"collectedAmount":2,"AllCollected":false}],
             "AllCollected":true,"GameobjectActive":true})",
          4, true},
+        // A collected amount no int holds, and one that is not whole: the line stays as it was.
+        {R"({"IsUnlocked":false,"requiredResources":[
+            {"type":1,"requiredAmount":20,"collectedAmount":1e300,"AllCollected":false}],
+            "AllCollected":false,"GameobjectActive":true})",
+         0, false},
+        {R"({"IsUnlocked":false,"requiredResources":[
+            {"type":1,"requiredAmount":20,"collectedAmount":2.5,"AllCollected":false}],
+            "AllCollected":false,"GameobjectActive":true})",
+         0, false},
     };
     for (const Case& c : cases) {
         site->requiredResources[0].collectedAmount = 0;

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -98,6 +101,28 @@ TEST_F(SdlAudioDeviceTest, WithNoDriverTheGameGetsTheNullDevice) {
     EXPECT_TRUE(log.Contains("the game runs without sound"));
     auto none = engine::OpenAudioDevice({});
     EXPECT_EQ(none->Name(), "null");
+}
+
+// No sound card is a normal place to play: the fallback is said once, at the info level.
+TEST_F(SdlAudioDeviceTest, FallingBackToSilenceIsOneInfoLine) {
+    unsetenv("SDL_AUDIODRIVER");
+    struct Case {
+        std::vector<std::string> drivers;
+        std::string device, says;
+    } cases[] = {
+        {{"no-such-driver", "dummy"}, "sdl:dummy", "playing through SDL's \"dummy\" driver, silently"},
+        {{"no-such-driver"}, "null", "the game runs without sound"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<engine::Debug::Level, std::string>> lines;
+        engine::Debug::SetSink([&](engine::Debug::Level level, std::string_view msg) { lines.emplace_back(level, msg); });
+        auto device = engine::OpenAudioDevice(c.drivers);
+        engine::Debug::SetSink(nullptr);
+        EXPECT_EQ(device->Name(), c.device);
+        ASSERT_EQ(lines.size(), 1u) << c.device;
+        EXPECT_EQ(lines[0].first, engine::Debug::Level::Info) << lines[0].second;
+        EXPECT_NE(lines[0].second.find(c.says), std::string::npos) << lines[0].second;
+    }
 }
 
 TEST_F(SdlAudioDeviceTest, SourcesPlayThroughTheInstalledDevice) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/Camera.h"
@@ -93,6 +95,49 @@ TEST_F(InputScriptTest, BadStepsNameTheirLine) {
     EXPECT_NO_THROW(InputScript::Parse(std::string("{\"t\": 0, \"move\": [0, 0]}\n") + bad[9]));
 }
 
+// Numbers the JSON reads but the script cannot use: a button that wraps into range as an int, times
+// past what a double or a run holds, points a float cannot hold. Each names the file, the line and
+// the field.
+TEST_F(InputScriptTest, OutOfRangeNumbersNameTheirFileLineAndField) {
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* fault; // part of the error text
+    };
+    const Case cases[] = {
+        {"button past 2", R"({"t": 1, "press": [1, 2], "button": 3})", "\"button\""},
+        {"button -1", R"({"t": 1, "release": true, "button": -1})", "\"button\""},
+        {"button that wraps to 1 as an int", R"({"t": 1, "press": [1, 2], "button": 4294967297})", "\"button\""},
+        {"button past 64 bits", R"({"t": 1, "press": [1, 2], "button": 18446744073709551617})", "\"button\""},
+        {"button 1.0", R"({"t": 1, "press": [1, 2], "button": 1.0})", "\"button\""},
+        {"time past a double", R"({"t": 1e400, "press": [1, 2]})", "too large"},
+        {"time past a year", R"({"t": 4e7, "press": [1, 2]})", "\"t\""},
+        {"time and drag past a double", R"({"t": 1e308, "drag": [1, 2], "over": 1e308})", "\"t\""},
+        {"drag past a year", R"({"t": 1, "drag": [1, 2], "over": 1e300})", "\"over\""},
+        {"point past a float", R"({"t": 1, "move": [1e39, 2]})", "[x, y]"},
+        {"huge point in a release", R"({"t": 1, "release": [1, -1e300]})", "[x, y]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("{\"t\": 0, \"move\": [0, 0]}\n") + c.line;
+        try {
+            InputScript::Parse(text, "case.txt");
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("case.txt:2: ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.fault), std::string::npos) << what;
+        }
+    }
+    // The edges themselves are fine.
+    const InputScript s = InputScript::Parse(R"({"t": 31536000, "press": [3.4e38, -3.4e38], "button": 2})"
+                                             "\n"
+                                             R"({"t": 0, "drag": [0, 0], "over": 31536000})");
+    ASSERT_EQ(s.steps().size(), 2u);
+    EXPECT_EQ(s.steps()[0].button, 2);
+    EXPECT_DOUBLE_EQ(s.Duration(), 31536000);
+}
+
 TEST_F(InputScriptTest, StepsLandInTheFrameWhoseClockReachesThem) {
     InputScript s;
     s.Press(0.5, {100, 100}).Release(1.0);
@@ -175,6 +220,16 @@ TEST_F(InputScriptTest, PlaysFilesAndReportsThoseItCannot) {
     }
     EXPECT_NE(InputScript::PlayFile(path.string()).find(":1: unknown key"), std::string::npos);
     std::filesystem::remove(path);
+}
+
+TEST_F(InputScriptTest, AFolderGivenAsTheScriptIsAnError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("wc_input_script_folder_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string error = InputScript::PlayFile(dir.string());
+    EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+    EXPECT_FALSE(InputScript::IsPlaying());
+    std::filesystem::remove(dir);
 }
 
 } // namespace

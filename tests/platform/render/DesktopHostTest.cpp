@@ -130,6 +130,10 @@ TEST_F(DesktopHostTest, WindowPlaysAScriptUnderAVirtualDisplayAndExits) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << extra << "\n" << text;
         // The window opens its sound output, a silent one where the machine has no sound card.
         EXPECT_NE(text.find("Audio: "), std::string::npos) << extra << "\n" << text;
+        // ...said in one line of its own, without the sound library's complaints around it.
+        EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << extra << "\n" << text;
+        EXPECT_EQ(text.find("warning: Audio"), std::string::npos) << extra << "\n" << text;
+        EXPECT_EQ(text.find("Audio: "), text.rfind("Audio: ")) << extra << "\n" << text;
     }
 }
 

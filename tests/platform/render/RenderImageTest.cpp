@@ -6,6 +6,7 @@
 #include "ImageCompare.h"
 #include "RenderTestSupport.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/render/ProgramCache.h"
 #include "platform/render/Renderer.h"
 
 namespace {
@@ -61,6 +62,26 @@ protected:
 // rich-text sizes and wrapping.
 TEST_F(RenderImageTest, TestSceneMatchesItsGolden) {
     rendertest::ExpectMatchesGolden(RenderScene("RenderTest", 60, 1280, 720), "render_test_scene.png");
+}
+
+// Programs loaded from the cache of an earlier start draw exactly what compiled ones draw.
+TEST_F(RenderImageTest, ProgramsFromTheCacheDrawTheSame) {
+    const std::string cache = ::testing::TempDir() + "/render_program_cache.bin";
+    fs::remove(cache);
+    {
+        Renderer first;
+        ASSERT_EQ(first.Init(cache), "");
+        if (!first.programCache()->supported()) GTEST_SKIP() << "this driver offers no program binaries";
+        ASSERT_TRUE(first.SaveProgramCache());
+    }
+    Renderer::SetCurrent(nullptr);
+    renderer_ = std::make_unique<Renderer>();
+    ASSERT_EQ(renderer_->Init(cache), "");
+    EXPECT_EQ(renderer_->programCache()->loaded(), 5);
+    EXPECT_EQ(renderer_->programCache()->compiled(), 0);
+    Renderer::SetCurrent(renderer_.get());
+    rendertest::ExpectMatchesGolden(RenderScene("RenderTest", 60, 1280, 720), "render_test_scene.png");
+    fs::remove(cache);
 }
 
 TEST_F(RenderImageTest, PortraitScreenMatchesItsGolden) {

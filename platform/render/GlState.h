@@ -1,0 +1,137 @@
+// What the renderer keeps on the GL side (programs, meshes, the frame's buffers, the target and
+// the textures) and the packed formats the GPU reads; shared by the renderer's files only.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/render/Primitives.h"
+#include "platform/render/Renderer.h"
+
+namespace engine::render {
+
+inline const void* Offset(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+// What the GPU reads, packed small: the frame's instances, blobs, particles and UI vertices go
+// up in one buffer, one section after the other.
+struct GpuInstance {
+    float rows[12];    // the model matrix's first three rows
+    uint8_t color[4];  // RGBA, 0..255
+    float emission[3]; // may exceed 1
+};
+static_assert(sizeof(GpuInstance) == 64);
+
+struct GpuBlob {
+    float centreRadius[4];
+    float strength;
+};
+
+struct GpuParticle {
+    float positionSize[4];
+    uint8_t color[4];
+};
+
+struct GpuUiVertex {
+    float position[3];
+    float uv[2]; // 0..1 over the texture
+    uint8_t color[4];
+};
+static_assert(sizeof(GpuUiVertex) == 24);
+
+inline uint8_t Unorm8(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+inline void PackColor(const Color& c, uint8_t out[4]) {
+    out[0] = Unorm8(c.r), out[1] = Unorm8(c.g), out[2] = Unorm8(c.b), out[3] = Unorm8(c.a);
+}
+
+constexpr int kCorners = 8; // of the round sprites' outline
+
+// Sections of the frame's buffer start on 64-byte boundaries.
+inline size_t AlignUp(size_t n) {
+    return (n + 63) & ~size_t(63);
+}
+
+struct Renderer::Gl {
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    Mesh meshes[kPrimitiveCount][3]; // detailed, coarse, fine
+    GLuint meshProgram = 0, blobProgram = 0, blobApplyProgram = 0, particleProgram = 0, uiProgram = 0;
+    // Uniform locations, looked up once.
+    struct {
+        GLint viewProj, toSun, sun, sky, ground, eye, fogColor, fog, opaque;
+    } meshU{};
+    GLint blobViewProj = -1, blobShadow = -1, blobApplyViewProj = -1;
+    GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
+    GLint uiViewProj = -1, uiTexture = -1;
+
+    // The frame's buffer: a few in turn, so a frame never writes into one the GPU may still be
+    // reading for the frame before; each grows when a frame needs more and is never shrunk.
+    static constexpr int kStreamBuffers = 3;
+    GLuint stream[kStreamBuffers] = {};
+    size_t streamCapacity[kStreamBuffers] = {};
+    int streamSlot = 0;
+    std::vector<unsigned char> staging;
+    std::vector<size_t> batchOffsets; // per mesh batch, into the frame's buffer
+    size_t blobOffset = 0, particleOffset = 0, uiOffset = 0;
+
+    GLuint cornerVbo = 0, blobVao = 0, particleVao = 0, uiVao = 0;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    int targetW = 0, targetH = 0;
+    GLuint white = 0, atlas = 0;
+    int atlasSize = 0;
+    std::map<std::string, GLuint> textures;
+    std::set<std::string> missing;
+    // Draws of the UI: runs of consecutive batches in one pass with one texture.
+    struct UiRun {
+        int pass = 0;
+        GLuint texture = 0;
+        uint32_t first = 0, count = 0;
+    };
+    std::vector<UiRun> uiRuns;
+    int drawCalls = 0;
+    // Set when the last frame's commands (its draws, or its showing in the window) were sent:
+    // the next frame starts once they are done, so the driver never holds more than one
+    // frame (llvmpipe would otherwise queue frames, and their memory, without limit).
+    GLsync frameDone = nullptr;
+
+    ~Gl() {
+        if (frameDone) glDeleteSync(frameDone);
+        for (auto& forms : meshes)
+            for (Mesh& m : forms) {
+                glDeleteVertexArrays(1, &m.vao);
+                glDeleteBuffers(1, &m.vbo);
+                glDeleteBuffers(1, &m.ibo);
+            }
+        for (GLuint p : {meshProgram, blobProgram, blobApplyProgram, particleProgram, uiProgram})
+            glDeleteProgram(p);
+        glDeleteBuffers(kStreamBuffers, stream);
+        glDeleteBuffers(1, &cornerVbo);
+        GLuint vaos[] = {blobVao, particleVao, uiVao};
+        glDeleteVertexArrays(3, vaos);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colorRb);
+        glDeleteRenderbuffers(1, &depthRb);
+        glDeleteTextures(1, &white);
+        glDeleteTextures(1, &atlas);
+        for (auto& [path, id] : textures)
+            if (id != white) glDeleteTextures(1, &id);
+    }
+    GLuint Stream() const { return stream[streamSlot]; }
+};
+
+} // namespace engine::render

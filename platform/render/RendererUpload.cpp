@@ -1,0 +1,150 @@
+// What a frame sends before it draws: textures on first use, the glyph atlas's changed rows and
+// the frame's packed instances, blobs, particles and UI vertices.
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
+#include "platform/render/GlState.h"
+#include "platform/render/ImageFile.h"
+
+namespace engine::render {
+
+unsigned Renderer::Texture(const std::string& path) {
+    Gl& g = *gl_;
+    if (path.empty()) return g.white;
+    if (path == kAtlasTexture) return g.atlas;
+    if (auto it = g.textures.find(path); it != g.textures.end()) return it->second;
+    ImageRgba img;
+    const std::string file = (Resources::DataRoot() / path).string();
+    if (!ReadImage(file, img)) {
+        // A missing picture draws as plain colour; said once.
+        if (g.missing.insert(path).second) Debug::LogWarning("Sprite texture not found: " + file);
+        g.textures[path] = g.white;
+        return g.white;
+    }
+    // Rows go bottom first, so texture coordinate (0, 0) is the picture's lower-left corner.
+    std::vector<unsigned char> flipped(img.pixels.size());
+    const size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::copy_n(img.pixels.begin() + ptrdiff_t(size_t(y) * row), row,
+                    flipped.begin() + ptrdiff_t(size_t(img.height - 1 - y) * row));
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.textures[path] = id;
+    return id;
+}
+
+// Sends the glyph atlas's changed rows (all of it when its size changed): nothing at all once
+// the frame's glyphs are warm.
+void Renderer::UploadAtlas() {
+    Gl& g = *gl_;
+    const int size = atlas_.size();
+    if (g.atlasSize == size && atlas_.dirtyFirstRow() == atlas_.dirtyEndRow()) return;
+    glBindTexture(GL_TEXTURE_2D, g.atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (g.atlasSize != size) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas_.pixels().data());
+        if (g.atlasSize == 0) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Sampled as (1, 1, 1, coverage): glyphs and the solid block draw like any texture.
+            const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        }
+        g.atlasSize = size;
+    } else {
+        const int first = atlas_.dirtyFirstRow(), rows = atlas_.dirtyEndRow() - first;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size, rows, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas_.pixels().data() + size_t(first) * size_t(size));
+    }
+    atlas_.MarkUploaded();
+}
+
+// Packs the frame's instances, blobs, particles and UI vertices into one buffer and sends it
+// with one call.
+void Renderer::UploadFrame() {
+    Gl& g = *gl_;
+    g.batchOffsets.clear();
+    size_t at = 0;
+    for (const MeshBatch& b : scene_.batches) {
+        g.batchOffsets.push_back(at);
+        at += b.instances.size() * sizeof(GpuInstance);
+    }
+    g.blobOffset = AlignUp(at);
+    g.particleOffset = AlignUp(g.blobOffset + scene_.blobs.size() * sizeof(GpuBlob));
+    g.uiOffset = AlignUp(g.particleOffset + scene_.particles.size() * sizeof(GpuParticle));
+    const size_t total = g.uiOffset + ui_.vertices.size() * sizeof(GpuUiVertex);
+    if (g.staging.size() < total) g.staging.resize(total);
+    unsigned char* base = g.staging.data();
+
+    auto* inst = reinterpret_cast<GpuInstance*>(base);
+    for (const MeshBatch& b : scene_.batches)
+        for (const MeshInstance& s : b.instances) {
+            GpuInstance& d = *inst++;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    d.rows[r * 4 + c] = s.model[c][r];
+            PackColor(s.color, d.color);
+            d.emission[0] = s.emission.x, d.emission[1] = s.emission.y, d.emission[2] = s.emission.z;
+        }
+    auto* blob = reinterpret_cast<GpuBlob*>(base + g.blobOffset);
+    for (const ShadowBlob& b : scene_.blobs)
+        *blob++ = {{b.centre.x, b.centre.y, b.centre.z, b.radius}, b.strength};
+    auto* particle = reinterpret_cast<GpuParticle*>(base + g.particleOffset);
+    for (const ParticleInstance& p : scene_.particles) {
+        GpuParticle& d = *particle++;
+        d = {{p.position.x, p.position.y, p.position.z, p.size}, {}};
+        PackColor(p.color, d.color);
+    }
+
+    // UI: glyph texel coordinates over the atlas's final size; plain triangles (no texture, or
+    // one that is missing) sample the atlas's solid block, so they join the text around them.
+    g.uiRuns.clear();
+    auto* ui = reinterpret_cast<GpuUiVertex*>(base + g.uiOffset);
+    const float texel = 1.0f / float(std::max(1, atlas_.size()));
+    const float white = GlyphAtlas::kWhiteTexel * texel;
+    for (const UiBatch& b : ui_.batches) {
+        GLuint tex = Texture(b.texture);
+        const bool glyphs = tex == g.atlas, plain = tex == g.white;
+        if (plain) tex = g.atlas;
+        for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+            const UiVertex& v = ui_.vertices[i];
+            GpuUiVertex& d = ui[i];
+            d.position[0] = v.position.x, d.position[1] = v.position.y, d.position[2] = v.position.z;
+            if (plain)
+                d.uv[0] = d.uv[1] = white;
+            else if (glyphs)
+                d.uv[0] = v.uv.x * texel, d.uv[1] = v.uv.y * texel;
+            else
+                d.uv[0] = v.uv.x, d.uv[1] = v.uv.y;
+            PackColor(v.color, d.color);
+        }
+        if (!g.uiRuns.empty() && g.uiRuns.back().pass == b.pass && g.uiRuns.back().texture == tex &&
+            g.uiRuns.back().first + g.uiRuns.back().count == b.first)
+            g.uiRuns.back().count += b.count;
+        else
+            g.uiRuns.push_back({b.pass, tex, b.first, b.count});
+    }
+
+    if (total == 0) return;
+    g.streamSlot = (g.streamSlot + 1) % Gl::kStreamBuffers;
+    glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
+    size_t& capacity = g.streamCapacity[g.streamSlot];
+    if (capacity < total) {
+        capacity = std::max(total, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(total), base);
+}
+
+} // namespace engine::render
