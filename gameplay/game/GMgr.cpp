@@ -6,6 +6,7 @@
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/constants/Const.h"
+#include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
 #include "framework/persistence/TimeManager.h"
 #include "framework/persistence/TimeSpan.h"
@@ -60,6 +61,9 @@ void GMgr::Awake() {
     SceneSingleton<GMgr>::Awake();
     // The copy that won the creation race is the scene's run.
     if (Instance().Get() == this) Publish(*this);
+    // A level change cut short by a kill is completed (or records of another level wiped) before
+    // the level counter is read.
+    PersistenceStorage::CheckLevelRecords([] { Level::StartingPileSpawnedOnThisLevel().SetValue(false); });
     TotalPlaytimeCached = static_cast<double>(Storage::TotalPlaytime.Value());
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
@@ -248,8 +252,17 @@ void GMgr::ShowRateUsWithDelay() {
 }
 
 void GMgr::LoadNextLevel() {
-    Storage::LevelTotal.SetValue(Storage::LevelTotal.Value() + 1);
-    Level::StartingPileSpawnedOnThisLevel().SetValue(false);
+    // The counter rises and the next level's records go as one change that no kill can tear: the
+    // level's records are wiped together with the player's totals as the next level starts them
+    // (cleared), then the counter and the starting pile's flag are written.
+    PlayerController* pc = playerController.Get();
+    PersistenceStorage::ChangeLevel(
+        Storage::LevelTotal.Value() + 1,
+        [pc] {
+            if (auto rm = ResourceMgr::Instance()) rm->ClearAll();
+            if (pc) pc->Save();
+        },
+        [] { Level::StartingPileSpawnedOnThisLevel().SetValue(false); });
     StartRoutine(LoadLevel(false));
 }
 

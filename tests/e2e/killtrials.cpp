@@ -133,6 +133,7 @@ int RunChild(const fs::path& dir, int first, int last, unsigned seed) {
     std::string out;
     bool wasRunning = false;
     long long previousSites = 0;
+    int framesPastTheEnd = 0;
     auto flush = [&out] {
         size_t done = 0;
         while (done < out.size()) {
@@ -160,7 +161,9 @@ int RunChild(const fs::path& dir, int first, int last, unsigned seed) {
         // Each frame's lines reach the pipe before the next frame runs, so the ledger is never
         // behind what the game could have written by more than the frame being played.
         flush();
-        if (level > last) break;
+        // Past the last level the game plays on a while, so that a kill aimed at the last boat's
+        // end show or the next level's first saves still finds it running.
+        if (level > last && ++framesPastTheEnd > 1200) break;
     }
     return 0;
 }
@@ -210,6 +213,7 @@ struct OnDisk {
     std::string player;
     long long siteUnits = 0;
     bool siteRecords = false;
+    std::string levelRecords; // the save file's note of which level its records belong to
 };
 
 std::string IntegrityCheck(sqlite3* db) {
@@ -251,6 +255,7 @@ OnDisk ReadDisk(const fs::path& dir) {
                 const unsigned char* v = sqlite3_column_text(st, 1);
                 std::string value = v ? reinterpret_cast<const char*>(v) : "";
                 if (key == kPlayerKey) d.player = value;
+                if (key == "level_records") d.levelRecords = value;
                 if (key.rfind(kSiteKeyPrefix, 0) == 0) {
                     d.siteRecords = true;
                     d.siteUnits += SiteUnits(value);
@@ -260,6 +265,12 @@ OnDisk ReadDisk(const fs::path& dir) {
         }
     }
     sqlite3_close(db);
+    // A launch completes a level change that the kill cut short after the save file's step (its
+    // records already wiped for the next level): the level that launch would play.
+    auto note = nlohmann::json::parse(d.levelRecords.empty() ? "null" : d.levelRecords, nullptr, false);
+    if (note.is_object() && note.contains("from") && note.contains("level") && note["from"].is_number_integer() &&
+        note["level"].is_number_integer() && note["from"].get<int>() == d.level)
+        d.level = note["level"].get<int>();
     return d;
 }
 
