@@ -14,7 +14,9 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Camera.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/physics/Physics.h"
@@ -56,6 +58,20 @@ void RegisterGame() {
     Orvane::RegisterCameraTypes();
     Orvane::RegisterBuildingsTypes();
     Orvane::RegisterGameTypes();
+}
+
+void ApplyEngineSettings() {
+    engine::Screen::sleepTimeout = -2; // left to the system setting
+    engine::Application::targetFrameRate = 60;
+    engine::QualitySettings::SetQualityLevel(0);
+    engine::QualitySettings::vSyncCount = 1;
+    engine::Input::multiTouchEnabled = false;
+    engine::Tweens::SetCapacity(500, 300);
+}
+
+void StartGame() {
+    RegisterGame();
+    ApplyEngineSettings();
 }
 
 } // namespace woodcutter

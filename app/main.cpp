@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     // Installed, the data lies beside the program; in a build folder, in the source tree.
     engine::Resources::SetDataRoot(engine::FindDataRoot());
-    engine::HostSession::onStart = woodcutter::RegisterGame;
+    engine::HostSession::onStart = woodcutter::StartGame;
 #ifdef WC_DESKTOP_HOST
     // A screenshot is drawn offscreen (no display needed), with or without --headless.
     if (!parsed.options.screenshotFile.empty()) return engine::DesktopHost::Run(parsed.options);

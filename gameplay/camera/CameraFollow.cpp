@@ -1,5 +1,7 @@
 #include "gameplay/camera/CameraFollow.h"
 
+#include <cmath>
+
 #include "gameplay/core/RunState.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
@@ -61,6 +63,30 @@ void CameraFollow::Describe(TypeBuilder<CameraFollow>& t) {
         .Field("freezeZ", &CameraFollow::freezeZ)
         .Field("calculateOffsetOnAwake", &CameraFollow::calculateOffsetOnAwake);
     t.Method("LerpImmediately", &CameraFollow::LerpImmediately);
+}
+
+float CameraFraming::MultiplierFor(float minViewWidth, float distance, float fieldOfView, float aspect) {
+    const float across = 2.0f * distance * std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * aspect;
+    if (!(across > 0) || across >= minViewWidth) return 0;
+    return minViewWidth / across - 1.0f;
+}
+
+void CameraFraming::Apply() {
+    CameraFollow* rig = follow.Get();
+    if (!rig) return;
+    Camera* cam = rig->GetComponent<Camera>();
+    width_ = Screen::width(), height_ = Screen::height();
+    if (!cam || height_ <= 0) return;
+    rig->ExtraOffsetMultiplier =
+        MultiplierFor(minViewWidth, glm::length(rig->offset), cam->fieldOfView, cam->aspect());
+}
+
+void CameraFraming::Update() {
+    if (Screen::width() != width_ || Screen::height() != height_) Apply();
+}
+
+void CameraFraming::Describe(TypeBuilder<CameraFraming>& t) {
+    t.Field("follow", &CameraFraming::follow).Field("minViewWidth", &CameraFraming::minViewWidth);
 }
 
 void CanvasPopupTrigger::Awake() {
@@ -136,6 +162,7 @@ void TweenRotator::Awake() {
 
 void RegisterCameraTypes() {
     RegisterType<CameraFollow, Behaviour>("CameraFollow");
+    RegisterType<CameraFraming, Behaviour>("CameraFraming");
     RegisterType<CanvasPopupTrigger, Behaviour>("CanvasPopupTrigger");
     RegisterType<BoatRotator, Behaviour>("BoatRotator");
     RegisterType<LocalMover, Behaviour>("LocalMover");

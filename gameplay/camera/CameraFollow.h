@@ -38,6 +38,32 @@ private:
     bool movingToUnlocked_ = false;
 };
 
+// Frames the view for the screen's shape: on a screen too narrow to show `minViewWidth` metres
+// across at the followed target (a tall phone held upright), the rig's extra offset, authored
+// along the follow offset, is scaled so the camera stands farther back on the same line. The
+// target keeps its place on the screen; a wide screen keeps the authored offset. Follows the
+// screen when its size changes (a desktop window being resized).
+class CameraFraming : public engine::Behaviour {
+public:
+    engine::Ref<CameraFollow> follow;
+    float minViewWidth = 14; // metres across the view at the target's distance
+
+    // The ExtraOffsetMultiplier that fits `minViewWidth` for a camera with this vertical field of
+    // view and aspect (width over height), `distance` metres from the target.
+    static float MultiplierFor(float minViewWidth, float distance, float fieldOfView, float aspect);
+    // Sets the follow's multiplier for the present screen.
+    void Apply();
+
+    static void Describe(engine::TypeBuilder<CameraFraming>& t);
+
+protected:
+    void Awake() override { Apply(); }
+    void Update() override;
+
+private:
+    int width_ = 0, height_ = 0;
+};
+
 // Grows an object while something stands in this trigger.
 class CanvasPopupTrigger : public engine::Behaviour {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Fault.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -274,13 +275,22 @@ void Animator::Dispatch(const AnimatorClipEvent& e, const AnimatorState& st) {
     std::vector<Ref<Component>> components;
     for (auto& c : gameObject()->components())
         components.emplace_back(c.get());
+    // A receiver that throws is logged as a fault; the other receivers still get the event.
+    const std::string hook = "animation event " + e.function;
     for (auto& r : components)
-        if (Component* c = r.Get(); IsLive(c) && InvokeMethod(*c, e.function, e.args)) received = true;
+        if (Component* c = r.Get(); IsLive(c)) {
+            bool threw = true; // a method that threw was there to receive it
+            Guarded(c, hook, [&] {
+                if (InvokeMethod(*c, e.function, e.args)) received = true;
+                threw = false;
+            });
+            if (threw) received = true;
+        }
     if (auto it = listeners_.find(e.function); it != listeners_.end() && !it->second.empty()) {
         const AnimationEvent ev{e.function, e.args, st.name, e.time};
         auto fns = it->second;
         for (auto& fn : fns)
-            fn(ev);
+            Guarded(this, hook, [&] { fn(ev); });
         received = true;
     }
     if (!received)

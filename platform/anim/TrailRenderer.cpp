@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

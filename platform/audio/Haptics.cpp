@@ -1,6 +1,7 @@
 #include "platform/audio/Haptics.h"
 
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

@@ -6,7 +6,9 @@
 #include <deque>
 #include <memory>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/EnumNames.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

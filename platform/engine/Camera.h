@@ -1,9 +1,11 @@
 // Cameras and the screen: projection of world points to pixels and back, the display's size.
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ray.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -1,9 +1,6 @@
 #include "platform/engine/Dispatcher.h"
 
-#include <exception>
-#include <string>
-
-#include "platform/engine/Log.h"
+#include "platform/engine/Fault.h"
 
 namespace engine {
 
@@ -19,13 +16,9 @@ void MainThreadDispatcher::Tick() {
         std::lock_guard lock(mutex_);
         batch.swap(queue_);
     }
-    for (auto& a : batch) {
-        try {
-            a();
-        } catch (const std::exception& e) {
-            Debug::LogError(std::string("Dispatched action failed: ") + e.what());
-        }
-    }
+    // One action that throws is logged; the ones after it still run.
+    for (auto& a : batch)
+        Guarded(nullptr, "dispatched action", a);
 }
 
 size_t MainThreadDispatcher::Pending() {

@@ -9,19 +9,20 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/UpdateList.h"
 
 namespace engine {
 
-// Frame phases that platform systems hook into, in frame order.
+// Frame phases that platform systems hook into, in frame order (after the scene loads).
 enum class Phase {
-    Input,       // 2: the host's events become this frame's input state
-    FixedStep,   // 3: after the FixedUpdates of one fixed step (physics integration, triggers)
-    AfterUpdate, // 4: after Updates and the dispatcher
-    Tweens,      // 5: after the routines' frame waits
-    Animation,   // 5: after the tweens (animators, particles)
-    AfterLate,   // 6: after LateUpdate (camera-dependent UI layout)
-    Render,      // 7: drawing (desktop host)
-    EndOfFrame,  // 8: after end-of-frame routines, before destroyed objects go
+    Input,       // the host's events become this frame's input state
+    FixedStep,   // after the FixedUpdates of one fixed step (physics integration, triggers)
+    AfterUpdate, // after Updates and the dispatcher
+    Tweens,      // after the routines' frame waits
+    Animation,   // after the tweens (animators, particles)
+    AfterLate,   // after LateUpdate (camera-dependent UI layout)
+    Render,      // drawing (desktop host)
+    EndOfFrame,  // after end-of-frame routines, before destroyed objects go
 };
 
 class Engine {
@@ -82,8 +83,16 @@ public:
     static void UnloadObjectNow(GameObject* g) { DestroyNow(*g); }
     // Sets activeSelf without running hooks (loaders, before a tree is woken).
     static void SetActiveSelfSilently(GameObject& obj, bool value) { obj.activeSelf_ = value; }
+    // Puts b in or takes it out of the update lists after a change of its started, enabled or
+    // active state (an update reaches a behaviour that is all three and overrides the hook).
+    static void SyncUpdateLists(Behaviour& b);
+    // How many behaviours a per-frame hook reaches now (one FrameHook bit).
+    static size_t UpdateListCount(FrameHook hook);
 
 private:
+    static void SyncUpdateLists(GameObject& obj);
+    static void LeaveUpdateLists(Behaviour& b);
+    static void Forget(Behaviour& b); // drops a behaviour that goes from every list
     static void RunStarts();
     static void FixedSteps();
     static void RunPhase(Phase p);
@@ -102,6 +111,11 @@ private:
     static inline std::vector<std::unique_ptr<GameObject>> objects_{};
     static inline std::vector<Behaviour*> behaviours_{}; // creation order; null marks a gap
     static inline size_t behaviourGaps_ = 0;
+    static inline uint64_t nextOrder_ = 1;
+    // The behaviours each per-frame hook reaches: FixedUpdate, Update, LateUpdate.
+    static inline UpdateList fixedUpdates_{};
+    static inline UpdateList updates_{};
+    static inline UpdateList lateUpdates_{};
     static inline std::vector<Ref<Behaviour>> pendingStart_{};
     // Handles, not pointers: an earlier entry's subtree may take a later entry with it.
     static inline std::vector<Ref<Object>> pendingDestroy_{};

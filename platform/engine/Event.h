@@ -1,14 +1,18 @@
 // Static game events whose handlers are (object, member function) pairs, so that "remove the
 // handler, then add it" holds it once, and whose Raise tolerates handlers that unsubscribe
-// (or subscribe) while it runs.
+// (or subscribe) while it runs. A handler that throws is logged as a fault (of its component,
+// when the handler is one) and the next handler still runs.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/Fault.h"
 
 namespace engine {
 
@@ -18,7 +22,10 @@ public:
     // Adds obj->fn as a handler (adding the same pair twice holds it twice, as a delegate would).
     template <typename C>
     void Add(C* obj, void (C::*fn)(Args...)) {
-        handlers_.push_back(Handler{obj, KeyOf(fn), [obj, fn](Args... a) { (obj->*fn)(a...); }, nextId_++});
+        const Component* owner = nullptr;
+        if constexpr (std::is_base_of_v<Component, C>) owner = obj;
+        handlers_.push_back(
+            Handler{obj, KeyOf(fn), [obj, fn](Args... a) { (obj->*fn)(a...); }, nextId_++, owner});
     }
     // Removes the last matching (object, function) pair, if any.
     template <typename C>
@@ -27,7 +34,7 @@ public:
     }
     // Function handlers, keyed by a caller-chosen tag.
     void Add(const void* tag, std::function<void(Args...)> f) {
-        handlers_.push_back(Handler{tag, {}, std::move(f), nextId_++});
+        handlers_.push_back(Handler{tag, {}, std::move(f), nextId_++, nullptr});
     }
     void Remove(const void* tag) { EraseLast(tag, {}); }
 
@@ -38,7 +45,7 @@ public:
         for (auto& h : snapshot) {
             bool present =
                 std::any_of(handlers_.begin(), handlers_.end(), [&](auto& x) { return x.id == h.id; });
-            if (present) h.call(args...);
+            if (present) Guarded(h.owner, "event handler", [&] { h.call(args...); });
         }
     }
     size_t Count() const { return handlers_.size(); }
@@ -50,6 +57,7 @@ private:
         std::vector<unsigned char> fn;
         std::function<void(Args...)> call;
         uint64_t id;
+        const Component* owner; // the handler's component, for the fault line
     };
     template <typename F>
     static std::vector<unsigned char> KeyOf(F fn) {

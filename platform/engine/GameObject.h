@@ -25,8 +25,11 @@ struct TypeDesc;
 // behaviours derive from it.
 class Component;
 // The engine's view of a component's kind.
+class Behaviour;
 struct EngineAccess {
     static bool IsBehaviour(const Component& c);
+    // c as a behaviour, without a dynamic cast (this runs for every component at every activation).
+    static Behaviour* AsBehaviour(Component* c);
 };
 
 class Component : public Object {
@@ -92,6 +95,8 @@ protected:
     friend class PhysicsWorld;
     template <typename T>
     friend struct TriggerHooks;
+    template <typename T>
+    friend struct FrameHooks;
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -110,8 +115,19 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enableCalled_ = false; // OnEnable ran and OnDisable has not yet
-    int listIndex_ = -1;        // slot in the engine's behaviour list
+    bool enableCalled_ = false;    // OnEnable ran and OnDisable has not yet
+    unsigned char frameHooks_ = 0; // FrameHook bits this class overrides
+    unsigned char inLists_ = 0;    // FrameHook bits of the update lists that hold it now
+    int listIndex_ = -1;           // slot in the engine's behaviour list
+    uint64_t order_ = 0;           // creation order: the order in which updates reach it
+};
+
+// The per-frame hooks that the engine calls from its update lists, as bits.
+enum FrameHook : unsigned char {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kAllFrameHooks = 7,
 };
 
 // Whether behaviour class T may do anything in its trigger hooks: false only when T and its bases
@@ -134,6 +150,34 @@ struct TriggerHooks {
             return false;
     }
     static constexpr bool value = !OnlyDefaults();
+};
+
+// Which per-frame hooks behaviour class T overrides (FrameHook bits), as TriggerHooks tells for
+// the trigger hooks: the engine's update lists hold only behaviours whose class may do something
+// in that hook. (An override that cannot be seen from here counts as one.)
+template <typename T>
+struct FrameHooks {
+    using Hook = void (Behaviour::*)();
+    static constexpr unsigned char Mask() {
+        unsigned char m = 0;
+        if constexpr (requires { &T::FixedUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) m |= kFixedUpdateHook;
+        } else {
+            m |= kFixedUpdateHook;
+        }
+        if constexpr (requires { &T::Update; }) {
+            if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) m |= kUpdateHook;
+        } else {
+            m |= kUpdateHook;
+        }
+        if constexpr (requires { &T::LateUpdate; }) {
+            if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) m |= kLateUpdateHook;
+        } else {
+            m |= kLateUpdateHook;
+        }
+        return m;
+    }
+    static constexpr unsigned char value = Mask();
 };
 
 class Transform : public Component {
@@ -308,6 +352,9 @@ T* GameObject::AddComponent() {
 
 inline bool EngineAccess::IsBehaviour(const Component& c) {
     return c.IsBehaviour();
+}
+inline Behaviour* EngineAccess::AsBehaviour(Component* c) {
+    return c && c->IsBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
 }
 
 inline Transform* Component::transform() const {

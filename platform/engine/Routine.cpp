@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/engine/Fault.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -13,6 +14,11 @@ namespace engine {
 std::coroutine_handle<>
 Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
+    if (p.failed) {
+        // Nothing above a failed step goes on: the routine ends here.
+        if (p.record) p.record->done = true;
+        return std::noop_coroutine();
+    }
     if (p.parent) {
         if (p.record) p.record->current = p.parent;
         return p.parent;
@@ -22,13 +28,28 @@ Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise
 }
 
 void Routine::promise_type::unhandled_exception() {
+    failed = true;
+    const Component* owner = record ? record->owner.Get() : nullptr;
     try {
         throw;
     } catch (const std::exception& e) {
-        Debug::LogError(std::string("Routine failed: ") + e.what());
+        ReportFault(owner, "routine", e.what());
     } catch (...) {
-        Debug::LogError("Routine failed");
+        ReportFault(owner, "routine", "unknown exception");
     }
+}
+
+// A WaitUntil condition, guarded: one that throws ends its routine.
+static bool ConditionHolds(RoutineRecord& r) {
+    try {
+        return r.wait.predicate();
+    } catch (const std::exception& e) {
+        ReportFault(r.owner.Get(), "routine condition", e.what());
+    } catch (...) {
+        ReportFault(r.owner.Get(), "routine condition", "unknown exception");
+    }
+    r.killed = true;
+    return false;
 }
 
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept {
@@ -150,7 +171,7 @@ void Routines::ResumeFrameWaits() {
             ready = w.frame < frame;
             break;
         case RoutineWait::Kind::Until:
-            ready = w.frame < frame && w.predicate && w.predicate();
+            ready = w.frame < frame && w.predicate && ConditionHolds(*r);
             break;
         default:
             break;

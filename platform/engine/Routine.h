@@ -9,6 +9,8 @@
 //
 // A routine runs until its first wait inside StartRoutine, then resumes in the frame phase of
 // its wait. It dies when its behaviour's object is deactivated or destroyed, or when stopped.
+// A step that throws (or a WaitUntil condition that throws) is logged as a fault of its
+// behaviour and ends that routine alone, with any routine awaiting it; the others go on.
 // After a co_await, re-resolve every Ref you use: the world may have changed.
 #pragma once
 
@@ -30,6 +32,7 @@ public:
     struct promise_type {
         RoutineRecord* record = nullptr;
         std::coroutine_handle<> parent;
+        bool failed = false; // the body threw: the whole routine dies, its awaiters with it
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -141,9 +144,9 @@ public:
     static void StopAll(const Behaviour& owner);
     // Kills the routines of every behaviour on the object (deactivation, destruction).
     static void KillForObject(const void* gameObject);
-    // Frame phase 5: time, realtime, next-frame and until waits.
+    // After the frame's Updates: time, realtime, next-frame and until waits.
     static void ResumeFrameWaits();
-    // Frame phase 8: end-of-frame waits.
+    // At the end of the frame: end-of-frame waits.
     static void ResumeEndOfFrame();
     static size_t Count();
     static void Reset();

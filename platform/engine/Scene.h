@@ -61,7 +61,7 @@ public:
     // Raised after a loaded scene's objects have woken.
     static inline Event<Scene*> sceneLoaded{};
 
-    // Frame phase 1, called by the engine.
+    // At the start of each frame (scene loading), called by the engine.
     static void Update();
     static void Reset();
 

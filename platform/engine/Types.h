@@ -26,7 +26,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 
@@ -59,8 +61,8 @@ struct RemapTable {
     }
 };
 
-template <typename T, typename Enable = void>
-struct FieldTraits; // Load(json, T&, LoadContext&), Dump(const T&) -> json, Remap(T&, RemapTable)
+// FieldTraits<T>: Load(json, T&, LoadContext&), Dump(const T&) -> json, Remap(T&, RemapTable);
+// declared in TypesFwd.h.
 
 struct FieldDesc {
     std::string name;
@@ -101,6 +103,8 @@ struct TypeDesc {
     std::vector<MethodDesc> methods;
     // A behaviour class whose trigger hooks may do something (see TriggerHooks).
     bool triggerHooks = false;
+    // The per-frame hooks a behaviour class overrides (FrameHook bits, see FrameHooks).
+    unsigned char frameHooks = 0;
 
     bool IsA(const TypeDesc* other) const {
         for (auto* t = this; t; t = t->base)
@@ -192,7 +196,10 @@ const TypeDesc& RegisterType(std::string name) {
             d.create = [] { return std::unique_ptr<Component>(new T()); };
         d.castFromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     }
-    if constexpr (std::is_base_of_v<Behaviour, T>) d.triggerHooks = TriggerHooks<T>::value;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        d.triggerHooks = TriggerHooks<T>::value;
+        d.frameHooks = FrameHooks<T>::value;
+    }
     if constexpr (Describable<T>) {
         TypeBuilder<T> b(d);
         T::Describe(b);
@@ -214,47 +221,6 @@ json DumpComponentFields(const Component& c);
 // Calls a data-callable method by name; false when the type has no such method. Arguments that
 // do not suit the method are logged and the call is skipped.
 bool InvokeMethod(Component& target, std::string_view method, const json& args);
-
-// ---- enums by member name ----
-template <typename E>
-struct EnumNames; // static const std::vector<std::pair<std::string, int>>& Members();
-
-#define WC_ENUM_NAMES(Enum, ...)                                                                             \
-    template <>                                                                                              \
-    struct engine::EnumNames<Enum> {                                                                         \
-        static const std::vector<std::pair<std::string, int>>& Members() {                                   \
-            static const std::vector<std::pair<std::string, int>> m =                                        \
-                ::engine::detail::ParseEnumMembers(#__VA_ARGS__, {__VA_ARGS__});                             \
-            return m;                                                                                        \
-        }                                                                                                    \
-    };
-
-namespace detail {
-template <typename E>
-std::vector<std::pair<std::string, int>> ParseEnumMembers(const char* names,
-                                                          std::initializer_list<E> values) {
-    std::vector<std::pair<std::string, int>> out;
-    std::string s(names);
-    size_t pos = 0;
-    for (E v : values) {
-        size_t comma = s.find(',', pos);
-        std::string tok = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        pos = comma == std::string::npos ? s.size() : comma + 1;
-        size_t a = tok.find_first_not_of(" \t\n"), b = tok.find_last_not_of(" \t\n");
-        tok = a == std::string::npos ? "" : tok.substr(a, b - a + 1);
-        if (auto c = tok.rfind("::"); c != std::string::npos) tok = tok.substr(c + 2);
-        out.emplace_back(tok, static_cast<int>(v));
-    }
-    return out;
-}
-} // namespace detail
-
-template <typename E>
-std::string EnumToString(E value) {
-    for (auto& [n, v] : EnumNames<E>::Members())
-        if (v == static_cast<int>(value)) return n;
-    return std::to_string(static_cast<int>(value));
-}
 
 } // namespace engine
 

@@ -419,7 +419,7 @@ int DesktopHost::Run(const HostOptions& o) {
     const bool offscreen = !o.screenshotFile.empty();
     // Phones (and --phone) hold the screen upright.
     const bool portrait = o.phone || o.platform == "android" || o.platform == "iphone";
-    const int renderW = portrait ? 720 : 1280, renderH = portrait ? 1280 : 720;
+    const int renderW = portrait ? 720 : 1280, renderH = portrait ? 1560 : 720; // 9:19.5 upright
     if (!offscreen && !DisplayAvailable()) {
         std::fprintf(
             stderr, "%s",
@@ -428,7 +428,7 @@ int DesktopHost::Run(const HostOptions& o) {
     }
 
     Session s{o};
-    // A phone-sized window is scaled down to fit a smaller display; it still draws 720 x 1280.
+    // A phone-sized window is scaled down to fit a smaller display; it still draws 720 x 1560.
     if (std::string err = s.window.Open(renderW, renderH, offscreen, true, portrait); !err.empty()) {
         if (offscreen) return Fail("cannot open an offscreen OpenGL context for the screenshot: " + err);
         std::fprintf(stderr, "%s", NoDisplayMessage(err).c_str());

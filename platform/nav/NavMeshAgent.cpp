@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavWorld.h"
 
 namespace engine {

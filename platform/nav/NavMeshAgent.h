@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/nav/NavAgentState.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/Collider.h"

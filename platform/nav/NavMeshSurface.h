@@ -4,8 +4,9 @@
 // volume of its own.
 #pragma once
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/nav/NavBuildInput.h"
 
 namespace engine {

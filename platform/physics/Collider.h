@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/physics/Geometry.h"
 
 namespace engine {

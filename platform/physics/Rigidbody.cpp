@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Fault.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -10,6 +11,25 @@
 namespace engine {
 
 namespace {
+
+// The hook name of a pointer event, for fault lines.
+const char* HookName(EventTriggerType type) {
+    switch (type) {
+    case EventTriggerType::PointerEnter:
+        return "OnPointerEnter";
+    case EventTriggerType::PointerExit:
+        return "OnPointerExit";
+    case EventTriggerType::PointerDown:
+        return "OnPointerDown";
+    case EventTriggerType::PointerUp:
+        return "OnPointerUp";
+    case EventTriggerType::PointerClick:
+        return "OnPointerClick";
+    case EventTriggerType::Drag:
+        return "OnDrag";
+    }
+    return "OnPointerEvent";
+}
 
 std::vector<EventSystem*>& Systems() {
     static std::vector<EventSystem*> s;
@@ -126,7 +146,8 @@ void ExecutePointerEvent(GameObject* target, EventTriggerType type, PointerEvent
         Component* c = ref.Get();
         if (!IsLive(c) || !target->activeInHierarchy()) continue;
         if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->enabled()) continue;
-        dynamic_cast<PointerHandler*>(c)->OnPointerEvent(type, data);
+        // A handler that throws is logged; the handlers after it still get the event.
+        Guarded(c, HookName(type), [&] { dynamic_cast<PointerHandler*>(c)->OnPointerEvent(type, data); });
     }
 }
 
@@ -168,6 +189,14 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     return it != pointers_.end() && it->second.data.pointerEnter.Get() != nullptr;
 }
 
+bool EventSystem::HoverStands(const PointerState& s) {
+    for (const Ref<GameObject>& r : s.hovered) {
+        const GameObject* g = r.Get();
+        if (!g || !g->activeInHierarchy()) return false;
+    }
+    return true;
+}
+
 void EventSystem::HandleEnterExit(PointerState& s, GameObject* target) {
     // Forget objects that are gone.
     s.hovered.erase(std::remove_if(s.hovered.begin(), s.hovered.end(), [](auto& r) { return !r.Get(); }),
@@ -201,6 +230,11 @@ void EventSystem::ProcessPointer(PointerState& s, Vector2 position, bool press, 
     PointerEventData& d = s.data;
     d.delta = press ? Vector2(0) : position - d.position;
     d.position = position;
+    // A pointer that is neither pressed nor moving sends nothing, so it is not cast again, unless
+    // something it hovers has gone or been switched off (its exit is due now).
+    const bool first = !s.seen;
+    s.seen = true;
+    if (!first && !press && !release && !s.pressed && d.delta == Vector2(0) && HoverStands(s)) return;
     auto hits = RaycastAll(position);
     d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
     GameObject* hit = hits.empty() ? nullptr : hits.front().gameObject.Get();
@@ -309,9 +343,10 @@ void EventTrigger::RunEntries(EventTriggerType type) {
     const size_t count = triggers.size();
     for (size_t i = 0; i < count && i < triggers.size(); ++i) {
         if (triggers[i].eventID != type) continue;
-        // A copy: a call may add entries and move the list.
+        // A copy: a call may add entries and move the list. An entry that throws is logged and
+        // the entries after it still run.
         SceneEvent callback = triggers[i].callback;
-        callback.Invoke();
+        Guarded(this, HookName(type), [&] { callback.Invoke(); });
     }
 }
 

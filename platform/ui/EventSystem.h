@@ -10,6 +10,11 @@
 // nothing. A release sends up to the object that took the press, and a click when the release
 // lands on that same object. The event system of the frame is the first one enabled; it runs
 // in the input phase, after the input state is made, so Update sees what it did.
+//
+// The search for the hit runs only when a pointer needs it: when it is pressed, released, held
+// or moved, in its first frame, or when an object it hovers has gone or been switched off. A
+// pointer that rests unpressed (the desktop's mouse, idle) costs nothing, and what comes or
+// goes under it is entered or left when it next moves.
 #pragma once
 
 #include <map>
@@ -76,7 +81,10 @@ private:
         PointerEventData data;
         std::vector<Ref<GameObject>> hovered; // the entered object and its ancestors, deepest first
         bool pressed = false;
+        bool seen = false; // processed in an earlier frame
     };
+    // Every object the pointer hovers is still there and active.
+    static bool HoverStands(const PointerState& s);
     void ProcessPointer(PointerState& s, Vector2 position, bool press, bool release, bool cancel, bool touch);
     void HandleEnterExit(PointerState& s, GameObject* target);
     void ProcessPointers();

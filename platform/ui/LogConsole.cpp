@@ -1,4 +1,5 @@
 #include "platform/ui/LogConsole.h"
+#include "platform/engine/Types.h"
 
 #include <cstdio>
 

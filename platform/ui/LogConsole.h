@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

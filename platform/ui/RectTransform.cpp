@@ -1,7 +1,9 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/engine/Types.h"
 #include "platform/ui/Canvas.h"
 
 namespace engine {
@@ -41,6 +43,14 @@ void RectTransform::Apply(const Rect& pr) {
     syncedRef_ = ReferencePoint(pr);
 }
 
+bool RectTransform::KeepsItsPosition() const {
+    if (ParentRect()) return false;
+    std::vector<Canvas*> found;
+    gameObject()->GetComponents(found);
+    return std::any_of(found.begin(), found.end(),
+                       [](const Canvas* c) { return c->renderMode == RenderMode::WorldSpace; });
+}
+
 void RectTransform::Sync() {
     if (!gameObject()) return;
     SyncWithin(ParentRectValue());
@@ -50,7 +60,16 @@ Rect RectTransform::SyncWithin(const Rect& pr) {
     const Vector2 ref = ReferencePoint(pr);
     const Vector3 lp = transform()->localPosition();
     if (!synced_) {
-        Apply(pr); // fresh from a file or a copy: the authored anchored position places it
+        if (KeepsItsPosition()) {
+            // A world-space canvas root stands where its Transform puts it; its children lay
+            // out from their anchors.
+            anchoredPosition_ = Vector2(lp.x, lp.y) - ref;
+            synced_ = true;
+            syncedLocal_ = lp;
+            syncedRef_ = ref;
+        } else {
+            Apply(pr); // fresh from a file or a copy: the authored anchored position places it
+        }
     } else if (lp != syncedLocal_) {
         anchoredPosition_ = Vector2(lp.x, lp.y) - ref; // moved through its Transform
         syncedLocal_ = lp;

@@ -6,11 +6,14 @@
 // position is the local position measured from the anchor reference point, so tweens and code
 // may move either. When the parent's rect changes (a new screen size, new anchors, a new
 // parent), the anchored position is kept and the local position follows, as a layout would.
+// A world-space canvas root is the exception: it keeps the position its Transform was given
+// (there is no rect around it to lay it out from).
 #pragma once
 
 #include <array>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 
@@ -78,6 +81,9 @@ private:
     Rect ParentRectValue() const;
     Rect RectWithin(const Rect& parentRect) const;
     Vector2 ReferencePoint(const Rect& parentRect) const;
+    // A world-space canvas with no rect above it: nothing lays it out, so its Transform's
+    // position stands and the anchored position is read from it.
+    bool KeepsItsPosition() const;
     void Apply(const Rect& parentRect);
 
     // The authored anchored position; after the first sync it follows the local position.

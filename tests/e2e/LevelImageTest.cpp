@@ -1,6 +1,8 @@
-// The first forest level and the first mine level as the game's own program draws them
-// offscreen at a fixed frame, compared with committed golden pictures, so a change that breaks
-// how a level looks fails here.
+// Opening views of forest and mine levels as the game's own program draws them offscreen at a
+// fixed frame, on the wide desktop screen and on the tall phone screen, compared with committed
+// golden pictures, so a change that breaks how a level looks or frames fails here. Each golden
+// shows the avatar, the open build site and its price row above the pad, and the boat with its
+// price clear of the HUD.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,8 +19,9 @@ using Orvane::PersistenceStorage::Storage;
 namespace {
 
 // Draws level `level` after `frames` frames of a data folder that starts there.
-std::string Screenshot(int level, int frames) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level));
+std::string Screenshot(int level, int frames, bool phone) {
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("level_image_" + std::to_string(level) + (phone ? "_phone" : ""));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     storage::PreferenceStore::Instance().Open(dir / "data");
@@ -31,19 +34,38 @@ std::string Screenshot(int level, int frames) {
     const std::string shot = (dir / "shot.png").string();
     const std::string cmd = std::string("cd '") + WC_SOURCE_DIR +
                             "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + WOODCUTTER_BIN + "' --screenshot '" +
-                            shot + "' --frames " + std::to_string(frames) + " --seed 1 --data-dir '" +
+                            shot + "' --frames " + std::to_string(frames) + (phone ? " --phone" : "") + " --seed 1 --data-dir '" +
                             (dir / "data").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     return shot;
 }
 
-// Past the level load and, on level 8, past the camera's look at the mine.
-TEST(LevelImage, FirstForestLevelMatchesItsGolden) {
-    rendertest::ExpectMatchesGolden(Screenshot(0, 300), "level0.png");
+struct ImageCase {
+    int level;
+    bool phone;
+};
+
+std::string CaseName(const ImageCase& c) {
+    return "level" + std::to_string(c.level) + (c.phone ? "_phone" : "");
 }
 
-TEST(LevelImage, FirstMineLevelMatchesItsGolden) {
-    rendertest::ExpectMatchesGolden(Screenshot(8, 300), "level8.png");
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << CaseName(c);
 }
+
+class LevelImage : public ::testing::TestWithParam<ImageCase> {};
+
+// 700 frames: past the level load, the camera's look at the mine on level 8 and the level title
+// that shrinks away 10 s into every level after the first.
+TEST_P(LevelImage, OpeningViewMatchesItsGolden) {
+    const ImageCase& c = GetParam();
+    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone), CaseName(c) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
+                         ::testing::Values(ImageCase{0, false}, ImageCase{0, true}, ImageCase{3, false},
+                                           ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
+                                           ImageCase{15, false}, ImageCase{15, true}),
+                         [](const auto& info) { return CaseName(info.param); });
 
 } // namespace

@@ -74,6 +74,32 @@ def pad_look(size, icon, material="pad", y=0.02):
     ]
 
 
+def seated_woodcutter():
+    """The woodcutter sitting on the boat: legs forward on the bench, overalls, red shirt, beard
+    and hard hat, arms on the wheel; the colours of the avatar."""
+    return [
+        obj("Bench", (0, 0.12, -0.25), scale=(0.8, 0.24, 0.4), components=[mesh("Box", "boat_trim")]),
+        obj("Wheel", (0, 0.75, 0.55), rot=(60, 0, 0), scale=(0.5, 0.05, 0.5), components=[mesh("Cylinder", "tree_log")]),
+        obj("Legs", (0, 0.3, 0.05), scale=(0.42, 0.16, 0.55), components=[mesh("Box", "overalls_blue")]),
+        obj("BootL", (-0.12, 0.2, 0.36), scale=(0.14, 0.22, 0.16), components=[mesh("Box", "boots_brown")]),
+        obj("BootR", (0.12, 0.2, 0.36), scale=(0.14, 0.22, 0.16), components=[mesh("Box", "boots_brown")]),
+        obj("Torso", (0, 0.62, -0.22), scale=(0.46, 0.5, 0.3), components=[mesh("Box", "shirt_red")]),
+        obj("Bib", (0, 0.55, -0.06), scale=(0.32, 0.3, 0.02), components=[mesh("Box", "overalls_blue", cast=False)]),
+        obj("ArmL", (-0.24, 0.68, 0.12), rot=(70, 0, 0), scale=(0.12, 0.4, 0.12), components=[mesh("Box", "shirt_red")]),
+        obj("ArmR", (0.24, 0.68, 0.12), rot=(70, 0, 0), scale=(0.12, 0.4, 0.12), components=[mesh("Box", "shirt_red")]),
+        obj("Head", (0, 1.02, -0.2), scale=(0.32, 0.32, 0.32), components=[mesh("Sphere", "skin")]),
+        obj("Beard", (0, 0.93, -0.06), scale=(0.26, 0.16, 0.08), components=[mesh("Box", "beard_brown", cast=False)]),
+        obj("HatBrim", (0, 1.15, -0.2), scale=(0.42, 0.04, 0.42), components=[mesh("Cylinder", "hat_yellow")]),
+        obj("HatTop", (0, 1.22, -0.2), scale=(0.3, 0.12, 0.3), components=[mesh("Sphere", "hat_yellow")]),
+    ]
+
+
+def wake_trail():
+    """A white wake line behind the stern while the boat sails."""
+    return {"type": "TrailRenderer", "time": 1.2, "minVertexDistance": 0.2, "emitting": True,
+            "startWidth": 0.6, "endWidth": 0, "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0]}
+
+
 def pine(name, pos, height, material="tree_pine_0"):
     """A decor pine outside the play area: a trunk and three cones, no collider."""
     h = height
@@ -172,29 +198,37 @@ def level(kind):
         children.append(fence_look(i, x, z, sx, sz, ground_y))
     children.extend(decor(forest, ground_y))
 
+    # The level is laid out as a column in front of the spawn, so that a tall phone screen and a
+    # wide one both show the avatar, the trees or stones ahead and the open build site.
     children.append(obj("PlayerSpawn", (0, ground_y, -10)))
-    children.append(obj("WeaponSpawn", (4, ground_y, -7)))
+    children.append(obj("WeaponSpawn", (-1.5, ground_y, -5.5)))
 
-    # The harvest segment: 14 slots (11 nodes + 3 golden) in two arcs north of the spawn.
+    # The harvest segment: a level asks for up to 14 nodes (11 plain and 3 golden), and a node
+    # takes a random free slot, so the slots are half again as many: 21 trees or 20 stones, in
+    # three staggered rows ahead of the spawn.
+    slots = 21 if forest else 20
     waypoints = []
-    for i in range(14):
-        row = i // 7
-        x = -9 + (i % 7) * 3 + (1.5 if row else 0)
-        z = 3 + row * 4
+    for i in range(slots):
+        row, col = i // 7, i % 7
+        x = -6 + col * 2 + (1 if row == 1 else 0)
+        z = -1 + row * 3.5
         waypoints.append(obj(f"Waypoint{i}", (x, ground_y, z), components=[{"type": "TreeWaypoint"}]))
     seg_type = "TreeSegment" if forest else "StoneSegment"
     seg_fields = {"type": seg_type, "RespawnInterval": 3,
-                  "waypoints": [f"@Segment/Waypoint{i}:TreeWaypoint" for i in range(14)]}
+                  "waypoints": [f"@Segment/Waypoint{i}:TreeWaypoint" for i in range(slots)]}
     children.append(obj("Segment", components=[seg_fields], children=waypoints))
 
-    # The chain of build sites: the first pays with the harvest, each reveals the next.
+    # The chain of build sites: the first pays with the harvest, each reveals the next; the last
+    # one's completion shows the boat on the two first levels of a world.
     icon = "icon_wood" if forest else "icon_stone"
-    children.append(site("Site1", (8, ground_y, -8), [price(res, 10)], reveals=["Site2"],
+    children.append(site("Site1", (3.75, ground_y, -8.5), [price(res, 10)], reveals=["Site2"],
                          roof="roof_red", icon=icon))
-    children.append(site("Site2", (-8, ground_y, -8), [price(res, 20)], reveals=["Site3"], active=False,
+    children.append(site("Site2", (-3.75, ground_y, -8.5), [price(res, 20)], reveals=["Site3"], active=False,
                          roof="roof_blue", icon=icon))
-    children.append(site("Site3", (12, ground_y, 0), [price(res, 30)], active=False,
+    children.append(site("Site3", (9, ground_y, -4.5), [price(res, 30)], active=False,
                          roof="roof_teal", icon=icon))
+    children[-1]["overrides"][""]["Unlockable"]["OnResourcesCompletedEvent"] = [
+        {"target": "@:Level", "method": "CheckMoveToBoat"}]
 
     # The boat at the shore, its pad before it, and the boat-fill pad beside it.
     slots = ([30, 40, 60, 80, 80, 80, 80, 80] if forest else [30, 40, 50, 60, 70, 80, 90, 100])
@@ -204,6 +238,7 @@ def level(kind):
         "components": [
             {"type": "UnlockableBoat", "boatResources": boat_table, "boatModel": "@Boat/Model",
              "playerAnimator": "@Boat/Model/Seat:Animator",
+             "boatPS": "@Boat/Model/Splash:ParticleSystem", "extraFillPS": "@Boat/FillSparkles:ParticleSystem",
              "canvas": "@Boat/Canvas:UnlockableCanvas", "deliveryTransform": "@Boat/Model",
              "exchangeTrigger": "@Boat/Pad:UnlockableExchangeTrigger",
              "OnResourcesCompletedEvent": [{"target": "@:Level", "method": "OnBoatCompleted"}]}],
@@ -218,14 +253,32 @@ def level(kind):
                     obj("Window", (0, 0.1, 0.51), scale=(0.6, 0.3, 0.02), components=[mesh("Box", "window_glass", cast=False)])]),
                 obj("Mast", (0, 2.8, 0.9), scale=(0.12, 2, 0.12), components=[mesh("Cylinder", "tree_log")]),
                 obj("Flag", (0.45, 4.4, 0.9), scale=(0.8, 0.5, 0.04), components=[mesh("Box", "roof_red", cast=False)]),
-                obj("Seat", (0, 1, 1), active=False, components=[
-                    {"type": "Animator", "controller": "animators/Character"}], children=[
-                    obj("Figure", (0, 0.6, 0), scale=(0.6, 0.6, 0.6), components=[mesh("Capsule", "cube_blue")])]),
+                # The woodcutter at the helm, in front of the mast, facing the bow.
+                obj("Seat", (0, 0.83, 1.9), scale=1.5, active=False, components=[
+                    {"type": "Animator", "controller": "animators/Character"}], children=seated_woodcutter()),
+                # The model lies along the shore and sails out broadside (its local -x is the
+                # world's +z): spray off the side it pushes into the water, and a wake line from
+                # each end of the side it leaves behind.
+                obj("Splash", (-1.6, 0.1, 0), rot=(0, 0, 60), components=[
+                    {"type": "ParticleSystem", "playOnAwake": False, "looping": True, "duration": 8,
+                     "rateOverTime": 25, "startLifetime": [0.5, 0.9], "startSpeed": [2, 3.5],
+                     "startSize": [0.15, 0.35], "startColor": "#F2FAFFE6", "gravityModifier": 0.6,
+                     "maxParticles": 60, "shape": "Cone", "shapeRadius": 0.8, "shapeAngle": 35,
+                     "simulationSpace": "World"}]),
+                obj("WakeL", (1.3, 0.05, -2.5), active=False, components=[wake_trail()]),
+                obj("WakeR", (1.3, 0.05, 2.5), active=False, components=[wake_trail()]),
             ]),
+            # Gold sparkles over the boat when the boat-fill offer pays.
+            obj("FillSparkles", (0, 2, 4), components=[
+                {"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 1,
+                 "rateOverTime": 0, "startLifetime": [0.8, 1.4], "startSpeed": [2, 4],
+                 "startSize": [0.15, 0.3], "startColor": "#FFD640FF", "gravityModifier": 0.4,
+                 "maxParticles": 80, "shape": "Sphere", "shapeRadius": 1.5, "simulationSpace": "World"}]),
             obj("Pad", (0, 0.5, 0), components=[
                 {"type": "BoxCollider", "isTrigger": True, "size": [3, 1, 3]},
                 {"type": "UnlockableExchangeTrigger"}], children=pad_look(3, icon, y=-0.48)),
-            obj("Canvas", (0, 3.5, 0.5), rot=(45, 0, 0), scale=0.02, components=[
+            # Half as large again as the sites' rows: the boat is the farthest thing in the opening view.
+            obj("Canvas", (0, 3.5, 0.5), rot=(45, 0, 0), scale=0.03, components=[
                 {"type": "RectTransform", "sizeDelta": [400, 100]},
                 {"type": "Canvas", "renderMode": "WorldSpace"},
                 {"type": "UnlockableCanvas", "entriesParent": "@Boat/Canvas/Entries", "unlockable": "@Boat:UnlockableBoat"}],
@@ -260,32 +313,42 @@ def level(kind):
     # Where the treasure chest lands and where the golden-axe pickup waits.
     for i, (x, z) in enumerate([(-10, -4), (10, 8), (-4, 10)]):
         children.append(obj(f"ChestSpawn{i}", (x, ground_y, z)))
-    for i, (x, z) in enumerate([(6, -3), (-6, -2), (2, 9)]):
+    for i, (x, z) in enumerate([(-9, -4), (-8, 9), (3, 10)]):
         children.append(obj(f"GoldenAxeSpawn{i}", (x, ground_y, z)))
 
-    # The starting pile and its stack.
-    children.append(obj("StartingPile", (-3, ground_y, -12), components=[
-        {"type": "PickableStack", "MAX_X_ROWS": 4, "MAX_Z_ROWS": 4},
+    # The starting pile and its stack: logs side by side with a gap between their ends, stones a
+    # hand apart, six by six to a layer, so even the largest pile (250) is a low heap of items.
+    cell = (0.8, 0.28, 0.34) if forest else (0.52, 0.32, 0.38)
+    children.append(obj("StartingPile", (-3.5, ground_y, -13.5), components=[
+        {"type": "PickableStack", "MAX_X_ROWS": 6, "MAX_Z_ROWS": 6,
+         "X_SPACING": cell[0], "Y_SPACING": cell[1], "Z_SPACING": cell[2],
+         "X_OFFSET": -2.5 * cell[0], "Y_OFFSET": 0.15, "Z_OFFSET": -2.5 * cell[2],
+         "SphericalMoveAnimation": False, "REFRESH_DEBUG_UPDATE": False},
         {"type": "PickablePile", "Type": res, "stack": "@StartingPile:PickableStack"}]))
 
     # The level label. The game writes the world's name as "<size=0.5>...</size>", half of the
     # text's own size, so the texts are authored at size 1 and scaled up to their pixel size.
     children.append(obj("Label", components=[{"type": "Canvas", "sortingOrder": 5}], children=[
-        obj("LevelText", scale=[44, 44, 1], components=[
-            {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-             "anchoredPosition": [0, -24], "sizeDelta": [14, 3]},
-            {"type": "Text", "fontSize": 1, "alignment": "UpperCenter", "color": [1, 1, 1, 1]}]),
+        obj("LevelText", scale=[36, 36, 1], components=[
+            {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+             "anchoredPosition": [-24, -20], "sizeDelta": [8, 2.6]},
+            {"type": "Text", "fontSize": 1, "alignment": "UpperRight", "color": [1, 1, 1, 1]}]),
         obj("LevelText2", scale=[72, 72, 1], components=[
             {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
              "anchoredPosition": [0, 120], "sizeDelta": [10, 2.4]},
             {"type": "Text", "fontSize": 1, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}]),
     ]))
     if not forest:
-        children.append(obj("MoreLevelsCanvas", active=False, components=[{"type": "Canvas", "sortingOrder": 6}],
-                            children=[obj("Text", components=[
-                                {"type": "RectTransform", "sizeDelta": [800, 200]},
-                                {"type": "Text", "text": "MORE LEVELS SOON", "fontSize": 56,
-                                 "alignment": "MiddleCenter"}])]))
+        # The canvas is a screen root whose placement the UI layout sets every frame, so the part
+        # that is shown and shrunk away is its child.
+        children.append(obj("MoreLevelsCanvas", components=[{"type": "Canvas", "sortingOrder": 6}],
+                            children=[obj("Panel", active=False, components=[
+                                {"type": "RectTransform", "sizeDelta": [640, 160]}], children=[
+                                obj("Text", components=[
+                                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                     "sizeDelta": [-40, -20]},
+                                    {"type": "Text", "text": "MORE LEVELS SOON", "fontSize": 56,
+                                     "alignment": "MiddleCenter"}])])]))
         # The point the camera presents when the mine first loads.
         children.append(obj("MineViewpoint", (-9.5, -3.25, 6.2)))
     children.append(obj("Lab", (14, ground_y, 10), active=False, components=[mesh("Box", "wall_plaster")],
@@ -306,10 +369,11 @@ def level(kind):
         "goldenAxeSpawnPoints": [f"@GoldenAxeSpawn{i}" for i in range(3)],
         "extraTreeTrigger": "@ExtraTreePad",
         "extraFillBoatTrigger": "@BoatFillPad:ExtraFillBoatTrigger",
+        "boatTRs": ["@Boat/Model/WakeL:TrailRenderer", "@Boat/Model/WakeR:TrailRenderer"],
     }
     level_fields["treeSegment" if forest else "stoneSegment"] = "@Segment:" + seg_type
     if not forest:
-        level_fields["moreLevelsCanvas"] = "@MoreLevelsCanvas"
+        level_fields["moreLevelsCanvas"] = "@MoreLevelsCanvas/Panel"
     return {"name": "LevelForest" if forest else "LevelMine", "components": [level_fields],
             "children": children}
 

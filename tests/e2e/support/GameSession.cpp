@@ -13,7 +13,6 @@ namespace e2e {
 
 GameSession::GameSession(std::filesystem::path dataDir, unsigned seed)
     : dataDir_(std::move(dataDir)), seed_(seed) {
-    woodcutter::RegisterGame();
     Open();
 }
 
@@ -22,6 +21,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Open() {
+    woodcutter::StartGame();
     engine::Engine::Reset();
     engine::InputSource::Reset();
     engine::Application::platform = "LinuxPlayer";

@@ -254,7 +254,12 @@ protected:
 };
 
 TEST_F(DuplicateNamePoolTest, TwoTemplatesOfOneNameEndTheLoad) {
-    EXPECT_THROW(MakeGamePool(), std::invalid_argument);
+    // The pool's Awake throws; the engine logs it as a fault of the pool and goes on.
+    LogCapture log;
+    MakeGamePool();
+    EXPECT_EQ(log.Count("Exception in GamePool (GamePool.Awake): An item with the same key has already been "
+                        "added. Key: Twin"),
+              1u);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ protected:
         BuildingsTest::SetUp();
         chain = LoadFixture("chain");
         site = FindComponent<Unlockable>(chain, "Site");
-        canvas = FindComponent<UnlockableCanvas>(chain, "Site/Canvas");
+        canvas = FindComponent<UnlockableCanvas>(chain, "Site/Locked/Canvas");
     }
     GameObject* chain = nullptr;
     Unlockable* site = nullptr;

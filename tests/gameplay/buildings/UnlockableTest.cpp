@@ -200,7 +200,7 @@ TEST_F(UnlockableTest, RevealingActivatesInitialisesAndPopsTheSiteUpAfterADelay)
     EXPECT_FLOAT_EQ(next->transform()->localScale().x, 0.0f);
     Seconds(1.2);
     EXPECT_NEAR(next->transform()->localScale().x, 1.0f, 1e-4f);
-    auto* canvas = FindComponent<Orvane::UnlockableCanvas>(chain, "Next/Canvas");
+    auto* canvas = FindComponent<Orvane::UnlockableCanvas>(chain, "Next/Locked/Canvas");
     ASSERT_EQ(canvas->entries.size(), 1u);
     EXPECT_TRUE(next->requiredResources[0].uiEntry.Get());
 }

@@ -273,3 +273,42 @@ TEST_F(PlayerSaveTest, WithoutTheTotalsManagerNoSaveOverwritesTheStoredRecord) {
 }
 
 } // namespace
+
+namespace {
+
+// The game scene does not load without the launch point of paid items; the message names the
+// scene file, the object and the field. Other scenes (test yards) may leave it out.
+TEST_F(PlayerTest, TheGameSceneWithoutALaunchPointFailsToLoad) {
+    struct Case {
+        const char* scene;
+        bool withTarget;
+        bool fails;
+    };
+    for (const Case& c : {Case{"Orvane_MainScene", false, true}, Case{"Orvane_MainScene", true, false},
+                          Case{"Test", false, false}}) {
+        SCOPED_TRACE(std::string(c.scene) + (c.withTarget ? " with" : " without") + " a launch point");
+        UnloadScenes();
+        Engine::CreateScene(c.scene);
+        json controller = {{"type", "PlayerController"}};
+        if (c.withTarget) controller["pickupTarget"] = "@PickupTarget";
+        const json player = {{"name", "Player"},
+                             {"components", json::array({controller})},
+                             {"children", json::array({{{"name", "PickupTarget"}}})}};
+        std::string error;
+        try {
+            Build(player);
+        } catch (const engine::LoadError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(!error.empty(), c.fails) << error;
+        if (c.fails) {
+            EXPECT_NE(error.find("scenes/Orvane_MainScene.json"), std::string::npos) << error;
+            EXPECT_NE(error.find("object \"Player\""), std::string::npos) << error;
+            EXPECT_NE(error.find("field \"pickupTarget\""), std::string::npos) << error;
+        }
+    }
+    UnloadScenes();
+    Engine::CreateScene("Test");
+}
+
+} // namespace

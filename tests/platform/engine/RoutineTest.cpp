@@ -85,6 +85,15 @@ public:
         co_await NextFrame();
         throw std::runtime_error("axe broke");
     }
+    Routine AwaitsAThrow() {
+        Note("awaiting");
+        co_await Throws();
+        Note("after the throw");
+    }
+    Routine ConditionThrows() {
+        co_await WaitUntil([]() -> bool { throw std::runtime_error("no tree"); });
+        Note("after the condition");
+    }
 
     void Note(const std::string& step) {
         Journal().push_back({gameObject()->name, step, Time::frameCount()});
@@ -259,6 +268,23 @@ TEST_F(RoutineTest, RoutineThatThrowsLogsAndEnds) {
     r->StartRoutine(r->Throws());
     Frames(2);
     EXPECT_TRUE(log.Contains("axe broke"));
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+TEST_F(RoutineTest, ThrowingStepEndsItsRoutineAloneWithWhatAwaitsIt) {
+    Runner* bad = Make("Bad");
+    Runner* good = Make("Good");
+    LogCapture log;
+    bad->StartRoutine(bad->AwaitsAThrow());
+    bad->StartRoutine(bad->ConditionThrows());
+    bad->StartRoutine(bad->Frames(3));
+    good->StartRoutine(good->Frames(3));
+    Frames(5);
+    EXPECT_EQ(LinesOf("Bad"), (Strings{"awaiting", "frame", "frame", "frame"}));
+    EXPECT_EQ(LinesOf("Good"), (Strings{"frame", "frame", "frame"}));
+    EXPECT_EQ(log.Count("Exception in Bad ("), 2u);
+    EXPECT_TRUE(log.Contains("Runner.routine): axe broke")); // a class never registered: its C++ name
+    EXPECT_TRUE(log.Contains("routine condition): no tree"));
     EXPECT_EQ(Routines::Count(), 0u);
 }
 

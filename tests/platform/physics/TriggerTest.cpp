@@ -145,7 +145,8 @@ TEST_F(TriggerTest, AThrowingTriggerHookIsReportedAndTheOthersStillGetTheirCallb
                                "Pad.Stay(Player)", "Player.Stay(Pad)", "Broken.Exit(Player)",
                                "Player.Exit(Broken)", "Pad.Exit(Player)", "Player.Exit(Pad)"}));
         EXPECT_EQ(faults.Count("Exception in "), 1u);
-        EXPECT_TRUE(faults.Contains(std::string("Broken OnTrigger") + hook + ": broken " + hook));
+        EXPECT_TRUE(faults.Contains(std::string("Exception in Broken (")));
+        EXPECT_TRUE(faults.Contains(std::string("ThrowingPad.OnTrigger") + hook + "): broken " + hook));
     }
 }
 

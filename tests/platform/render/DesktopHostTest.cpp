@@ -62,8 +62,8 @@ TEST_F(DesktopHostTest, ScreenshotsNeedNoDisplayAndTakeTheWindowsSize) {
         std::string args;
         int width, height;
     };
-    for (const Case& c : {Case{"", 1280, 720}, Case{"--phone", 720, 1280},
-                          Case{"--platform android", 720, 1280}, Case{"--headless", 1280, 720}}) {
+    for (const Case& c : {Case{"", 1280, 720}, Case{"--phone", 720, 1560},
+                          Case{"--platform android", 720, 1560}, Case{"--headless", 1280, 720}}) {
         const std::string shot = (dir_ / "shot.png").string();
         fs::remove(shot);
         const RunResult r =

@@ -52,7 +52,11 @@ TEST_P(TweenFaultCases, IsLoggedWithItsObjectAndHookAndEveryOtherTweenRunsOn) {
     EXPECT_EQ(before->localPosition().x, 1);
     EXPECT_EQ(after->localPosition().x, 1);
     EXPECT_TRUE(afterDone);
-    const std::string expected = std::string("Exception in ") + fc.where + " " + fc.hook + ": broken script";
+    // A tween of a transform is named by its object and the Transform type; one of no object by
+    // its hook alone.
+    const std::string where = fc.where;
+    const std::string expected = "Exception in " + where + " (" + (where == "(no object)" ? "" : "Transform.") +
+                                 fc.hook + "): broken script";
     ASSERT_FALSE(capture.lines.empty());
     EXPECT_EQ(capture.Count(expected), capture.lines.size()) << capture.lines[0];
     if (fc.tweenDies) {
@@ -118,8 +122,8 @@ TEST_F(TweenFaultTest, AFaultIsNamedByTheComponentOrTheGameObjectTheTweenBelongs
     DO::DelayedCall(0.1f, Throw).SetTarget(ring); // a game object: named by its path
     DO::DelayedCall(0.1f, Throw).SetTarget(pad);  // a component (here a transform)
     Step(0.2f);
-    EXPECT_EQ(capture.Count("Exception in Ring DelayedCall: broken script"), 1u);
-    EXPECT_EQ(capture.Count("Exception in Pad DelayedCall: broken script"), 1u);
+    EXPECT_EQ(capture.Count("Exception in Ring (Transform.DelayedCall): broken script"), 1u);
+    EXPECT_EQ(capture.Count("Exception in Pad (Transform.DelayedCall): broken script"), 1u);
 }
 
 TEST_F(TweenFaultTest, AThrowingCallbackLeavesTheFrameAndTheNextFrameRunning) {
@@ -136,7 +140,7 @@ TEST_F(TweenFaultTest, AThrowingCallbackLeavesTheFrameAndTheNextFrameRunning) {
     EXPECT_FALSE(tw.IsActive());
     EXPECT_EQ(t->localPosition().x, 1);
     EXPECT_GE(updates, 60);
-    EXPECT_EQ(capture.Count("Exception in Chest OnUpdate: broken script"), static_cast<size_t>(updates));
+    EXPECT_EQ(capture.Count("Exception in Chest (Transform.OnUpdate): broken script"), static_cast<size_t>(updates));
 }
 
 } // namespace

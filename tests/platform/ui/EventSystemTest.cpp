@@ -1,7 +1,9 @@
 #include "platform/ui/EventSystem.h"
 
 #include <functional>
+#include <stdexcept>
 
+#include "platform/engine/Log.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace {
@@ -292,6 +294,48 @@ TEST_F(EventSystemTest, DestroyingThePressedObjectIsQuiet) {
     MoveTo({1, 1});
     EXPECT_EQ(Log(), (Lines{"B:enter", "B:down", "A:enter", "A:exit"}))
         << "no release reaches the lost press";
+}
+
+TEST_F(EventSystemTest, ARestingMouseIsLeftAloneUntilItMovesOrWhatItHoversGoes) {
+    engine::GameObject* c = Panels();
+    MoveTo(kCentre);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Log(), (Lines{"B:enter"}));
+    Log().clear();
+    Find(c, "B")->SetActive(false); // what it hovers goes: the panel beneath is entered at once
+    Frame();
+    EXPECT_EQ(Log(), (Lines{"A:enter"}));
+    Log().clear();
+    // A panel that comes under the resting mouse is entered when the mouse next moves.
+    engine::GameObject* top = Build(OverlayCanvas("Top", json::array({Element("C", {0, 0}, {50, 50})}), 5));
+    Watch(Find(top, "C"));
+    Frame();
+    Frame();
+    EXPECT_TRUE(Log().empty());
+    MoveTo(kCentre + Vector2(1, 0));
+    EXPECT_EQ(Log(), (Lines{"A:exit", "C:enter"}));
+}
+
+TEST_F(EventSystemTest, AThrowingHandlerOrEntryLeavesTheOnesAfterIt) {
+    WithEventSystem();
+    json b = Element("Ok", {0, 0}, {100, 100}, json::array(), false);
+    b["components"].push_back({{"type", "Button"}});
+    b["components"].push_back({{"type", "EventTrigger"}});
+    engine::GameObject* c = Build(OverlayCanvas("Canvas", json::array({b})));
+    engine::GameObject* ok = Find(c, "Ok");
+    ok->GetComponent<engine::Button>()->onClick.AddListener([] { throw std::runtime_error("no coins"); });
+    engine::EventTrigger::Entry broken;
+    broken.eventID = engine::EventTriggerType::PointerClick;
+    broken.callback.AddListener([] { throw std::runtime_error("no wood"); });
+    ok->GetComponent<engine::EventTrigger>()->triggers.push_back(broken);
+    Watch(ok);
+    engine::LogCapture log;
+    Press(kCentre);
+    Release();
+    EXPECT_EQ(Log(), (Lines{"Ok:enter", "Ok:down", "Ok:up", "Ok:click"}));
+    EXPECT_EQ(log.Count("Exception in Canvas/Ok (Button.OnPointerClick): no coins"), 1u);
+    EXPECT_EQ(log.Count("Exception in Canvas/Ok (EventTrigger.OnPointerClick): no wood"), 1u);
 }
 
 } // namespace

@@ -136,3 +136,76 @@ TEST_F(RectTransformTest, CopyUnderAnotherParentKeepsItsAnchoredPosition) {
 }
 
 } // namespace
+
+namespace {
+
+// A price row over a pad: a world-space canvas placed by its Transform (no rect above it), one
+// row centred in it and one anchored to its top edge.
+TEST_F(RectTransformTest, WorldSpaceCanvasRootKeepsItsAuthoredPosition) {
+    struct Case {
+        const char* name;
+        json canvasRect;          // the root's rect transform (absent: the canvas adds one)
+        bool underPlainParent;    // under a plain 3D object at (0, 0.5, 0)
+        engine::Vector3 position; // the root's authored local position
+    };
+    const Case cases[] = {
+        {"at the scene root", {{"sizeDelta", {400, 100}}}, false, {0, 3, -0.5f}},
+        {"under a pad", {{"sizeDelta", {400, 100}}}, true, {0, -0.47f, 0}},
+        {"an authored anchored position does not move it",
+         {{"sizeDelta", {400, 100}}, {"anchoredPosition", {7, 9}}},
+         false,
+         {2, 3.5f, 0.5f}},
+        {"the rect transform the canvas adds", nullptr, true, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        json components = json::array();
+        if (!c.canvasRect.is_null()) {
+            json rect = c.canvasRect;
+            rect["type"] = "RectTransform";
+            components.push_back(rect);
+        }
+        components.push_back({{"type", "Canvas"}, {"renderMode", "WorldSpace"}});
+        json canvas = {{"name", "Canvas"},
+                       {"transform",
+                        {{"position", {c.position.x, c.position.y, c.position.z}},
+                         {"rotation", {45, 0, 0}},
+                         {"scale", 0.01}}},
+                       {"components", components},
+                       {"children", json::array({Node("Row", {{"sizeDelta", {150, 60}}}),
+                                                 Node("Top", {{"anchorMin", {0.5, 1}},
+                                                              {"anchorMax", {0.5, 1}},
+                                                              {"pivot", {0.5, 1}},
+                                                              {"sizeDelta", {100, 20}}})})}};
+        engine::GameObject* root =
+            c.underPlainParent
+                ? Build({{"name", "Pad"}, {"transform", {{"position", {0, 0.5, 0}}}}, {"children", {canvas}}})
+                : Build(canvas);
+        engine::GameObject* canvasObj = c.underPlainParent ? Find(root, "Canvas") : root;
+        Frame();
+        const engine::Vector3 local = canvasObj->transform()->localPosition();
+        EXPECT_NEAR(local.x, c.position.x, 1e-5f) << c.name;
+        EXPECT_NEAR(local.y, c.position.y, 1e-5f) << c.name;
+        EXPECT_NEAR(local.z, c.position.z, 1e-5f) << c.name;
+        // The children still lay out from their anchors inside it.
+        EXPECT_EQ(Find(canvasObj, "Row")->transform()->localPosition(), engine::Vector3(0, 0, 0)) << c.name;
+        // Every root here is 100 high (the added rect's default size too): the top edge is at 50.
+        EXPECT_EQ(Find(canvasObj, "Top")->transform()->localPosition(), engine::Vector3(0, 50, 0)) << c.name;
+        // Moved by code later, it stays where it was put.
+        canvasObj->transform()->SetLocalPosition({4, 5, 6});
+        Frame();
+        EXPECT_EQ(canvasObj->transform()->localPosition(), engine::Vector3(4, 5, 6)) << c.name;
+        engine::Destroy(root);
+        Frame();
+    }
+}
+
+// A screen canvas's elements are still placed by their anchored positions, whatever their
+// Transform said in the file.
+TEST_F(RectTransformTest, ElementsInsideACanvasTakeTheirAnchoredPositionOverTheTransform) {
+    json item = Node("Item", {{"sizeDelta", {20, 20}}, {"anchoredPosition", {30, 40}}});
+    item["transform"] = {{"position", {500, 500, 0}}};
+    engine::GameObject* canvas = Build(uitest::OverlayCanvas("Canvas", json::array({item})));
+    EXPECT_EQ(Find(canvas, "Item")->transform()->localPosition(), engine::Vector3(30, 40, 0));
+}
+
+} // namespace

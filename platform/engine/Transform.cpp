@@ -1,0 +1,186 @@
+// Transforms: local placement, the cached world matrix, parents and sibling order.
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+    dirty_ = true;
+    changeStamp_ = ++stampCounter_;
+    for (Transform* c : children_)
+        if (!c->dirty_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    if (dirty_) {
+        Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(Matrix4x4(1), localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_; // roots need no matrix
+    return Vector3(localToWorldMatrix()[3]);
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    return Vector3(localToWorldMatrix() * Vector4(p, 1));
+}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(p, 1));
+}
+Vector3 Transform::TransformVector(const Vector3& v) const {
+    return Vector3(localToWorldMatrix() * Vector4(v, 0));
+}
+
+void Transform::Translate(const Vector3& d, bool worldSpace) {
+    SetPosition(position() + (worldSpace ? d : rotation() * d));
+}
+
+void Transform::Rotate(const Vector3& e, bool worldSpace) {
+    if (worldSpace)
+        SetRotation(Quat::Euler(e) * rotation());
+    else
+        SetLocalRotation(localRotation_ * Quat::Euler(e));
+}
+
+void Transform::LookAt(const Vector3& p, const Vector3& up) {
+    Vector3 d = p - position();
+    if (glm::length(d) < 1e-6f) return;
+    SetRotation(Quat::LookRotation(d, up));
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_)
+        t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
+    if (!parent_) {
+        Scene* s = gameObject()->scene();
+        if (!s) return 0;
+        auto it = std::find(s->roots_.begin(), s->roots_.end(), gameObject());
+        return static_cast<int>(it - s->roots_.begin());
+    }
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+        index = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + index, this);
+    } else if (Scene* s = gameObject()->scene()) {
+        auto& list = s->roots_;
+        list.erase(std::find(list.begin(), list.end(), gameObject()));
+        index = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + index, gameObject());
+    }
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view head = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->gameObject()->name == head) {
+                next = c;
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_) return;
+    if (p && p->IsChildOf(this)) {
+        Debug::LogError("Cannot make an object a child of its own descendant: " + gameObject()->name);
+        return;
+    }
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    GameObject* go = gameObject();
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+    } else {
+        Engine::RemoveRoot(*go);
+    }
+    parent_ = p;
+    if (p) {
+        p->children_.push_back(this);
+        if (p->gameObject()->scene() != go->scene()) go->SetSceneRecursive(p->gameObject()->scene());
+    } else if (Scene* s = go->scene()) {
+        s->roots_.push_back(go);
+    }
+    if (worldPositionStays) {
+        localPosition_ = p ? p->InverseTransformPoint(wp) : wp;
+        localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * wr : wr);
+        Vector3 ps = p ? p->lossyScale() : Vector3(1);
+        localScale_ =
+            Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+    }
+    MarkDirty();
+    Engine::ActivateTree(*go);
+}
+
+} // namespace engine

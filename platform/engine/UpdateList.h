@@ -1,0 +1,86 @@
+// One per-frame hook's list of the behaviours it reaches: those active in the hierarchy, enabled,
+// started and whose class overrides the hook, in creation order. The engine keeps one list per
+// hook (FixedUpdate, Update, LateUpdate) and changes it as behaviours start, switch on and off
+// or go, so a frame visits only what has something to do.
+//
+// A walk tolerates changes made by the hooks it calls: an entry taken out before its turn is
+// skipped, one put in after the walk's place is reached in this walk, one put in before it waits
+// for the next walk, exactly as a walk over every behaviour in creation order would do.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+
+class UpdateList {
+public:
+    // Puts b in at its creation order (a no-op when it is there already).
+    void Insert(Behaviour* b, uint64_t order) {
+        auto it = Find(order);
+        if (it != entries_.end() && it->order == order) {
+            if (!it->behaviour) {
+                it->behaviour = b;
+                --gaps_;
+            }
+            return;
+        }
+        const size_t at = static_cast<size_t>(it - entries_.begin());
+        entries_.insert(it, Entry{order, b});
+        if (walking_ && at <= cursor_) ++cursor_; // it comes before the walk's place: next walk
+    }
+    // Takes the behaviour of that creation order out; its slot stays as a gap until a compaction.
+    void Remove(uint64_t order) {
+        auto it = Find(order);
+        if (it == entries_.end() || it->order != order || !it->behaviour) return;
+        it->behaviour = nullptr;
+        ++gaps_;
+        if (!walking_) CompactIfSparse();
+    }
+    // Calls fn(Behaviour&) for every entry in creation order.
+    template <class F>
+    void Walk(F&& fn) {
+        if (walking_) return; // a hook cannot run its own frame phase again
+        walking_ = true;
+        for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_)
+            if (Behaviour* b = entries_[cursor_].behaviour) fn(*b);
+        walking_ = false;
+        CompactIfSparse();
+    }
+    size_t Count() const { return entries_.size() - gaps_; }
+    void Clear() {
+        entries_.clear();
+        gaps_ = 0;
+        cursor_ = 0;
+        walking_ = false;
+    }
+
+private:
+    struct Entry {
+        uint64_t order;
+        Behaviour* behaviour; // null: a gap
+    };
+    std::vector<Entry>::iterator Find(uint64_t order) {
+        // Behaviours mostly join at the end (they start in creation order).
+        if (entries_.empty() || entries_.back().order < order) return entries_.end();
+        return std::lower_bound(entries_.begin(), entries_.end(), order,
+                                [](const Entry& e, uint64_t o) { return e.order < o; });
+    }
+    void CompactIfSparse() {
+        if (gaps_ > 32 && gaps_ * 4 > entries_.size()) Compact();
+    }
+    void Compact() {
+        std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
+        gaps_ = 0;
+    }
+    std::vector<Entry> entries_;
+    size_t gaps_ = 0;
+    size_t cursor_ = 0;
+    bool walking_ = false;
+};
+
+} // namespace engine

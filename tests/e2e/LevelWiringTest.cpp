@@ -1,0 +1,180 @@
+// What the level templates and the main scene wire up, in the real game from a data folder that
+// starts on a level: price rows standing above their pads, a built site taking its price row
+// away, the launch point of paid items, the boat's presentation on the first level of a world,
+// its wake trails and particle effects, enough slots for every tree or stone a level asks for,
+// the "more levels" panel shrinking away, and the engine settings of the game.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/persistence/Storage.h"
+#include "gameplay/buildings/Level.h"
+#include "gameplay/buildings/Unlockable.h"
+#include "gameplay/buildings/UnlockableBoat.h"
+#include "gameplay/buildings/UnlockableCanvas.h"
+#include "gameplay/camera/CameraFollow.h"
+#include "gameplay/game/GMgr.h"
+#include "gameplay/harvest/StoneSegment.h"
+#include "gameplay/harvest/TreeSegment.h"
+#include "gameplay/player/PlayerController.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/tween/Tween.h"
+#include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/ScratchDir.h"
+
+using Orvane::GMgr;
+using Orvane::PersistenceStorage::Storage;
+
+namespace {
+
+struct LevelCase {
+    int level;
+    bool mine;
+    bool boatPresented; // the last site's completion shows the boat
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
+class LevelWiringTest : public ::testing::TestWithParam<LevelCase> {
+protected:
+    void SetUp() override {
+        storage::PreferenceStore::Instance().Open(scratch_.path());
+        Storage::LevelTotal.SetValue(GetParam().level);
+        Storage::FirstSaveClean.SetValue(false);
+        Storage::V2_CleanSave.SetValue(false);
+        storage::PreferenceStore::Instance().Save();
+        storage::PreferenceStore::Instance().Close();
+        session_.emplace(scratch_.path());
+        for (int frame = 0; frame < 600 && !Running(); ++frame)
+            session_->Frame();
+        ASSERT_TRUE(Running()) << "the level did not load";
+        session_->Run(4); // past the level's opening presentations
+        level_ = GMgr::Instance()->currentLevel.Get();
+        ASSERT_NE(level_, nullptr);
+    }
+    static bool Running() {
+        auto gm = GMgr::Instance();
+        return gm && gm->GameRunning;
+    }
+    Orvane::Unlockable* Site(const std::string& name) const {
+        engine::Transform* t = level_->transform()->Find(name);
+        return t ? t->gameObject()->GetComponent<Orvane::Unlockable>() : nullptr;
+    }
+
+    e2e::ScratchDir scratch_{"wiring-" + std::to_string(GetParam().level)};
+    std::optional<e2e::GameSession> session_;
+    Orvane::Level* level_ = nullptr;
+};
+
+TEST_P(LevelWiringTest, PriceRowsStandAboveTheirPads) {
+    int rows = 0;
+    for (engine::GameObject* g : engine::Engine::LiveObjects()) {
+        auto* canvas = g->GetComponent<Orvane::UnlockableCanvas>();
+        if (!canvas || !g->activeInHierarchy()) continue;
+        ++rows;
+        const auto* site = canvas->unlockable.Get();
+        ASSERT_NE(site, nullptr) << g->Path();
+        // The rows are authored 3 m or more over the site (the boat's 3.5 m); laid out from a
+        // zero anchored position they ended at the site's own height, half in the ground.
+        EXPECT_GT(g->transform()->position().y, site->transform()->position().y + 2.5f) << g->Path();
+    }
+    EXPECT_GE(rows, 2) << "the first site and the boat show their prices";
+}
+
+TEST_P(LevelWiringTest, ABuiltSiteTakesItsPriceRowAway) {
+    Orvane::Unlockable* site = Site("Site1");
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(site->canvas);
+    engine::GameObject* row = site->canvas->gameObject();
+    ASSERT_TRUE(row->activeInHierarchy());
+    for (const auto& line : site->requiredResources)
+        site->Deliver(line.type, line.requiredAmount);
+    session_->Run(2); // the building has grown in
+    ASSERT_TRUE(site->Unlocked());
+    EXPECT_FALSE(row->activeInHierarchy()) << "the price row stays beside the house";
+}
+
+TEST_P(LevelWiringTest, TheLaunchPointOfPaidItemsIsSet) {
+    auto player = Orvane::PlayerController::Instance();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->pickupTarget);
+}
+
+TEST_P(LevelWiringTest, TheLastSiteShowsTheBoatOnTheFirstLevelOfAWorld) {
+    Orvane::Unlockable* last = Site("Site3");
+    ASSERT_NE(last, nullptr);
+    auto camera = Orvane::CameraFollow::Instance();
+    ASSERT_TRUE(camera);
+    ASSERT_FALSE(camera->MovingToUnlocked());
+    last->OnResourcesCompletedEvent.Invoke();
+    session_->Run(1.7); // the presentation starts 1.5 s later
+    EXPECT_EQ(camera->MovingToUnlocked(), GetParam().boatPresented);
+}
+
+TEST_P(LevelWiringTest, TheBoatHasItsWakeAndItsParticleEffects) {
+    ASSERT_EQ(level_->boatTRs.size(), 2u);
+    for (const auto& trail : level_->boatTRs)
+        EXPECT_TRUE(trail);
+    ASSERT_TRUE(level_->unlockableBoat);
+    EXPECT_TRUE(level_->unlockableBoat->boatPS);
+    EXPECT_TRUE(level_->unlockableBoat->extraFillPS);
+}
+
+// A level asks for up to 14 nodes and each takes a random free slot: half again as many slots.
+TEST_P(LevelWiringTest, TheSegmentHasHalfAgainAsManySlotsAsNodes) {
+    if (GetParam().mine) {
+        ASSERT_TRUE(level_->stoneSegment);
+        EXPECT_GE(level_->stoneSegment->waypoints.size(), 20u);
+    } else {
+        ASSERT_TRUE(level_->treeSegment);
+        EXPECT_GE(level_->treeSegment->waypoints.size(), 21u);
+    }
+}
+
+TEST_P(LevelWiringTest, TheGameRunsWithItsEngineSettings) {
+    EXPECT_EQ(engine::Tweens::TweenerCapacity(), 500);
+    EXPECT_EQ(engine::Tweens::SequenceCapacity(), 300);
+    EXPECT_EQ(engine::Application::targetFrameRate, 60);
+    EXPECT_EQ(engine::QualitySettings::vSyncCount, 1);
+    EXPECT_FALSE(engine::Input::multiTouchEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWiringTest,
+                         ::testing::Values(LevelCase{0, false, true}, LevelCase{3, false, false},
+                                           LevelCase{8, true, true}, LevelCase{15, true, false}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+// On level 16 the "more levels" panel is shown and, 10 s into the level, shrinks away.
+TEST(MoreLevelsTest, ThePanelShrinksAwayOnLevelSixteen) {
+    e2e::ScratchDir scratch("more-levels");
+    storage::PreferenceStore::Instance().Open(scratch.path());
+    Storage::LevelTotal.SetValue(16);
+    Storage::FirstSaveClean.SetValue(false);
+    Storage::V2_CleanSave.SetValue(false);
+    storage::PreferenceStore::Instance().Save();
+    storage::PreferenceStore::Instance().Close();
+    e2e::GameSession s(scratch.path());
+    for (int frame = 0; frame < 600; ++frame) {
+        auto gm = GMgr::Instance();
+        if (gm && gm->GameRunning) break;
+        s.Frame();
+    }
+    auto gm = GMgr::Instance();
+    ASSERT_TRUE(gm && gm->GameRunning);
+    engine::GameObject* panel = gm->currentLevel->moreLevelsCanvas.Get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    s.Run(5);
+    EXPECT_NEAR(panel->transform()->localScale().x, 1.0f, 1e-4f) << "still shown at 5 s";
+    s.Run(7);
+    EXPECT_NEAR(panel->transform()->localScale().x, 0.0f, 1e-4f) << "gone after 11 s";
+}
+
+} // namespace
