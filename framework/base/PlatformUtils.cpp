@@ -20,14 +20,14 @@ bool PlatformUtils::isMac() {
 }
 
 bool PlatformUtils::isDesktopPlatform() {
-    // The Linux desktop build is a desktop player too: it reads the mouse and pays offers without
-    // a video. It is not Windows or macOS, so it is added here rather than to isWindows/isMac;
-    // the input state's mouse branch should ask this test.
-    return isWindows() || isMac() || Is("LinuxPlayer");
+    // The Linux desktop build is a desktop player too, and its editor platform a desktop editor:
+    // both read the mouse and pay offers without a video. They are not Windows or macOS, so they
+    // are added here rather than to isWindows/isMac; the input state's mouse branch asks this test.
+    return isWindows() || isMac() || Is("LinuxPlayer") || Is("LinuxEditor");
 }
 
 bool PlatformUtils::IsEditorPlatform() {
-    return Is("WindowsEditor") || Is("OSXEditor");
+    return Is("WindowsEditor") || Is("OSXEditor") || Is("LinuxEditor");
 }
 
 bool PlatformUtils::isAndroid() {

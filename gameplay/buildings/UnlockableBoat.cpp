@@ -1,5 +1,7 @@
 #include "gameplay/buildings/UnlockableBoat.h"
 
+#include <limits>
+
 #include <algorithm>
 
 #include "framework/persistence/Storage.h"
@@ -47,7 +49,11 @@ void UnlockableBoat::ScaleLines(std::vector<Resource>& lines, int L) {
         for (Resource& line : lines) {
             // The product is taken in single precision, then cut to its whole part.
             const float share = static_cast<float>(line.requiredAmount) * 0.4f;
-            line.requiredAmount += (L - 16) * static_cast<int>(share);
+            // Worked out in 64 bits: a hand-edited counter near the top of its range would
+            // overflow; such a price stops at the largest amount a line can hold.
+            const long long grown = static_cast<long long>(line.requiredAmount) +
+                                    static_cast<long long>(L - 16) * static_cast<long long>(share);
+            line.requiredAmount = static_cast<int>(std::min<long long>(grown, std::numeric_limits<int>::max()));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/storage/SaveFile.h"
 
 namespace Orvane {
 
@@ -96,6 +97,11 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
     const engine::Transform* to = site->deliveryTransform.Get();
     RunState* game = RunState::Current();
 
+    // What the player hands over leaves the totals and reaches the site in one write: the site's
+    // record and the player's totals go to the save file together (with an unlock's own save), so
+    // a kill finds every unit either still carried or paid, never both and never neither.
+    storage::SaveFile::Group payment;
+    bool paid = false;
     // By index: a delivery may unlock the site, whose completion event may re-price it.
     for (size_t i = 0; i < site->requiredResources.size(); ++i) {
         const PickableType type = site->requiredResources[i].type;
@@ -107,6 +113,7 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
         // The chunk handed over now, and in how many flights.
         const Chunk chunk = ChooseChunk(have, rem, max);
         totals->AddResource(type, -chunk.taken);
+        paid = true;
         // One item flies per flight; each flight credits its units as it leaves.
         for (int f = 0; f < chunk.flights; ++f) {
             if (game && from) {
@@ -120,6 +127,10 @@ void UnlockableExchangeTrigger::OnTriggerStay(engine::Collider& other) {
             if (site->Unlocked()) isPlayerOnTrigger_ = false;
         }
         Requests::PlayDeliverSound();
+    }
+    if (paid) {
+        site->Save();
+        if (player) player->Save();
     }
 }
 

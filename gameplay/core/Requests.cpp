@@ -27,7 +27,7 @@ void PlayDeliverSound() {
 void PlayCollectSound() {}
 
 float GetPitch() {
-    return 1.0f;
+    return collectPitch ? collectPitch() : 1.0f;
 }
 
 void PlayWoodHitSound(float, float) {}

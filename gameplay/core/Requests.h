@@ -20,8 +20,10 @@ void PlaySound(const std::string& fxType, float volume, float pitch);
 void PlayDeliverSound();
 // The sound of a collected item.
 void PlayCollectSound();
-// The collect-sound pitch, raised with every item of a pickup run; 1 for now.
+// The live player's collect-sound pitch, raised with every item of a pickup run; 1 without a
+// player. The player module answers it once its types are registered.
 float GetPitch();
+inline std::function<float()> collectPitch;
 // The chopping sound of a swing that hit trees.
 void PlayWoodHitSound(float volume, float pitch);
 // The sound of a swing that hit stones.

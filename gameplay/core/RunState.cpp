@@ -12,7 +12,7 @@ int RunState::TreeLevelOf(int L) {
 }
 
 bool RunState::HasInternetConnection() {
-    return internetReachable;
+    return engine::Application::InternetReachable();
 }
 
 RunState* RunState::Current() {

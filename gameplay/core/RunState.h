@@ -41,10 +41,9 @@ public:
     // Tree level (colours and tree tier) of a level counter: 0-2 → 0, 3-4 → 1, 5-7 → 2, and again
     // from 8 on: 8-10 → 0, 11-12 → 1, 13+ → 2.
     static int TreeLevelOf(int levelCounter);
-    // Any internet reachability reported by the platform; needs no game manager.
+    // Any internet reachability reported by the platform (the host's probe of the machine's
+    // network interfaces); needs no game manager.
     static bool HasInternetConnection();
-    // The platform's reachability (the host sets it; tests change it).
-    static inline bool internetReachable = true;
 
     // ---- what only the game manager does ----
     // Raises the level counter and loads the next level.

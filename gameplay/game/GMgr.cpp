@@ -6,12 +6,14 @@
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/constants/Const.h"
+#include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
 #include "framework/persistence/TimeManager.h"
 #include "framework/persistence/TimeSpan.h"
 #include "framework/pools/GamePool.h"
 #include "framework/pools/PoolEvents.h"
 #include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
@@ -59,7 +61,10 @@ void GMgr::Awake() {
     SceneSingleton<GMgr>::Awake();
     // The copy that won the creation race is the scene's run.
     if (Instance().Get() == this) Publish(*this);
-    TotalPlaytimeCached = static_cast<float>(Storage::TotalPlaytime.Value());
+    // A level change cut short by a kill is completed (or records of another level wiped) before
+    // the level counter is read.
+    PersistenceStorage::CheckLevelRecords([] { Level::StartingPileSpawnedOnThisLevel().SetValue(false); });
+    TotalPlaytimeCached = static_cast<double>(Storage::TotalPlaytime.Value());
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
     if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
@@ -97,6 +102,7 @@ void GMgr::SetTutorialCards(int L) {
         if (auto* g = card->Get()) g->SetActive(false);
     if (L == 0 || L == 1) {
         if (auto* g = tutorialCanvas1.Get()) g->SetActive(true);
+        Requests::SendTutorialStep(L == 0 ? "cut_trees_1" : "cut_trees_2");
     } else if (L == 8) {
         if (auto* g = tutorialCanvasMine1.Get()) g->SetActive(true);
     }
@@ -246,8 +252,17 @@ void GMgr::ShowRateUsWithDelay() {
 }
 
 void GMgr::LoadNextLevel() {
-    Storage::LevelTotal.SetValue(Storage::LevelTotal.Value() + 1);
-    Level::StartingPileSpawnedOnThisLevel().SetValue(false);
+    // The counter rises and the next level's records go as one change that no kill can tear: the
+    // level's records are wiped together with the player's totals as the next level starts them
+    // (cleared), then the counter and the starting pile's flag are written.
+    PlayerController* pc = playerController.Get();
+    PersistenceStorage::ChangeLevel(
+        Storage::LevelTotal.Value() + 1,
+        [pc] {
+            if (auto rm = ResourceMgr::Instance()) rm->ClearAll();
+            if (pc) pc->Save();
+        },
+        [] { Level::StartingPileSpawnedOnThisLevel().SetValue(false); });
     StartRoutine(LoadLevel(false));
 }
 
@@ -266,10 +281,12 @@ void GMgr::Update() {
         if (UnlockableExchangeTrigger::IsPlayerOnTrigger()) {
             nextChestSpawn = now + 10;
         } else if (L != 0 && L != 8) {
-            // The chest's spawn point is chosen and counted; the level drops no chest.
             ChestAlreadySpawnedOnThisLevel = true;
+            // Without a chest template the level makes no chest: nothing is presented and the
+            // install's chest count stays, so its first chest is still presented when one comes.
+            auto* prefabs = Constants::Const::Prefabs();
             Level* lvl = currentLevel.Get();
-            if (lvl && !lvl->chestSpawnPoints.empty()) {
+            if (prefabs && prefabs->treasureChest && lvl && !lvl->chestSpawnPoints.empty()) {
                 int n = static_cast<int>(lvl->chestSpawnPoints.size());
                 int index = Storage::ChestSpawnIndex.Value();
                 GameObject* p = lvl->chestSpawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
@@ -303,15 +320,16 @@ void GMgr::CheckGoldenAxeSpawn(Vector3 fromPos) {
     if (!GameRunning || IsGoldenAxeSpawned || GoldenAxeActive) return;
     if (!(Time::time() > previousGoldenAxeSpawn + GOLDEN_AXE_SPAWN_INTERVAL)) return;
     if (L == 0 || L == 8) return;
+    // Without a pickup template there is nothing to place: the spawn time, the waiting pickup's
+    // flag and the install's spawn-point count stay as they are.
+    auto* prefabs = Constants::Const::Prefabs();
+    Level* lvl = currentLevel.Get();
+    if (!prefabs || !prefabs->goldenAxeTrigger || !lvl || lvl->goldenAxeSpawnPoints.empty()) return;
     previousGoldenAxeSpawn = Time::time();
     IsGoldenAxeSpawned = true;
-    Level* lvl = currentLevel.Get();
-    if (!lvl || lvl->goldenAxeSpawnPoints.empty()) return;
-    int n = static_cast<int>(lvl->goldenAxeSpawnPoints.size());
     int index = Storage::GoldenAxeSpawnIndex.Value();
     Storage::GoldenAxeSpawnIndex.SetValue(index + 1);
-    (void)fromPos; // the spawn point is chosen and counted; no golden-axe pickup flies in
-    (void)n;
+    (void)fromPos; // where the pickup flies from to its spawn point
 }
 
 void GMgr::OnGoldenAxeStateChanged() {
@@ -344,7 +362,7 @@ void GMgr::OnFullScreenAdHidden() {
     Debug::Log("Logging ad end time: " + DateText(end));
     Debug::Log("Ad lasted seconds: " + std::to_string(d));
     if (d > 0) {
-        TotalPlaytimeCached += static_cast<float>(d);
+        TotalPlaytimeCached += d;
         SaveTotalPlaytime();
     }
 }
@@ -361,7 +379,7 @@ void GMgr::CheckRateUsFromTrigger() {
     }
     int p = static_cast<int>(TotalPlaytimeCached);
     int n = Storage::NextPlaytimeRateUs.Value();
-    if (TotalPlaytimeCached > static_cast<float>(n)) {
+    if (TotalPlaytimeCached > static_cast<double>(n)) {
         Debug::Log("Playtime Higher (Showing): " + std::to_string(p) + "/" + std::to_string(n));
         Storage::NextPlaytimeRateUs.SetValue(n + RATE_US_SUBSEQUENT_INTERVAL);
         ShowRateUsWithDelay();

@@ -44,7 +44,9 @@ public:
     bool IsGoldenAxeSpawned = false;
     float previousGoldenAxeSpawn = 0;
     float extraBoatFillCheckTime = std::numeric_limits<float>::max();
-    float TotalPlaytimeCached = 0;
+    // Seconds of play; counted in double precision, so that it keeps growing by the frame's time
+    // long after a float's step has reached a whole second (about 145 hours).
+    double TotalPlaytimeCached = 0;
     float nextWoodVibration = 0;
     PersistenceStorage::DateTime adStartTime;
 

@@ -1,6 +1,8 @@
 #include "gameplay/player/PlayerController.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -136,12 +138,25 @@ void PlayerController::Load() {
     }
     ResourceMgr* totals = ResourceMgr::Instance().Get();
     if (!totals) return;
-    // A missing or malformed field reads as 0.
+    // A missing or malformed field reads as 0, as does a total no count can hold (below zero or
+    // beyond the 32-bit range, which would otherwise wrap to some other number).
+    bool outOfRange = false;
     for (const StoredTotal& s : kStoredTotals) {
         auto it = record.find(s.key);
-        saveData.*s.field = it != record.end() && it->is_number_integer() ? it->get<int>() : 0;
-        totals->SetResource(s.type, saveData.*s.field);
+        int value = 0;
+        if (it != record.end() && it->is_number_integer()) {
+            const auto wide = it->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                             it->get<unsigned long long>(), INT64_MAX))
+                                                       : it->get<long long>();
+            if (wide >= 0 && wide <= std::numeric_limits<int>::max())
+                value = static_cast<int>(wide);
+            else
+                outOfRange = true;
+        }
+        saveData.*s.field = value;
+        totals->SetResource(s.type, value);
     }
+    if (outOfRange) engine::Debug::LogWarning("A saved total is out of range; it starts from zero.");
 }
 
 void PlayerController::ClearSave() {

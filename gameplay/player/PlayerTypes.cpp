@@ -1,5 +1,6 @@
 #include "gameplay/player/PlayerTypes.h"
 
+#include "gameplay/core/Requests.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/NewWeaponPickup.h"
 #include "gameplay/player/PlayerController.h"
@@ -14,6 +15,11 @@ void RegisterPlayerTypes() {
     engine::RegisterType<WeaponMgr, engine::Behaviour>("WeaponMgr");
     engine::RegisterType<NewWeaponPickup, engine::Behaviour>("NewWeaponPickup");
     engine::RegisterType<Vehicle, engine::Behaviour>("Vehicle");
+    // Every item that flies into a stack raises the live player's collect pitch.
+    Requests::collectPitch = [] {
+        auto player = PlayerController::Instance();
+        return player ? player->GetPitch() : 1.0f;
+    };
 }
 
 } // namespace Orvane

@@ -11,6 +11,8 @@
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
 #include "gameplay/game/GMgr.h"
+#include "gameplay/items/PickablePile.h"
+#include "gameplay/items/PickableStack.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "platform/engine/Engine.h"
@@ -92,7 +94,14 @@ TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
     EXPECT_EQ(SiteProgress(), progress);
     EXPECT_EQ(Orvane::ResourceMgr::Instance()->Resources, totals);
     EXPECT_TRUE(Orvane::Level::StartingPileSpawnedOnThisLevel().Value());
-    EXPECT_LE(PickablesInLevel(), pickablesBefore) << "a second starting pile was spawned";
+    EXPECT_LE(PickablesInLevel(), pickablesBefore);
+    // The pile's items are not saved: after the relaunch its stack stays empty, where a second
+    // pile would stand whole.
+    Orvane::Level* level = GMgr::Instance()->currentLevel.Get();
+    ASSERT_NE(level, nullptr);
+    Orvane::PickablePile* pile = level->startingPickablePile.Get();
+    ASSERT_TRUE(pile && pile->stack.Get());
+    EXPECT_EQ(pile->stack->PickableCount(), 0) << "a second starting pile was spawned";
 }
 
 } // namespace

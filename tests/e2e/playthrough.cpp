@@ -1,14 +1,21 @@
 // The whole-game benchmark: the test autopilot plays levels A to B headless and prints, per
 // level, the level counter, the game time and the wall time it took.
 //
-//   playthrough --levels A-B --data-dir DIR
+//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]
+//
+// With --report-every N it also prints, after every N levels, how many objects are alive, how
+// many copies the item pool holds and the process's resident memory: a long play in one process
+// should stay as light as a fresh start.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "framework/persistence/Storage.h"
+#include "framework/pools/GamePool.h"
 #include "gameplay/game/GMgr.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/Autopilot.h"
@@ -20,7 +27,7 @@ using Orvane::PersistenceStorage::Storage;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS]\n");
+    std::fprintf(stderr, "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]\n");
     return 2;
 }
 
@@ -29,10 +36,30 @@ bool Running(int level) {
     return gm && gm->GameRunning && gm->CurrentLevelNumber() == level;
 }
 
+// Resident memory of this process in MB (VmRSS), 0 where /proc is not there.
+double ResidentMegabytes() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return static_cast<double>(kb) / 1024.0;
+}
+
+void Report(int levelsPlayed) {
+    size_t pooled = 0;
+    if (auto pool = Orvane::GamePool::Instance()) pooled = pool->INSTANCE_IDS.size();
+    std::printf("after %d levels: %zu objects, %zu pooled copies, %.1f MB resident\n", levelsPlayed,
+                engine::ObjectTable::LiveCount(), pooled, ResidentMegabytes());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int first = -1, last = -1;
+    int first = -1, last = -1, reportEvery = 0;
     double limit = 3600; // game seconds a level may take before it counts as not completable
     std::string dataDir;
     for (int i = 1; i < argc; ++i) {
@@ -41,6 +68,9 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2) return Usage();
         } else if (a == "--data-dir" && i + 1 < argc) {
             dataDir = argv[++i];
+        } else if (a == "--report-every" && i + 1 < argc) {
+            reportEvery = std::atoi(argv[++i]);
+            if (reportEvery <= 0) return Usage();
         } else if (a == "--limit" && i + 1 < argc) {
             limit = std::atof(argv[++i]);
         } else {
@@ -94,6 +124,7 @@ int main(int argc, char** argv) {
         std::printf("level %d  game time %.1f s  wall time %.2f s\n", level, gameTime, wall);
         std::fflush(stdout);
         ++completed;
+        if (reportEvery > 0 && completed % reportEvery == 0) Report(completed);
     }
     std::printf("%d levels completed\n", completed);
     return 0;

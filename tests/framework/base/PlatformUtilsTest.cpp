@@ -39,7 +39,8 @@ TEST_P(PlatformUtilsTest, TestsFollowTheHostsPlatformName) {
     EXPECT_EQ(PlatformUtils::isApple(), c.apple);
 }
 
-// The Linux desktop player counts as a desktop build but is neither Windows nor macOS.
+// The Linux desktop player counts as a desktop build but is neither Windows nor macOS; the Linux
+// editor platform (`--platform editor`) is a desktop and an editor alike.
 INSTANTIATE_TEST_SUITE_P(
     Platforms, PlatformUtilsTest,
     ::testing::Values(PlatformCase{"WindowsPlayer", true, false, true, false, false, false},
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlatformCase{"OSXPlayer", false, true, true, false, false, false},
                       PlatformCase{"OSXEditor", false, true, true, true, false, false},
                       PlatformCase{"LinuxPlayer", false, false, true, false, false, false},
+                      PlatformCase{"LinuxEditor", false, false, true, true, false, false},
                       PlatformCase{"Android", false, false, false, false, true, false},
                       PlatformCase{"IPhonePlayer", false, false, false, false, false, true},
                       PlatformCase{"WebGLPlayer", false, false, false, false, false, false}),

@@ -78,7 +78,7 @@ protected:
         world.linuxPlayer = true;
         StartWorld(world);
         UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
-        GMgr::internetReachable = true;
+        engine::Application::SetReachabilityOverride(1);
         requests.clear();
         Orvane::Requests::observer = [this](const std::string& line) { requests.push_back(line); };
         // The game's level templates stay out: these tests build their own levels, and a level

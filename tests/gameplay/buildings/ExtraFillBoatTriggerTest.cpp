@@ -71,7 +71,7 @@ TEST_F(FillPadTest, LeavingBeforeTheRingIsFullAsksForNoVideo) {
 TEST_F(FillPadTest, OnAPhoneWithoutAVideoThePlayerIsToldWhy) {
     for (bool online : {true, false}) {
         Application::platform = "Android";
-        GMgr::internetReachable = online;
+        engine::Application::SetReachabilityOverride(online ? 1 : 0);
         Load();
         requests.clear();
         LogCapture log;

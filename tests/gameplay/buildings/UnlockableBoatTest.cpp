@@ -1,5 +1,6 @@
 // The boat: its price slot and scaling by level counter, its price display, the boat-fill
 // reward and the sail away.
+#include <limits>
 #include "BuildingsTestSupport.h"
 
 #include "gameplay/buildings/UnlockableBoat.h"
@@ -51,6 +52,13 @@ TEST(BoatPriceTest, FromLevelSixteenEveryLineGrowsByFortyPercentALevel) {
         // 7 × 0.4 = 2.8, whose whole part is 2.
         EXPECT_EQ(lines[1].requiredAmount, 7 + (level - 16) * 2) << "level " << level;
     }
+}
+
+TEST(BoatPriceTest, AHandEditedCounterAtTheTopOfItsRangeAsksTheLargestPriceInsteadOfWrapping) {
+    std::vector<Line> lines = Lines({{PickableType::STONE, 101}, {PickableType::IRIDIUM, 1}});
+    UnlockableBoat::ScaleLines(lines, std::numeric_limits<int>::max());
+    EXPECT_EQ(lines[0].requiredAmount, std::numeric_limits<int>::max());
+    EXPECT_EQ(lines[1].requiredAmount, 1) << "0.4 of one unit adds nothing at any level";
 }
 
 class BoatTest : public BuildingsTest {

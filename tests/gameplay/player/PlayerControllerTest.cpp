@@ -245,6 +245,9 @@ TEST_F(PlayerSaveTest, AMissingOrUnreadableRecordLeavesTheTotalsAsTheLevelLoadLe
         {"not JSON", "{resourceWood: 3", 1, 1},
         {"not a record", "[3, 4]", 1, 1},
         {"a bad field reads as 0", R"({"resourceWood": "many", "resourceBrick": 4})", 0, 4},
+        {"a total beyond 32 bits reads as 0", R"({"resourceWood": 5000000000, "resourceBrick": 4})", 0, 4},
+        {"a total below zero reads as 0", R"({"resourceWood": -5000000000, "resourceBrick": -2})", 0, 0},
+        {"the largest total stands", R"({"resourceWood": 2147483647, "resourceBrick": 4})", 2147483647, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
