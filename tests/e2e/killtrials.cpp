@@ -100,8 +100,8 @@ long long UnitsInPlay() {
     long long units = 0;
     if (auto rm = Orvane::ResourceMgr::Instance())
         for (int t = 1; t <= 8; ++t) units += rm->GetResourceCount(static_cast<Orvane::PickableType>(t));
-    if (auto gm = GMgr::Instance())
-        if (auto* level = gm->currentLevel.Get())
+    if (auto manager = GMgr::Instance())
+        if (auto* level = manager->currentLevel.Get())
             for (const auto& ref : level->allUnlockables)
                 if (auto* site = ref.Get())
                     for (const auto& line : site->requiredResources) units += line.collectedAmount;
