@@ -12,4 +12,4 @@ void ApplyEngineSettings();
 
 // What every way into the game does before it loads a scene: the types, then the settings.
 void StartGame();
-}
+} // namespace woodcutter

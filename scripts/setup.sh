@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   # building
   build-essential cmake pkg-config
-  # the sanitizer stage and the fuzzers of the test command build with clang
-  clang libclang-rt-14-dev
+  # the sanitizer stage and the fuzzers of the test command build with clang; the test command
+  # checks the formatting with clang-format and the include layers with a python3 script
+  clang libclang-rt-14-dev clang-format python3
   # libraries the build looks for
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libsdl2-dev libglm-dev nlohmann-json3-dev
   libcpp-httplib-dev libcurl4-openssl-dev librecast-dev libstb-dev libtweeny-dev

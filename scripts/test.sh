@@ -7,6 +7,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# The include arrows follow the layers, and every source is formatted as .clang-format says.
+"$root/scripts/check-layers.sh"
+"$root/scripts/check-format.sh"
 jobs=$(nproc)
 fuzz_seconds=${WC_FUZZ_SECONDS:-20}
 # A compiler cache, where there is one, keeps the second compiler's build short.

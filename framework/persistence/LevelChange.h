@@ -26,7 +26,8 @@ inline constexpr std::string_view kLevelRecordsKey = "level_records";
 // other point the files are already in step. A write that fails is kept and written again, and
 // CheckLevelRecords also settles the case where the counter reached its file and the save file
 // did not.
-void ChangeLevel(int to, const std::function<void()>& saveAlso = {}, const std::function<void()>& prefsAlso = {});
+void ChangeLevel(int to, const std::function<void()>& saveAlso = {},
+                 const std::function<void()>& prefsAlso = {});
 
 // What CheckLevelRecords found.
 enum class LevelRecordsState {

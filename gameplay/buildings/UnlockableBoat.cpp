@@ -53,7 +53,8 @@ void UnlockableBoat::ScaleLines(std::vector<Resource>& lines, int L) {
             // overflow; such a price stops at the largest amount a line can hold.
             const long long grown = static_cast<long long>(line.requiredAmount) +
                                     static_cast<long long>(L - 16) * static_cast<long long>(share);
-            line.requiredAmount = static_cast<int>(std::min<long long>(grown, std::numeric_limits<int>::max()));
+            line.requiredAmount =
+                static_cast<int>(std::min<long long>(grown, std::numeric_limits<int>::max()));
         }
     }
 }

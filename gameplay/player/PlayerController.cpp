@@ -65,10 +65,12 @@ void PlayerController::Awake() {
     SceneSingleton<PlayerController>::Awake();
     // Every flight of spent items to a pad starts at the launch point; the game scene without
     // one would pay its sites silently, so it does not load.
-    if (engine::Scene* scene = gameObject()->scene(); scene && scene->name == "Orvane_MainScene" && !pickupTarget)
-        throw engine::LoadError((engine::Resources::DataRoot() / "scenes" / (scene->name + ".json")).string() +
-                                ": object \"" + gameObject()->Path() + "\": field \"pickupTarget\": " +
-                                "the launch point of the items paid to pads is not set");
+    if (engine::Scene* scene = gameObject()->scene();
+        scene && scene->name == "Orvane_MainScene" && !pickupTarget)
+        throw engine::LoadError(
+            (engine::Resources::DataRoot() / "scenes" / (scene->name + ".json")).string() + ": object \"" +
+            gameObject()->Path() +
+            "\": field \"pickupTarget\": " + "the launch point of the items paid to pads is not set");
     defaultSpeed_ = speed;
     if (PlatformUtils::IsEditorPlatform()) {
         speed *= 3;

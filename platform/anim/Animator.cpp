@@ -72,15 +72,16 @@ int Animator::Param(const std::string& paramName, AnimatorParameterType type, co
     }
     int i = c->FindParameter(paramName);
     if (i < 0) {
-        Warn("param:" + paramName, "Parameter '" + paramName + "' does not exist (animator on '" + who + "')");
+        Warn("param:" + paramName,
+             "Parameter '" + paramName + "' does not exist (animator on '" + who + "')");
         return -1;
     }
     AnimatorParameterType actual = c->parameters[static_cast<size_t>(i)].type;
     bool ok =
         actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger);
     if (!ok) {
-        Warn("type:" + paramName,
-             std::string(op) + ": parameter '" + paramName + "' has another type (animator on '" + who + "')");
+        Warn("type:" + paramName, std::string(op) + ": parameter '" + paramName +
+                                      "' has another type (animator on '" + who + "')");
         return -1;
     }
     return i;

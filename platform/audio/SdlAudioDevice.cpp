@@ -174,8 +174,9 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(const std::vector<std::string>& dri
         if (auto d = SdlAudioDevice::Open(driver, error)) {
             // A machine without a sound card is a normal place to play (a server, a virtual
             // display): one line says so, at the info level.
-            Debug::Log("Audio: " + (failures.empty() ? std::string() : failures + "; ") + "playing through SDL's \"" +
-                       d->driver() + "\" driver" + (d->driver() == "dummy" ? ", silently" : ""));
+            Debug::Log("Audio: " + (failures.empty() ? std::string() : failures + "; ") +
+                       "playing through SDL's \"" + d->driver() + "\" driver" +
+                       (d->driver() == "dummy" ? ", silently" : ""));
             return d;
         }
         if (!failures.empty()) failures += "; ";

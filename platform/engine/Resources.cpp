@@ -384,8 +384,8 @@ json Resources::ReadJsonFile(const std::string& rel) {
         throw LoadError(p.string() + ": not valid JSON: " + e.what());
     }
     if (NestsTooDeep(j))
-        throw LoadError(p.string() + ": arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
-                        " levels");
+        throw LoadError(p.string() + ": arrays and objects nest deeper than " +
+                        std::to_string(kMaxJsonDepth) + " levels");
     return j;
 }
 
@@ -419,7 +419,8 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
 }
 
 std::vector<GameObject*> Resources::LoadAllTemplates(const std::string& folder) {
-    if (std::string fault = NameFault(folder); !fault.empty()) throw LoadError("data folder refused: " + fault);
+    if (std::string fault = NameFault(folder); !fault.empty())
+        throw LoadError("data folder refused: " + fault);
     std::vector<std::string> names;
     fs::path dir = S().root / folder;
     std::error_code ec;

@@ -77,7 +77,8 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
         o.version = true;
         break;
     case kFrames:
-        if (!ParseNumber(v, o.frames) || o.frames < 0) return "--frames needs a whole number >= 0, not '" + v + "'";
+        if (!ParseNumber(v, o.frames) || o.frames < 0)
+            return "--frames needs a whole number >= 0, not '" + v + "'";
         break;
     case kSeconds:
         // from_chars reads "nan" and "inf" too: a limit that never ends is no limit.
@@ -91,7 +92,8 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
         break;
     }
     case kPlatform:
-        if (PlatformName(v).empty()) return "--platform must be desktop, editor, android or iphone, not '" + v + "'";
+        if (PlatformName(v).empty())
+            return "--platform must be desktop, editor, android or iphone, not '" + v + "'";
         o.platform = v;
         break;
     case kDataDir:
@@ -141,8 +143,10 @@ std::string Usage() {
         if (opt.id == kVersion) left += "-V, ";
         left += std::string("--") + opt.name;
         if (*opt.value) left += std::string(" ") + opt.value;
-        if (left.size() < 26) left.resize(26, ' ');
-        else left += "  ";
+        if (left.size() < 26)
+            left.resize(26, ' ');
+        else
+            left += "  ";
         text += left + opt.help + "\n";
     }
     return text;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -70,11 +70,12 @@ void ReportStartup(const render::Renderer& renderer) {
     const char* v = std::getenv("WC_STARTUP_TIMING");
     if (!v || std::string(v) != "1") return;
     const render::ProgramCache* cache = renderer.programCache();
-    std::fprintf(stderr,
-                 "startup: first frame drawn %.0f ms after process start (renderer set-up %.1f ms; programs: %d "
-                 "from the cache, %d compiled)\n",
-                 MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
-                 cache ? cache->compiled() : 0);
+    std::fprintf(
+        stderr,
+        "startup: first frame drawn %.0f ms after process start (renderer set-up %.1f ms; programs: %d "
+        "from the cache, %d compiled)\n",
+        MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
+        cache ? cache->compiled() : 0);
 }
 
 } // namespace
@@ -274,7 +275,8 @@ struct Session {
 
 // The renderer's compiled programs live in the player's data folder, beside the save.
 std::string ProgramCacheFile(const HostOptions& o) {
-    const std::filesystem::path folder = o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    const std::filesystem::path folder =
+        o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
     return (folder / "shader-cache.bin").string();
 }
 
@@ -436,7 +438,8 @@ int DesktopHost::Run(const HostOptions& o) {
     }
     const auto setupStart = std::chrono::steady_clock::now();
     if (std::string err = s.renderer.Init(ProgramCacheFile(o)); !err.empty()) return Fail("renderer: " + err);
-    rendererSetupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count();
+    rendererSetupMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setupStart).count();
     // Declared after the window, so the sound device is released before SDL shuts down.
     const SoundOutput sound(!offscreen);
     render::Renderer::SetCurrent(&s.renderer);

@@ -72,8 +72,10 @@ bool IsSeconds(const json& j) {
 
 // A mouse button number, compared as the integer the text spells, not as an int it wraps to.
 bool IsButton(const json& j) {
-    if (j.is_number_unsigned()) return j.get<std::uint64_t>() < static_cast<std::uint64_t>(Input::kMouseButtons);
-    return j.is_number_integer() && j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() < Input::kMouseButtons;
+    if (j.is_number_unsigned())
+        return j.get<std::uint64_t>() < static_cast<std::uint64_t>(Input::kMouseButtons);
+    return j.is_number_integer() && j.get<std::int64_t>() >= 0 &&
+           j.get<std::int64_t>() < Input::kMouseButtons;
 }
 
 KeyCode ReadKey(const json& j, const std::string& where) {
@@ -140,8 +142,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& name) {
         if (!j.is_object()) throw std::runtime_error(where + ": not a JSON object");
         if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0)
             throw std::runtime_error(where + ": needs \"t\", seconds from the start (0 or more)");
-        if (!IsSeconds(j["t"]))
-            throw std::runtime_error(where + ": \"t\" is more than a year of seconds");
+        if (!IsSeconds(j["t"])) throw std::runtime_error(where + ": \"t\" is more than a year of seconds");
         const double t = j["t"].get<double>();
         int button = 0;
         if (j.contains("button")) {

@@ -54,8 +54,9 @@ void StoreFriction(SolverRow& row, size_t lane, const Tangents& f) {
 void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
     const auto first = contacts_.begin();
     if (gathered_ > kMaxContacts) {
-        std::nth_element(first, first + kMaxContacts, first + static_cast<std::ptrdiff_t>(gathered_),
-                         [](const Contact& lhs, const Contact& rhs) { return lhs.separation < rhs.separation; });
+        std::nth_element(
+            first, first + kMaxContacts, first + static_cast<std::ptrdiff_t>(gathered_),
+            [](const Contact& lhs, const Contact& rhs) { return lhs.separation < rhs.separation; });
         gathered_ = kMaxContacts;
     }
     const size_t count = gathered_;

@@ -116,7 +116,8 @@ std::string EncodeProgramCache(const ProgramCacheContents& c) {
 
 bool DecodeProgramCache(const std::string& bytes, ProgramCacheContents& c) {
     c = {};
-    if (bytes.size() < sizeof kMagic + 16 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+    if (bytes.size() < sizeof kMagic + 16 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return false;
     const size_t body = bytes.size() - 8;
     Reader sum{bytes, body};
     if (sum.Get(8) != Fnv1a(bytes.data(), body)) return false;

@@ -42,10 +42,10 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     gl_ = std::make_unique<Gl>();
     Gl& g = *gl_;
     const std::vector<ProgramSource> sources = {{shaders::kMeshVs, shaders::kMeshFs},
-                                                 {shaders::kBlobVs, shaders::kBlobFs},
-                                                 {shaders::kBlobVs, shaders::kBlobApplyFs},
-                                                 {shaders::kParticleVs, shaders::kParticleFs},
-                                                 {shaders::kUiVs, shaders::kUiFs}};
+                                                {shaders::kBlobVs, shaders::kBlobFs},
+                                                {shaders::kBlobVs, shaders::kBlobApplyFs},
+                                                {shaders::kParticleVs, shaders::kParticleFs},
+                                                {shaders::kUiVs, shaders::kUiFs}};
     programCache_ = std::make_unique<ProgramCache>(programCacheFile);
     std::vector<unsigned> programs;
     const std::string error = programCache_->Build(sources, programs);
@@ -281,7 +281,8 @@ void Renderer::RenderFrame(int width, int height) {
 bool Renderer::SaveProgramCache() {
     if (!gl_ || !programCache_) return false;
     const Gl& g = *gl_;
-    return programCache_->Save({g.meshProgram, g.blobProgram, g.blobApplyProgram, g.particleProgram, g.uiProgram});
+    return programCache_->Save(
+        {g.meshProgram, g.blobProgram, g.blobApplyProgram, g.particleProgram, g.uiProgram});
 }
 
 void Renderer::MarkFrameSent() {

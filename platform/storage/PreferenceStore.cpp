@@ -22,7 +22,8 @@ constexpr std::string_view kSchema =
 using detail::ColumnText;
 
 PreferenceStore::PreferenceStore()
-    : generation_(++lastStamp_), db_("preference store", "value", std::string(kTable), std::string(kSchema), *this) {}
+    : generation_(++lastStamp_),
+      db_("preference store", "value", std::string(kTable), std::string(kSchema), *this) {}
 
 PreferenceStore::Group::Group(PreferenceStore& store) : store_(store) {
     store_.db_.BeginGroup();
@@ -82,8 +83,8 @@ int PreferenceStore::Load(sqlite3* db) {
                                      Entry{Value(std::int64_t{sqlite3_column_int64(row, 1)}), NextStamp()});
             break;
         case SQLITE_FLOAT:
-            values_.insert_or_assign(std::move(key),
-                                     Entry{Value(static_cast<float>(sqlite3_column_double(row, 1))), NextStamp()});
+            values_.insert_or_assign(
+                std::move(key), Entry{Value(static_cast<float>(sqlite3_column_double(row, 1))), NextStamp()});
             break;
         case SQLITE_TEXT:
             values_.insert_or_assign(std::move(key), Entry{Value(ColumnText(row, 1)), NextStamp()});

@@ -94,8 +94,7 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 SqliteDatabase::SqliteDatabase(std::string owner, std::string noun, std::string table, std::string schema,
                                const Source& source)
     : owner_(std::move(owner)), noun_(std::move(noun)), table_(std::move(table)), schema_(std::move(schema)),
-      source_(source),
-      selectSql_("SELECT key, value FROM " + table_),
+      source_(source), selectSql_("SELECT key, value FROM " + table_),
       upsertSql_("INSERT INTO " + table_ +
                  " (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
       deleteSql_("DELETE FROM " + table_ + " WHERE key = ?1"), deleteAllSql_("DELETE FROM " + table_) {}
@@ -110,7 +109,8 @@ bool SqliteDatabase::Open(const fs::path& path, const Loader& load) {
     owed_.clear();
     owesAll_ = false;
     // Said once, where the session's values stop being kept.
-    const std::string notKept = "; the game plays on with its values in memory, and nothing of this session will be kept";
+    const std::string notKept =
+        "; the game plays on with its values in memory, and nothing of this session will be kept";
     std::error_code ec;
     if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
     if (ec) {
@@ -361,7 +361,8 @@ int SqliteDatabase::WriteOwed() {
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     // A failed statement may or may not have ended the transaction; what is left is undone.
-    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return rc;
 }
 
@@ -375,8 +376,9 @@ bool SqliteDatabase::Flush(bool patient) {
     const int rc = WriteOwed();
     if (hurried) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     if (rc == SQLITE_OK) {
-        if (writesFailing_) Log("storage: the " + owner_ + " is in step again: " + path_.string() +
-                                " holds every value in play");
+        if (writesFailing_)
+            Log("storage: the " + owner_ + " is in step again: " + path_.string() +
+                " holds every value in play");
         writesFailing_ = false;
         owed_.clear();
         owesAll_ = false;

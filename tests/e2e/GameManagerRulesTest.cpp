@@ -97,16 +97,12 @@ TEST_F(GameManagerRules, TheOneTimeCleanUpCapsTheStoredLevelCounterAtEightOutsid
         int played, stored;
     };
     const Case cases[] = {
-        {{12, true}, 12, 8},
-        {{9, true}, 9, 8},
-        {{8, true}, 8, 8},
-        {{5, true}, 5, 5},
-        {{12, false}, 12, 12},
-        {{12, true, 0, "LinuxEditor"}, 12, 12},
+        {{12, true}, 12, 8}, {{9, true}, 9, 8},     {{8, true}, 8, 8},
+        {{5, true}, 5, 5},   {{12, false}, 12, 12}, {{12, true, 0, "LinuxEditor"}, 12, 12},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.install.level) + (c.install.oneTimeCleanUpPending ? " pending" : "") +
-                     " on " + c.install.platform);
+        SCOPED_TRACE("level " + std::to_string(c.install.level) +
+                     (c.install.oneTimeCleanUpPending ? " pending" : "") + " on " + c.install.platform);
         GMgr& gm = Start(c.install);
         EXPECT_EQ(gm.CurrentLevelNumber(), c.played) << "the level is chosen before the wipes";
         EXPECT_EQ(Storage::LevelTotal.Value(), c.stored);
@@ -176,7 +172,8 @@ TEST_F(GameManagerRules, ALevelChangeWipesTheRecordsTheNextLevelWouldRestore) {
         Orvane::Unlockable* site = ref.Get();
         ASSERT_TRUE(site);
         for (const auto& line : site->requiredResources)
-            EXPECT_EQ(line.collectedAmount, 0) << site->SaveKey() << " opened with the previous level's payment";
+            EXPECT_EQ(line.collectedAmount, 0)
+                << site->SaveKey() << " opened with the previous level's payment";
         if (auto record = storage::SaveFile::Instance().Load(site->SaveKey())) {
             EXPECT_EQ(record->find("\"collectedAmount\":1"), std::string::npos) << *record;
         }
@@ -220,10 +217,14 @@ TEST_F(GameManagerRules, TheTutorialStartsWithTheFirstCardOnLevelsZeroAndOneAndT
         SCOPED_TRACE("level " + std::to_string(c.level));
         GMgr& gm = Start({c.level});
         const std::pair<const char*, engine::Ref<engine::GameObject>*> cards[] = {
-            {"tutorialCanvas1", &gm.tutorialCanvas1},       {"tutorialCanvas2", &gm.tutorialCanvas2},
-            {"tutorialCanvas3", &gm.tutorialCanvas3},       {"tutorialCanvas4", &gm.tutorialCanvas4},
-            {"tutorialCanvasLab1", &gm.tutorialCanvasLab1}, {"tutorialCanvasLab2", &gm.tutorialCanvasLab2},
-            {"tutorialCanvasLab3", &gm.tutorialCanvasLab3}, {"tutorialCanvasMine1", &gm.tutorialCanvasMine1},
+            {"tutorialCanvas1", &gm.tutorialCanvas1},
+            {"tutorialCanvas2", &gm.tutorialCanvas2},
+            {"tutorialCanvas3", &gm.tutorialCanvas3},
+            {"tutorialCanvas4", &gm.tutorialCanvas4},
+            {"tutorialCanvasLab1", &gm.tutorialCanvasLab1},
+            {"tutorialCanvasLab2", &gm.tutorialCanvasLab2},
+            {"tutorialCanvasLab3", &gm.tutorialCanvasLab3},
+            {"tutorialCanvasMine1", &gm.tutorialCanvasMine1},
             {"tutorialCanvasMine2", &gm.tutorialCanvasMine2},
         };
         for (const auto& [name, card] : cards) {

@@ -101,8 +101,9 @@ TEST_F(HeadlessHostTest, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(r.output, "woodcutter 1.0.0\n");
     r = Woodcutter("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--frames", "--seconds", "--data-dir", "--seed", "--platform", "--scene",
-                               "--script", "--dump", "--screenshot", "--phone", "--help", "--version"})
+    for (const char* option :
+         {"--headless", "--frames", "--seconds", "--data-dir", "--seed", "--platform", "--scene", "--script",
+          "--dump", "--screenshot", "--phone", "--help", "--version"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option << "\n" << r.output;
 }
 

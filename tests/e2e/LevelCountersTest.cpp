@@ -119,19 +119,18 @@ TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
 
 // Boat slots come from the templates' price tables: forest WOOD 30, 40, 60, 80, 80...; mine
 // STONE 30, 40, 50, ..., 100. Level 7 scales the WOOD line by L - 2.
-INSTANTIATE_TEST_SUITE_P(Counters, LevelCountersTest,
-                         ::testing::Values(LevelCase{0, false, 2, PickableType::WOOD, 30, 0,
-                                                     "<size=0.5>PINE FOREST</size>\n级别 1 / 8", false},
-                                           LevelCase{3, false, 5, PickableType::WOOD, 80, 80,
-                                                     "<size=0.5>PINE FOREST</size>\n级别 4 / 8", true},
-                                           LevelCase{7, false, 11, PickableType::WOOD, 400, 250,
-                                                     "<size=0.5>PINE FOREST</size>\n级别 8 / 8", false},
-                                           LevelCase{8, true, 4, PickableType::STONE, 30, 0,
-                                                     "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false},
-                                           LevelCase{12, true, 8, PickableType::STONE, 70, 160,
-                                                     "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8", false},
-                                           LevelCase{16, true, 10, PickableType::STONE, 100, 0,
-                                                     "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false}),
-                         [](const auto& paramInfo) { return "Level" + std::to_string(paramInfo.param.level); });
+INSTANTIATE_TEST_SUITE_P(
+    Counters, LevelCountersTest,
+    ::testing::Values(
+        LevelCase{0, false, 2, PickableType::WOOD, 30, 0, "<size=0.5>PINE FOREST</size>\n级别 1 / 8", false},
+        LevelCase{3, false, 5, PickableType::WOOD, 80, 80, "<size=0.5>PINE FOREST</size>\n级别 4 / 8", true},
+        LevelCase{7, false, 11, PickableType::WOOD, 400, 250, "<size=0.5>PINE FOREST</size>\n级别 8 / 8",
+                  false},
+        LevelCase{8, true, 4, PickableType::STONE, 30, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false},
+        LevelCase{12, true, 8, PickableType::STONE, 70, 160, "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8",
+                  false},
+        LevelCase{16, true, 10, PickableType::STONE, 100, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8",
+                  false}),
+    [](const auto& paramInfo) { return "Level" + std::to_string(paramInfo.param.level); });
 
 } // namespace

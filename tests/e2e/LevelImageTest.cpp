@@ -20,8 +20,8 @@ namespace {
 
 // Draws level `level` after `frames` frames of a data folder that starts there.
 std::string Screenshot(int level, int frames, bool phone) {
-    const fs::path dir = fs::path(::testing::TempDir()) /
-                         ("level_image_" + std::to_string(level) + (phone ? "_phone" : ""));
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) + (phone ? "_phone" : ""));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     storage::PreferenceStore::Instance().Open(dir / "data");
@@ -32,9 +32,9 @@ std::string Screenshot(int level, int frames, bool phone) {
     storage::PreferenceStore::Instance().Close();
 
     const std::string shot = (dir / "shot.png").string();
-    const std::string cmd = std::string("cd '") + WC_SOURCE_DIR +
-                            "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + WOODCUTTER_BIN + "' --screenshot '" +
-                            shot + "' --frames " + std::to_string(frames) + (phone ? " --phone" : "") + " --seed 1 --data-dir '" +
+    const std::string cmd = std::string("cd '") + WC_SOURCE_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
+                            WOODCUTTER_BIN + "' --screenshot '" + shot + "' --frames " +
+                            std::to_string(frames) + (phone ? " --phone" : "") + " --seed 1 --data-dir '" +
                             (dir / "data").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     return shot;

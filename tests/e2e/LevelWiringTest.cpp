@@ -149,7 +149,9 @@ TEST_P(LevelWiringTest, TheGameRunsWithItsEngineSettings) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelWiringTest,
                          ::testing::Values(LevelCase{0, false, true}, LevelCase{3, false, false},
                                            LevelCase{8, true, true}, LevelCase{15, true, false}),
-                         [](const auto& paramInfo) { return "Level" + std::to_string(paramInfo.param.level); });
+                         [](const auto& paramInfo) {
+                             return "Level" + std::to_string(paramInfo.param.level);
+                         });
 
 // On level 16 the "more levels" panel is shown and, 10 s into the level, shrinks away.
 TEST(MoreLevelsTest, ThePanelShrinksAwayOnLevelSixteen) {

@@ -39,7 +39,9 @@ namespace {
 class ThrowsEveryFrame : public engine::Behaviour {
 public:
     int updates = 0;
-    static void Describe(engine::TypeBuilder<ThrowsEveryFrame>& t) { t.Field("updates", &ThrowsEveryFrame::updates); }
+    static void Describe(engine::TypeBuilder<ThrowsEveryFrame>& t) {
+        t.Field("updates", &ThrowsEveryFrame::updates);
+    }
 
 protected:
     void Update() override {
@@ -111,7 +113,8 @@ TEST(MainSceneTest, PayingASitesPadSendsAFlightOfItemsForEveryChunkTheTablesChoo
             ++ticks;
             const auto chunk = UnlockableExchangeTrigger::ChooseChunk(have, rem, max);
             EXPECT_EQ(paid, chunk.taken) << "tick " << ticks;
-            EXPECT_EQ(flown, chunk.flights) << "tick " << ticks << ": " << have << " held, " << rem << " to pay";
+            EXPECT_EQ(flown, chunk.flights)
+                << "tick " << ticks << ": " << have << " held, " << rem << " to pay";
             expected += chunk.flights;
         } else {
             EXPECT_EQ(flown, 0) << "an item flew on a frame that paid nothing";

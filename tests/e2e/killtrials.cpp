@@ -54,7 +54,7 @@ namespace {
 
 constexpr const char* kPlayerKey = "player_data";
 constexpr const char* kSiteKeyPrefix = "unlockable_";
-const char* const kTotalsFields[] = {"resourceWood",     "resourceBrick", "resourceCorn",    "resourceStone",
+const char* const kTotalsFields[] = {"resourceWood",     "resourceBrick", "resourceCorn",   "resourceStone",
                                      "resourceTitanium", "resourceOil",   "resourceIridium"};
 
 // The units of a "player_data" record: the sum of its seven totals (0 when absent or unreadable).
@@ -74,7 +74,8 @@ long long SiteUnits(const std::string& text) {
     if (!j.is_object() || !j.contains("requiredResources") || !j["requiredResources"].is_array()) return 0;
     long long sum = 0;
     for (const auto& line : j["requiredResources"])
-        if (line.is_object() && line.contains("collectedAmount") && line["collectedAmount"].is_number_integer())
+        if (line.is_object() && line.contains("collectedAmount") &&
+            line["collectedAmount"].is_number_integer())
             sum += line["collectedAmount"].get<long long>();
     return sum;
 }
@@ -99,12 +100,14 @@ long long UnitsInPlay() {
     if (gm && gm->CurrentLevelNumber() != Storage::LevelTotal.Value()) return 0;
     long long units = 0;
     if (auto rm = Orvane::ResourceMgr::Instance())
-        for (int t = 1; t <= 8; ++t) units += rm->GetResourceCount(static_cast<Orvane::PickableType>(t));
+        for (int t = 1; t <= 8; ++t)
+            units += rm->GetResourceCount(static_cast<Orvane::PickableType>(t));
     if (auto manager = GMgr::Instance())
         if (auto* level = manager->currentLevel.Get())
             for (const auto& ref : level->allUnlockables)
                 if (auto* site = ref.Get())
-                    for (const auto& line : site->requiredResources) units += line.collectedAmount;
+                    for (const auto& line : site->requiredResources)
+                        units += line.collectedAmount;
     return units;
 }
 
@@ -114,7 +117,8 @@ long long SiteUnitsInPlay() {
         if (auto* level = gm->currentLevel.Get())
             for (const auto& ref : level->allUnlockables)
                 if (auto* site = ref.Get())
-                    for (const auto& line : site->requiredResources) units += line.collectedAmount;
+                    for (const auto& line : site->requiredResources)
+                        units += line.collectedAmount;
     return units;
 }
 
@@ -201,7 +205,8 @@ struct Ledger {
     }
     size_t Count(const std::string& kind) const {
         size_t n = 0;
-        for (const auto& e : events) n += e.first == kind;
+        for (const auto& e : events)
+            n += e.first == kind;
         return n;
     }
 };
@@ -233,7 +238,8 @@ OnDisk ReadDisk(const fs::path& dir) {
     OnDisk d;
     sqlite3* db = nullptr;
     const fs::path prefs = dir / "prefs.db", save = dir / "save.db";
-    if (fs::exists(prefs) && sqlite3_open_v2(prefs.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (fs::exists(prefs) &&
+        sqlite3_open_v2(prefs.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         d.prefsExist = true;
         d.prefsIntegrity = IntegrityCheck(db);
         sqlite3_stmt* st = nullptr;
@@ -268,8 +274,9 @@ OnDisk ReadDisk(const fs::path& dir) {
     // A launch completes a level change that the kill cut short after the save file's step (its
     // records already wiped for the next level): the level that launch would play.
     auto note = nlohmann::json::parse(d.levelRecords.empty() ? "null" : d.levelRecords, nullptr, false);
-    if (note.is_object() && note.contains("from") && note.contains("level") && note["from"].is_number_integer() &&
-        note["level"].is_number_integer() && note["from"].get<int>() == d.level)
+    if (note.is_object() && note.contains("from") && note.contains("level") &&
+        note["from"].is_number_integer() && note["level"].is_number_integer() &&
+        note["from"].get<int>() == d.level)
         d.level = note["level"].get<int>();
     return d;
 }
@@ -284,7 +291,8 @@ std::string Check(const Ledger& ledger, const OnDisk& d) {
     if (ledger.frames.empty()) return {}; // died before its first frame: nothing to hold yet
     const int inPlay = ledger.frames.back().level;
     if (d.level != inPlay && d.level != inPlay + 1)
-        return "level counter " + std::to_string(d.level) + " on disk, " + std::to_string(inPlay) + " in play";
+        return "level counter " + std::to_string(d.level) + " on disk, " + std::to_string(inPlay) +
+               " in play";
     const long long units = PlayerUnits(d.player) + d.siteUnits;
     const unsigned long long hash = TextHash(d.player);
     // The frames of the stored level, and the last run of them whose save file held this record.
@@ -302,33 +310,41 @@ std::string Check(const Ledger& ledger, const OnDisk& d) {
                    " units in the totals";
         return {};
     }
-    long long matchEnd = -1;
-    for (long long i = static_cast<long long>(ledger.frames.size()) - 1; i >= firstOfLevel; --i)
-        if (ledger.frames[static_cast<size_t>(i)].level == d.level &&
-            ledger.frames[static_cast<size_t>(i)].playerHash == hash) {
-            matchEnd = i;
-            break;
-        }
-    long long low, high;
-    if (matchEnd < 0) {
-        // Written in the frame the kill cut short.
-        low = ledger.frames.back().level == d.level ? ledger.frames.back().units : 0;
-        high = low + kOneFrameSlack;
-    } else {
-        long long matchStart = matchEnd;
-        while (matchStart > firstOfLevel && ledger.frames[static_cast<size_t>(matchStart - 1)].playerHash == hash)
-            --matchStart;
-        // The record was written during frame matchStart: the units then lie between what the
-        // game held at the end of the frame before and at the end of that frame.
-        high = ledger.frames[static_cast<size_t>(matchStart)].units;
-        low = matchStart > firstOfLevel ? ledger.frames[static_cast<size_t>(matchStart - 1)].units : 0;
+    // The same record text can stand at several moments of a level (the same totals held twice);
+    // the units on disk must fit one of them. A record written during frame f holds the units
+    // the game had between the end of frame f - 1 and the end of frame f.
+    std::vector<std::pair<long long, long long>> windows;
+    const size_t count = ledger.frames.size();
+    for (size_t i = static_cast<size_t>(firstOfLevel); i < count; ++i) {
+        const LedgerFrame& f = ledger.frames[i];
+        if (f.level != d.level || f.playerHash != hash) continue;
+        if (i > static_cast<size_t>(firstOfLevel) && ledger.frames[i - 1].playerHash == hash &&
+            ledger.frames[i - 1].level == d.level)
+            continue; // inside a run: its first frame is the write
+        const long long before = i > static_cast<size_t>(firstOfLevel) ? ledger.frames[i - 1].units : 0;
+        windows.emplace_back(std::min(before, f.units), std::max(before, f.units));
     }
-    if (units < low || units > high) {
-        std::ostringstream s;
-        s << "units on disk " << units << " (totals " << PlayerUnits(d.player) << ", sites " << d.siteUnits
-          << ") outside " << low << ".." << high << " held when that record was written, level " << d.level;
-        return s.str();
+    // Written in the frame the kill cut short: a new record holds at least what the last logged
+    // frame held and at most one frame's pickups more; the last frame's record written again
+    // holds just what that frame held.
+    const LedgerFrame& last = ledger.frames.back();
+    if (last.level == d.level) {
+        if (last.playerHash == hash)
+            windows.emplace_back(last.units, last.units);
+        else
+            windows.emplace_back(last.units, last.units + kOneFrameSlack);
+    } else if (windows.empty()) {
+        windows.emplace_back(0, kOneFrameSlack);
     }
+    for (const auto& [low, high] : windows)
+        if (units >= low && units <= high) return {};
+    std::ostringstream s;
+    s << "units on disk " << units << " (totals " << PlayerUnits(d.player) << ", sites " << d.siteUnits
+      << ") fit no moment that record was written at (";
+    for (size_t i = 0; i < windows.size() && i < 4; ++i)
+        s << (i ? ", " : "") << windows[i].first << ".." << windows[i].second;
+    s << (windows.size() > 4 ? ", ..." : "") << "), level " << d.level;
+    return s.str();
     return {};
 }
 
@@ -368,7 +384,8 @@ Ledger RunAndKill(const std::string& self, const fs::path& dir, int first, int l
     char buf[65536];
     bool killed = false, eof = false;
     while (!eof) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!killed && shouldKill(ledger, elapsed)) {
             ::kill(pid, SIGKILL);
             killed = true;
@@ -377,8 +394,10 @@ Ledger RunAndKill(const std::string& self, const fs::path& dir, int first, int l
         int r = ::poll(&p, 1, killed ? 100 : 0);
         if (r > 0) {
             ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) eof = true;
-            else ledger.Feed(buf, static_cast<size_t>(n));
+            if (n <= 0)
+                eof = true;
+            else
+                ledger.Feed(buf, static_cast<size_t>(n));
         } else if (!killed) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -400,13 +419,14 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
         fs::remove_all(dir);
         bool ended = false;
         const auto t0 = std::chrono::steady_clock::now();
-        Ledger l = RunAndKill(self, dir, first, last, seed, [](const Ledger&, double) { return false; }, &ended);
+        Ledger l = RunAndKill(
+            self, dir, first, last, seed, [](const Ledger&, double) { return false; }, &ended);
         cal.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cal.pays = std::max<size_t>(1, l.Count("pay"));
         cal.boats = std::max<size_t>(1, l.Count("boat"));
         fs::remove_all(dir);
-        std::printf("calibration: %.2f s, %zu frames, %zu payments, %zu boats\n", cal.seconds, l.frames.size(),
-                    l.Count("pay"), l.Count("boat"));
+        std::printf("calibration: %.2f s, %zu frames, %zu payments, %zu boats\n", cal.seconds,
+                    l.frames.size(), l.Count("pay"), l.Count("boat"));
         if (l.frames.empty()) {
             std::fprintf(stderr, "the child played no frame\n");
             return 1;
@@ -456,8 +476,8 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
                 if (!ended) {
                     failure = Check(l, ReadDisk(dir));
                 }
-                std::fprintf(out, "%d %s %s %zu %s\n", t, kind.c_str(), ended ? "ended" : "killed", l.frames.size(),
-                             failure.empty() ? "ok" : failure.c_str());
+                std::fprintf(out, "%d %s %s %zu %s\n", t, kind.c_str(), ended ? "ended" : "killed",
+                             l.frames.size(), failure.empty() ? "ok" : failure.c_str());
                 std::fflush(out);
                 if (failure.empty()) fs::remove_all(dir);
             }
@@ -520,14 +540,20 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--child" && (v = next())) childDir = v;
-        else if (a == "--trials" && (v = next())) trials = std::atoi(v);
-        else if (a == "--jobs" && (v = next())) jobs = std::max(1, std::atoi(v));
+        if (a == "--child" && (v = next()))
+            childDir = v;
+        else if (a == "--trials" && (v = next()))
+            trials = std::atoi(v);
+        else if (a == "--jobs" && (v = next()))
+            jobs = std::max(1, std::atoi(v));
         else if (a == "--levels" && (v = next())) {
             if (std::sscanf(v, "%d-%d", &first, &last) != 2 || first < 0 || last < first) return Usage();
-        } else if (a == "--dir" && (v = next())) base = v;
-        else if (a == "--seed" && (v = next())) seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
-        else return Usage();
+        } else if (a == "--dir" && (v = next()))
+            base = v;
+        else if (a == "--seed" && (v = next()))
+            seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+        else
+            return Usage();
     }
     if (childDir) return RunChild(*childDir, first, last, seed);
     if (trials <= 0) return Usage();

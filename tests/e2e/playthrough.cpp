@@ -27,7 +27,8 @@ using Orvane::PersistenceStorage::Storage;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]\n");
+    std::fprintf(stderr,
+                 "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]\n");
     return 2;
 }
 

@@ -14,8 +14,8 @@ namespace {
 template <typename T>
 T* Make(const char* type) {
     engine::GameObject* g = engine::Resources::BuildFromJson(
-        {{"name", type}, {"components", engine::json::array({{{"type", type}}})}}, *engine::Engine::ActiveScene(),
-        "fuzz");
+        {{"name", type}, {"components", engine::json::array({{{"type", type}}})}},
+        *engine::Engine::ActiveScene(), "fuzz");
     engine::Engine::ActivateTree(*g);
     return g->GetComponent<T>();
 }

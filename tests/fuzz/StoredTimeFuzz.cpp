@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storage::PreferenceStore& store = storage::PreferenceStore::Instance();
     store.DeleteAll();
     store.SetString(std::string(SavedTimerProperty::FinishTimePrefix) + "Fuzz", line[0]);
-    if (auto flag = ParseDecimal<int>(line[1])) store.SetInt(std::string(SavedTimerProperty::EnabledPrefix) + "Fuzz", *flag);
+    if (auto flag = ParseDecimal<int>(line[1]))
+        store.SetInt(std::string(SavedTimerProperty::EnabledPrefix) + "Fuzz", *flag);
 
     // The stored date itself, as every date property reads it.
     const DateTimeProperty stored(std::string(SavedTimerProperty::FinishTimePrefix) + "Fuzz", DateTime());

@@ -132,16 +132,19 @@ const DateTime kSecond(638460918160000000, DateTimeKind::Utc);
 
 const ChangeCase kChangeCases[] = {
     {"AnotherPropertyOnTheKey",
-     [](storage::PreferenceStore&) { DateTimeProperty("PreviousAppCameBackTime", kDefault).SetValue(kSecond); },
+     [](storage::PreferenceStore&) {
+         DateTimeProperty("PreviousAppCameBackTime", kDefault).SetValue(kSecond);
+     },
      kSecond},
     {"TextWrittenToTheStore",
      [](storage::PreferenceStore& store) {
          store.SetString("PreviousAppCameBackTime", std::to_string(*kSecond.ToBinary()));
      },
      kSecond},
-    {"IntegerWrittenToTheStore", [](storage::PreferenceStore& store) { store.SetInt("PreviousAppCameBackTime", 5); },
+    {"IntegerWrittenToTheStore",
+     [](storage::PreferenceStore& store) { store.SetInt("PreviousAppCameBackTime", 5); }, kDefault},
+    {"KeyDeleted", [](storage::PreferenceStore& store) { store.DeleteKey("PreviousAppCameBackTime"); },
      kDefault},
-    {"KeyDeleted", [](storage::PreferenceStore& store) { store.DeleteKey("PreviousAppCameBackTime"); }, kDefault},
     {"EveryKeyDeleted", [](storage::PreferenceStore& store) { store.DeleteAll(); }, kDefault},
     {"StoreReopened", [](storage::PreferenceStore& store) { store.OpenInMemory(); }, kDefault},
     {"OtherKeysWritten",
@@ -156,7 +159,8 @@ void PrintTo(const ChangeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class DateTimePropertyChangeTest : public DateTimePropertyTest, public ::testing::WithParamInterface<ChangeCase> {};
+class DateTimePropertyChangeTest : public DateTimePropertyTest,
+                                   public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(DateTimePropertyChangeTest, ReadAfterTheStoreChangesIsTheStoresValue) {
     const DateTimeProperty date("PreviousAppCameBackTime", kDefault);

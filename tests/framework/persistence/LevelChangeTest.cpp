@@ -80,7 +80,8 @@ protected:
 };
 
 TEST_F(LevelChangeTest, RelaunchFindsTheOldLevelAsSavedOrTheNewLevelFreshWhereverTheProcessDies) {
-    const nlohmann::json newRecords = nlohmann::json::parse(std::string(R"({"player_data":)") + kTotalsAfterBoat + "}");
+    const nlohmann::json newRecords =
+        nlohmann::json::parse(std::string(R"({"player_data":)") + kTotalsAfterBoat + "}");
     int oldSeen = 0;
     int newSeen = 0;
     bool finished = false;
@@ -92,7 +93,8 @@ TEST_F(LevelChangeTest, RelaunchFindsTheOldLevelAsSavedOrTheNewLevelFreshWhereve
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (!PreferenceStore::Instance().Open(dir.Path()) || !SaveFile::Instance().Open(dir.Path())) _exit(2);
+            if (!PreferenceStore::Instance().Open(dir.Path()) || !SaveFile::Instance().Open(dir.Path()))
+                _exit(2);
             FaultVfs::KillAtWrite() = step;
             ChangeToLevelFour();
             FaultVfs::KillAtWrite() = 0;
@@ -172,7 +174,8 @@ TEST_P(CheckLevelRecordsTest, BringsTheRecordsAndTheCounterIntoStep) {
     // What the next launch reads.
     OpenStores();
     EXPECT_EQ(Storage::LevelTotal.Value(), c.counterAfter);
-    EXPECT_EQ(SaveFile::Instance().Load(kLevelRecordsKey), R"({"level":)" + std::to_string(c.counterAfter) + "}");
+    EXPECT_EQ(SaveFile::Instance().Load(kLevelRecordsKey),
+              R"({"level":)" + std::to_string(c.counterAfter) + "}");
     nlohmann::json expected = kOldRecords;
     if (!c.recordsKept) expected = nlohmann::json{{"player_data", kOldRecords["player_data"]}};
     EXPECT_EQ(LevelRecords(), expected);

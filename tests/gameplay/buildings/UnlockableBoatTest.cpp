@@ -1,7 +1,7 @@
 // The boat: its price slot and scaling by level counter, its price display, the boat-fill
 // reward and the sail away.
-#include <limits>
 #include "BuildingsTestSupport.h"
+#include <limits>
 
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"

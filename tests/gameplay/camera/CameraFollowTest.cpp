@@ -265,11 +265,13 @@ TEST(CameraFramingTest, TheMultiplierFitsTheWidthAcrossTheView) {
         {"wide enough already", 14, 10, 90, 1.0f, 0},
         {"exactly wide enough", 20, 10, 90, 1.0f, 0},
         {"half as wide as asked", 20, 10, 90, 0.5f, 1},
-        {"a 9:19.5 phone", 14, 21.63f, 55, 9.0f / 19.5f, 14.0f / (2 * 21.63f * std::tan(27.5f * 0.0174533f) * 9.0f / 19.5f) - 1},
+        {"a 9:19.5 phone", 14, 21.63f, 55, 9.0f / 19.5f,
+         14.0f / (2 * 21.63f * std::tan(27.5f * 0.0174533f) * 9.0f / 19.5f) - 1},
         {"no view at all", 14, 0, 55, 0.5f, 0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(Orvane::CameraFraming::MultiplierFor(c.width, c.distance, c.fov, c.aspect), c.multiplier, 1e-4f)
+        EXPECT_NEAR(Orvane::CameraFraming::MultiplierFor(c.width, c.distance, c.fov, c.aspect), c.multiplier,
+                    1e-4f)
             << c.name;
 }
 
@@ -293,14 +295,14 @@ TEST_F(CameraFramingRigTest, ATallScreenStandsTheCameraBackAlongItsOffsetAndKeep
         const float distance = glm::length(CameraPosition() - avatar_->position());
         EXPECT_EQ(distance > glm::length(camera_->offset) + 0.5f, c.movedBack) << distance;
         // Across the view at the target's distance: never under the asked width.
-        const float across =
-            2 * distance * std::tan(lens->fieldOfView * 0.5f * 0.0174533f) * lens->aspect();
+        const float across = 2 * distance * std::tan(lens->fieldOfView * 0.5f * 0.0174533f) * lens->aspect();
         EXPECT_GE(across, 14 - 1e-3f);
         // The avatar stays where it was on the screen.
         const Vector3 onScreen = lens->WorldToViewportPoint(avatar_->position());
         EXPECT_NEAR(onScreen.x, 0.5f, 1e-4f);
         const Vector3 dir = glm::normalize(camera_->offset);
-        EXPECT_NEAR(glm::length(glm::cross(glm::normalize(CameraPosition() - avatar_->position()), dir)), 0, 1e-4f)
+        EXPECT_NEAR(glm::length(glm::cross(glm::normalize(CameraPosition() - avatar_->position()), dir)), 0,
+                    1e-4f)
             << "on the offset's line";
     }
     Screen::SetSize(1280, 720);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,8 @@ TEST_F(SdlAudioDeviceTest, FallingBackToSilenceIsOneInfoLine) {
     };
     for (const Case& c : cases) {
         std::vector<std::pair<engine::Debug::Level, std::string>> lines;
-        engine::Debug::SetSink([&](engine::Debug::Level level, std::string_view msg) { lines.emplace_back(level, msg); });
+        engine::Debug::SetSink(
+            [&](engine::Debug::Level level, std::string_view msg) { lines.emplace_back(level, msg); });
         auto device = engine::OpenAudioDevice(c.drivers);
         engine::Debug::SetSink(nullptr);
         EXPECT_EQ(device->Name(), c.device);

@@ -38,9 +38,7 @@ protected:
         Resources::SetDataRoot(DataDir());
         fs::remove_all(base_);
     }
-    static void Write(const fs::path& p, const std::string& text) {
-        std::ofstream(p) << text;
-    }
+    static void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
     void WriteTemplate(const std::string& name, const std::string& text) const {
         Write(base_ / "data" / "templates" / (name + ".json"), text);
     }
@@ -160,7 +158,8 @@ TEST_F(DataNameTest, TemplatesIncludingTemplatesCountTowardTheBound) {
     EXPECT_EQ(Failure([] { Resources::LoadTemplate("templates/C1"); }), "");
     // A copy of a template built earlier is held to the bound where it lands, as if built there.
     WriteTemplate("Holder", R"({"name": "H", "children": [{"template": "templates/C1"}]})");
-    EXPECT_NE(Failure([] { Resources::LoadTemplate("templates/Holder"); }).find("nest deeper"), std::string::npos);
+    EXPECT_NE(Failure([] { Resources::LoadTemplate("templates/Holder"); }).find("nest deeper"),
+              std::string::npos);
     WriteTemplate("Holder2", R"({"name": "H", "children": [{"template": "templates/C2"}]})");
     EXPECT_EQ(Failure([] { Resources::LoadTemplate("templates/Holder2"); }), "");
 }

@@ -19,7 +19,10 @@ struct Good {
 
 TEST(CommandLineTest, AcceptsEveryOptionAsSeparateOrJoinedValue) {
     const Good cases[] = {
-        {{}, [](const HostOptions& o) { return !o.headless && o.frames == -1 && o.seconds == -1 && o.dataDir.empty(); }},
+        {{},
+         [](const HostOptions& o) {
+             return !o.headless && o.frames == -1 && o.seconds == -1 && o.dataDir.empty();
+         }},
         {{"--headless"}, [](const HostOptions& o) { return o.headless; }},
         {{"--phone"}, [](const HostOptions& o) { return o.phone; }},
         {{"--help"}, [](const HostOptions& o) { return o.help; }},

@@ -26,8 +26,8 @@ std::string Read(const fs::path& file) {
 TEST(Install, PutsTheGameItsDataAndItsDesktopEntryUnderThePrefix) {
     const fs::path prefix = fs::path(::testing::TempDir()) / "woodcutter_install";
     fs::remove_all(prefix);
-    ASSERT_EQ(Shell(std::string("'") + WC_CMAKE + "' --install '" + WC_BUILD_DIR + "' --prefix '" + prefix.string() +
-                  "' > '" + (prefix.string() + ".log") + "' 2>&1"),
+    ASSERT_EQ(Shell(std::string("'") + WC_CMAKE + "' --install '" + WC_BUILD_DIR + "' --prefix '" +
+                    prefix.string() + "' > '" + (prefix.string() + ".log") + "' 2>&1"),
               0)
         << Read(prefix.string() + ".log");
 
@@ -37,9 +37,11 @@ TEST(Install, PutsTheGameItsDataAndItsDesktopEntryUnderThePrefix) {
     EXPECT_TRUE(fs::is_regular_file(data / "const.json"));
     EXPECT_TRUE(fs::is_regular_file(data / "scenes" / "Orvane_MainScene.json"));
     const std::string entry = Read(prefix / "share" / "applications" / "woodcutter.desktop");
-    for (const char* line : {"[Desktop Entry]", "Type=Application", "Name=Woodcutter", "Exec=woodcutter", "Icon=woodcutter"})
+    for (const char* line :
+         {"[Desktop Entry]", "Type=Application", "Name=Woodcutter", "Exec=woodcutter", "Icon=woodcutter"})
         EXPECT_NE(entry.find(line), std::string::npos) << line << "\n" << entry;
-    const std::string icon = Read(prefix / "share" / "icons" / "hicolor" / "128x128" / "apps" / "woodcutter.png");
+    const std::string icon =
+        Read(prefix / "share" / "icons" / "hicolor" / "128x128" / "apps" / "woodcutter.png");
     EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
     // A scene only the installed data holds: the installed game plays it, from any folder, so
@@ -48,7 +50,8 @@ TEST(Install, PutsTheGameItsDataAndItsDesktopEntryUnderThePrefix) {
     const std::string player = (prefix / "player").string();
     const std::string args = " --headless --frames 5 --scene InstalledOnly --data-dir '" + player + "' > '" +
                              (prefix / "run.log").string() + "' 2>&1";
-    EXPECT_EQ(Shell("cd / && env -u WOODCUTTER_DATA '" + game.string() + "'" + args), 0) << Read(prefix / "run.log");
+    EXPECT_EQ(Shell("cd / && env -u WOODCUTTER_DATA '" + game.string() + "'" + args), 0)
+        << Read(prefix / "run.log");
     EXPECT_NE(Shell("cd / && env -u WOODCUTTER_DATA '" + std::string(WOODCUTTER_BIN) + "'" + args), 0)
         << "the build folder's game has no such scene";
     fs::remove_all(prefix);

@@ -31,12 +31,10 @@ TEST(ReachabilityProbe, ReadsTheInterfacesAtMostOnceASecond) {
         bool answer;
         int reads;
     } steps[] = {
-        {0ms, true, true, 1},      // the first question reads
-        {500ms, false, true, 1},   // within the second: the last answer
-        {999ms, false, true, 1},
-        {1000ms, false, false, 2}, // a second old: read again
-        {1200ms, true, false, 2},
-        {2000ms, true, true, 3},
+        {0ms, true, true, 1},                                 // the first question reads
+        {500ms, false, true, 1},                              // within the second: the last answer
+        {999ms, false, true, 1},   {1000ms, false, false, 2}, // a second old: read again
+        {1200ms, true, false, 2},  {2000ms, true, true, 3},
         {9000ms, false, false, 4}, // long after: one read, not one per second missed
     };
     for (const Step& s : steps) {

@@ -107,7 +107,8 @@ TEST_F(InputScriptTest, OutOfRangeNumbersNameTheirFileLineAndField) {
     const Case cases[] = {
         {"button past 2", R"({"t": 1, "press": [1, 2], "button": 3})", "\"button\""},
         {"button -1", R"({"t": 1, "release": true, "button": -1})", "\"button\""},
-        {"button that wraps to 1 as an int", R"({"t": 1, "press": [1, 2], "button": 4294967297})", "\"button\""},
+        {"button that wraps to 1 as an int", R"({"t": 1, "press": [1, 2], "button": 4294967297})",
+         "\"button\""},
         {"button past 64 bits", R"({"t": 1, "press": [1, 2], "button": 18446744073709551617})", "\"button\""},
         {"button 1.0", R"({"t": 1, "press": [1, 2], "button": 1.0})", "\"button\""},
         {"time past a double", R"({"t": 1e400, "press": [1, 2]})", "too large"},
@@ -223,7 +224,8 @@ TEST_F(InputScriptTest, PlaysFilesAndReportsThoseItCannot) {
 }
 
 TEST_F(InputScriptTest, AFolderGivenAsTheScriptIsAnError) {
-    const auto dir = std::filesystem::temp_directory_path() / ("wc_input_script_folder_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wc_input_script_folder_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string error = InputScript::PlayFile(dir.string());
     EXPECT_NE(error.find(dir.string()), std::string::npos) << error;

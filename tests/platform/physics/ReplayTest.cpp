@@ -173,7 +173,14 @@ TEST_F(ReplayTest, AYardOfThrownItemsReplaysBitForBitWithTheSameCallbacks) {
                 std::to_string(PhysicsWorld::Instance().TriggerContactCount()));
         log.clear();
     }
-    EXPECT_EQ(sum.value(), 0x335930eb83283f8dull) << std::hex << "replay sum 0x" << sum.value();
+    // Pinned per compiler: each compiles the float arithmetic in its own way (the same sum in
+    // optimised and sanitizer builds of one compiler), and a change to the physics shows in both.
+#if defined(__clang__)
+    constexpr unsigned long long kPinned = 0x4785559c520a976dull;
+#else
+    constexpr unsigned long long kPinned = 0x335930eb83283f8dull;
+#endif
+    EXPECT_EQ(sum.value(), kPinned) << std::hex << "replay sum 0x" << sum.value();
 }
 
 } // namespace

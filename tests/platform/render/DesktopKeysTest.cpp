@@ -15,11 +15,20 @@ TEST(DesktopKeys, WindowKeysBecomeTheEnginesKeys) {
         int sdl;
         KeyCode key;
     } cases[] = {
-        {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_AC_BACK, KeyCode::Escape}, {SDLK_a, KeyCode::A},
-        {SDLK_z, KeyCode::Z},           {SDLK_0, KeyCode::Alpha0},       {SDLK_9, KeyCode::Alpha9},
-        {SDLK_F1, KeyCode::F1},         {SDLK_F12, KeyCode::F12},        {SDLK_SPACE, KeyCode::Space},
-        {SDLK_RETURN, KeyCode::Return}, {SDLK_KP_ENTER, KeyCode::Return}, {SDLK_LEFT, KeyCode::LeftArrow},
-        {SDLK_RSHIFT, KeyCode::RightShift}, {SDLK_CAPSLOCK, KeyCode::None},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_AC_BACK, KeyCode::Escape},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Alpha0},
+        {SDLK_9, KeyCode::Alpha9},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F12, KeyCode::F12},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_RETURN, KeyCode::Return},
+        {SDLK_KP_ENTER, KeyCode::Return},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_RSHIFT, KeyCode::RightShift},
+        {SDLK_CAPSLOCK, KeyCode::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine::DesktopHost::KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);

@@ -97,8 +97,9 @@ protected:
         GLint formats = 0;
         glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
         if (formats <= 0) GTEST_SKIP() << "this driver offers no program binaries";
-        dir_ = fs::path(::testing::TempDir()) /
-               ("program_cache_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::path(::testing::TempDir()) /
+            ("program_cache_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         file_ = (dir_ / "shader-cache.bin").string();
@@ -147,7 +148,8 @@ TEST_F(DesktopHostProgramCacheTest, CompilesOnceAndLoadsFromTheFileAfter) {
     EXPECT_EQ(first.loaded, 0);
     EXPECT_EQ(first.compiled, 3);
     EXPECT_TRUE(first.saved);
-    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     const Start second = StartOnce();
     EXPECT_EQ(second.loaded, 3);
     EXPECT_EQ(second.compiled, 0);
@@ -198,7 +200,8 @@ TEST_F(DesktopHostProgramCacheTest, AStaleForeignOrDamagedFileIsIgnoredAndWritte
 }
 
 TEST_F(DesktopHostProgramCacheTest, AFileThatCannotBeReadOrWrittenOnlyMeansCompiling) {
-    for (const std::string& file : {(dir_ / "a-folder").string(), (dir_ / "missing" / "cache.bin").string()}) {
+    for (const std::string& file :
+         {(dir_ / "a-folder").string(), (dir_ / "missing" / "cache.bin").string()}) {
         if (file.find("a-folder") != std::string::npos) fs::create_directories(file);
         file_ = file;
         const Start s = StartOnce();

@@ -201,8 +201,9 @@ TEST_P(StoreKindTest, WriteBlockedByALockHeldElsewhereIsWrittenOnceTheLockGoes) 
 
     // Another program holds the file's write lock.
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dir.Path() / GetParam().fileName).c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2((dir.Path() / GetParam().fileName).c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     store->Write("level_total", "L2");
     EXPECT_FALSE(store->InStep());
@@ -235,7 +236,9 @@ void MakeFileWithDamagedFreeList(const StoreKind& kind, const fs::path& dir) {
     const fs::path file = dir / kind.fileName;
     std::string bytes = ReadBytes(file);
     ASSERT_GT(bytes.size(), 100u);
-    const auto u8 = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[i])); };
+    const auto u8 = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+    };
     const unsigned pageSize = (u8(16) << 8 | u8(17)) == 1 ? 65536u : (u8(16) << 8 | u8(17));
     const unsigned trunk = u8(32) << 24 | u8(33) << 16 | u8(34) << 8 | u8(35);
     ASSERT_GT(trunk, 1u) << "the file has no free pages";
@@ -394,9 +397,11 @@ TEST_P(UnopenableFolderTest, GamePlaysInMemorySaysOnceNothingIsKeptAndLeavesTheF
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnopenableFolderTest,
-                         ::testing::Combine(::testing::ValuesIn(kStoreKinds), ::testing::ValuesIn(kUnopenableCases)),
+                         ::testing::Combine(::testing::ValuesIn(kStoreKinds),
+                                            ::testing::ValuesIn(kUnopenableCases)),
                          [](const auto& paramInfo) {
-                             return std::string(std::get<0>(paramInfo.param).name) + "_" + std::get<1>(paramInfo.param).name;
+                             return std::string(std::get<0>(paramInfo.param).name) + "_" +
+                                    std::get<1>(paramInfo.param).name;
                          });
 
 // A payment as the game stores it: the site's record and the player's totals, which together
@@ -508,7 +513,8 @@ TEST_F(HealingTest, DeleteKeysWithPrefixRemovesOnlyThoseRecordsInOneGroup) {
     file.Close();
     SaveFile reopened;
     ASSERT_TRUE(reopened.Open(dir.Path()));
-    EXPECT_EQ(reopened.Dump(), nlohmann::json::parse(R"({"factory_1":{},"player_data":{},"xunlockable_1":{}})"));
+    EXPECT_EQ(reopened.Dump(),
+              nlohmann::json::parse(R"({"factory_1":{},"player_data":{},"xunlockable_1":{}})"));
 }
 
 } // namespace

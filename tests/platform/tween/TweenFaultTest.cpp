@@ -55,8 +55,8 @@ TEST_P(TweenFaultCases, IsLoggedWithItsObjectAndHookAndEveryOtherTweenRunsOn) {
     // A tween of a transform is named by its object and the Transform type; one of no object by
     // its hook alone.
     const std::string where = fc.where;
-    const std::string expected = "Exception in " + where + " (" + (where == "(no object)" ? "" : "Transform.") +
-                                 fc.hook + "): broken script";
+    const std::string expected = "Exception in " + where + " (" +
+                                 (where == "(no object)" ? "" : "Transform.") + fc.hook + "): broken script";
     ASSERT_FALSE(capture.lines.empty());
     EXPECT_EQ(capture.Count(expected), capture.lines.size()) << capture.lines[0];
     if (fc.tweenDies) {
@@ -140,7 +140,8 @@ TEST_F(TweenFaultTest, AThrowingCallbackLeavesTheFrameAndTheNextFrameRunning) {
     EXPECT_FALSE(tw.IsActive());
     EXPECT_EQ(t->localPosition().x, 1);
     EXPECT_GE(updates, 60);
-    EXPECT_EQ(capture.Count("Exception in Chest (Transform.OnUpdate): broken script"), static_cast<size_t>(updates));
+    EXPECT_EQ(capture.Count("Exception in Chest (Transform.OnUpdate): broken script"),
+              static_cast<size_t>(updates));
 }
 
 } // namespace
