@@ -68,7 +68,9 @@ def strip_comments(text):
 
 
 # ---- the CMake targets ----
-TARGET_DEF = re.compile(r"\b(wc_library|wc_test|wc_bench|add_library|add_executable)\s*\(\s*([A-Za-z0-9_]+)")
+# A name made inside a CMake function (fuzz_${name}) is not a target of its own: its files are
+# left to the compiler's own check.
+TARGET_DEF = re.compile(r"\b(wc_library|wc_test|wc_bench|add_library|add_executable)\s*\(\s*([A-Za-z0-9_]+)(?=[\s)])")
 CALL = re.compile(r"\b(wc_library|wc_test|wc_bench|target_link_libraries)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)", re.S)
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "SOURCES", "DEPS"}
 
