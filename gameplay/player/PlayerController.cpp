@@ -1,7 +1,6 @@
 #include "gameplay/player/PlayerController.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -147,11 +146,12 @@ void PlayerController::Load() {
         auto it = record.find(s.key);
         int value = 0;
         if (it != record.end() && it->is_number_integer()) {
-            const auto wide = it->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                             it->get<unsigned long long>(), INT64_MAX))
-                                                       : it->get<long long>();
-            if (wide >= 0 && wide <= std::numeric_limits<int>::max())
-                value = static_cast<int>(wide);
+            constexpr long long kMax = std::numeric_limits<int>::max();
+            const bool fits = it->is_number_unsigned()
+                                  ? it->get<unsigned long long>() <= kMax
+                                  : it->get<long long>() >= 0 && it->get<long long>() <= kMax;
+            if (fits)
+                value = it->get<int>();
             else
                 outOfRange = true;
         }

@@ -92,25 +92,7 @@ unsigned long long TextHash(const std::string& text) {
 
 // ---------------------------------------------------------------- the child: play and keep a ledger
 
-// The units the running game holds: its totals plus what the level's sites collected. While the
-// level counter has risen and the old level still stands, the game holds the next level as it
-// will start: nothing (the totals are cleared and the new level's sites are fresh).
-long long UnitsInPlay() {
-    auto gm = GMgr::Instance();
-    if (gm && gm->CurrentLevelNumber() != Storage::LevelTotal.Value()) return 0;
-    long long units = 0;
-    if (auto rm = Orvane::ResourceMgr::Instance())
-        for (int t = 1; t <= 8; ++t)
-            units += rm->GetResourceCount(static_cast<Orvane::PickableType>(t));
-    if (auto manager = GMgr::Instance())
-        if (auto* level = manager->currentLevel.Get())
-            for (const auto& ref : level->allUnlockables)
-                if (auto* site = ref.Get())
-                    for (const auto& line : site->requiredResources)
-                        units += line.collectedAmount;
-    return units;
-}
-
+// What the level's sites collected so far.
 long long SiteUnitsInPlay() {
     long long units = 0;
     if (auto gm = GMgr::Instance())
@@ -119,6 +101,19 @@ long long SiteUnitsInPlay() {
                 if (auto* site = ref.Get())
                     for (const auto& line : site->requiredResources)
                         units += line.collectedAmount;
+    return units;
+}
+
+// The units the running game holds: its totals plus what the level's sites collected. While the
+// level counter has risen and the old level still stands, the game holds the next level as it
+// will start: nothing (the totals are cleared and the new level's sites are fresh).
+long long UnitsInPlay() {
+    auto gm = GMgr::Instance();
+    if (gm && gm->CurrentLevelNumber() != Storage::LevelTotal.Value()) return 0;
+    long long units = SiteUnitsInPlay();
+    if (auto rm = Orvane::ResourceMgr::Instance())
+        for (int t = 1; t <= 8; ++t)
+            units += rm->GetResourceCount(static_cast<Orvane::PickableType>(t));
     return units;
 }
 
@@ -347,12 +342,6 @@ std::string Check(const Ledger& ledger, const OnDisk& d) {
     return s.str();
     return {};
 }
-
-struct TrialResult {
-    std::string kind;
-    bool diedBeforeFirstWrite = false;
-    std::string failure;
-};
 
 struct Calibration {
     double seconds = 4;
