@@ -11,6 +11,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/check-layers.sh"
 "$root/scripts/check-format.sh"
 jobs=$(nproc)
+# Every run writes its tests' scratch files under a temp folder of its own, so two runs on one
+# machine never share a file.
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/woodcutter-tests-XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 fuzz_seconds=${WC_FUZZ_SECONDS:-20}
 # A compiler cache, where there is one, keeps the second compiler's build short.
 launcher=()

@@ -45,8 +45,11 @@ protected:
         engine::SceneManager::LoadScene(scene);
         for (int i = 0; i < frames; ++i)
             engine::Engine::Tick(1.0 / 60.0);
-        const std::string file = ::testing::TempDir() + "/render_" + scene + "_" + std::to_string(w) + "x" +
-                                 std::to_string(h) + ".png";
+        // Named after the test too: tests of one run draw at once, and two drawing the same scene
+        // must not write one file.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string file = ::testing::TempDir() + "/render_" + test + "_" + scene + "_" +
+                                 std::to_string(w) + "x" + std::to_string(h) + ".png";
         EXPECT_TRUE(engine::render::WritePngBottomUp(file, renderer_->width(), renderer_->height(),
                                                      renderer_->ReadPixels()));
         return file;
