@@ -109,9 +109,12 @@ void GMgr::SetTutorialCards(int L) {
 }
 
 Routine GMgr::LoadLevel(bool gameLaunch) {
-    // Pooled items go home before anything of the old level goes.
+    // Pooled items go home before anything of the old level goes; the pool then keeps what this
+    // level lent at once and lets go of what only older levels needed (the forest's wood in the
+    // mine), so a long play holds what a fresh start on the same level would.
     BeforeLevelDestroy.Raise();
     PoolEvents::BeforeLevelDestroy.Raise();
+    if (auto pool = GamePool::Instance()) pool->ReleaseExtraCopies();
     co_await WaitForEndOfFrame();
     co_await WaitForSeconds(0.1f);
 
