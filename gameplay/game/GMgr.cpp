@@ -29,6 +29,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
