@@ -437,7 +437,6 @@ void GMgr::Describe(TypeBuilder<GMgr>& t) {
 namespace Orvane {
 
 void RegisterGameTypes() {
-    engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
