@@ -2,6 +2,7 @@
 
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -11,6 +12,7 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterFrameworkUiTypes();
 }
 
 } // namespace Orvane

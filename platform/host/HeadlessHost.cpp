@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/Camera.h"
 #include "platform/engine/Dump.h"
 #include "platform/engine/Engine.h"
