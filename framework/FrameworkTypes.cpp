@@ -1,5 +1,6 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/pools/PoolsTypes.h"
 #include "framework/utils/UtilsTypes.h"
@@ -11,6 +12,7 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterAudioManagerTypes();
 }
 
 } // namespace Orvane
