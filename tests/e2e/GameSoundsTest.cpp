@@ -1,10 +1,12 @@
 // The game's sounds and haptics as the headless host records them: a pickup run's collect sounds
 // climbing in pitch while the collect source holds back the calls that come while it still
-// plays; and the first minutes of level 0 as the test player plays them, every request of the
-// chops, the pads and the completed site going through the sound manager and the haptics.
+// plays; the per-frame throttle of a type; and the first minutes of level 0 as the test player plays them,
+// every request of the chops, the pads and the completed site going through the sound manager and the
+// haptics.
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/items/ItemSpawner.h"
 #include "gameplay/player/Character.h"
@@ -121,6 +124,43 @@ TEST(GameSoundsTest, APickupRunsCollectSoundsClimbInPitchWhileThoseThatComeDurin
     ASSERT_FALSE(again.empty());
     ASSERT_EQ(again.front().outcome, SoundOutcome::Played);
     EXPECT_NEAR(again.front().pitch, 1.01f, 1e-4);
+}
+
+TEST(GameSoundsTest, RequestsOfOneTypeInOneFrameAreHeardOnceAndTheTypeIsTakenAgainNextFrame) {
+    e2e::ScratchDir dir("frame-throttle");
+    e2e::GameSession s(dir.path());
+    ASSERT_TRUE(UntilRunning(s, 0));
+    engine::SoundRequests::Recorder()->Clear();
+    engine::Audio::Null()->ClearRecord();
+
+    // Two jumps (a site's and the boat's) and two swings' chops land in the same frame, then
+    // one more of each in the next.
+    const int frame = engine::Time::frameCount();
+    Orvane::Requests::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
+    Orvane::Requests::PlayWoodHitSound(0.3f, 1.2f);
+    Orvane::Requests::PlaySound("PLAYER_JUMP", 0.5f, 1.0f);
+    Orvane::Requests::PlayWoodHitSound(0.3f, 0.9f);
+    s.Frame();
+    Orvane::Requests::PlaySound("PLAYER_JUMP", 1.0f, 1.0f);
+    Orvane::Requests::PlayWoodHitSound(0.3f, 1.0f);
+    s.Frame();
+
+    std::vector<std::tuple<std::string, SoundOutcome, int>> got;
+    for (const auto& r : Requests())
+        if (r.type == "PLAYER_JUMP" || r.type == "WOOD") got.emplace_back(r.type, r.outcome, r.frame);
+    const std::vector<std::tuple<std::string, SoundOutcome, int>> expected = {
+        {"PLAYER_JUMP", SoundOutcome::Queued, frame},     {"WOOD", SoundOutcome::Queued, frame},
+        {"PLAYER_JUMP", SoundOutcome::Throttled, frame},  {"WOOD", SoundOutcome::Throttled, frame},
+        {"PLAYER_JUMP", SoundOutcome::Queued, frame + 1}, {"WOOD", SoundOutcome::Queued, frame + 1},
+    };
+    EXPECT_EQ(got, expected);
+    const auto* device = engine::Audio::Null();
+    EXPECT_EQ(device->StartedOneShots("PLAYER_JUMP"), 2);
+    EXPECT_EQ(device->StartedOneShots("WOOD"), 2);
+    for (const auto& v : device->History())
+        if (v.clip == "WOOD") {
+            EXPECT_TRUE(v.params.pitch == 1.2f || v.params.pitch == 1.0f) << "the first of its frame";
+        }
 }
 
 TEST(GameSoundsTest, PlayingTheFirstLevelsOpeningAsksForItsSoundsAndHapticsThroughTheManagers) {
