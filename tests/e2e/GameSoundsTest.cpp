@@ -62,6 +62,11 @@ TEST(GameSoundsTest, APickupRunsCollectSoundsClimbInPitchWhileThoseThatComeDurin
     ASSERT_TRUE(UntilRunning(s, 0));
     ASSERT_TRUE(Orvane::AudioManager::Instance()) << "the main scene has the sound manager";
     s.Run(1);
+    // The music loops from the start.
+    const auto& voices = engine::Audio::Null()->ActiveVoices();
+    ASSERT_TRUE(std::any_of(voices.begin(), voices.end(), [](const auto& v) {
+        return v.clip == "Theme" && v.params.loop && !v.oneShot;
+    })) << "the music plays";
     auto player = Orvane::PlayerController::Instance();
     ASSERT_TRUE(player && player->character.Get());
 

@@ -58,6 +58,10 @@ TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
     EXPECT_TRUE(objects[0].contains("components"));
     EXPECT_TRUE(d["preferences"].is_object());
     EXPECT_TRUE(d["saveFile"].is_object());
+    // The records of what the run asked of sound and haptics (nothing, standing still at the
+    // start; the game's own tests fill them).
+    EXPECT_TRUE(d["sounds"].is_array());
+    EXPECT_TRUE(d["haptics"].is_array());
     EXPECT_TRUE(fs::exists(dir / "prefs.db"));
 }
 
