@@ -4,6 +4,7 @@
 // bench/platform/audio). The frame of an empty scene is measured beside it, to subtract.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -87,17 +88,30 @@ void BusyFrame(AudioManager& audio) {
     Engine::Tick(1.0 / 60.0); // the flush plays the frame's queue
 }
 
+// Arg 0: whether the request record is kept. Arg 1: whether the voices of earlier frames are
+// stopped between frames (untimed), so that each frame meets a quiet device as a swing does in
+// play; without it every frame is busy and about ninety one-shots overlap on the null device.
 void BM_BusyFrameOfRequests(benchmark::State& state) {
     AudioManager* audio = SetUpScene(true, state.range(0) != 0);
+    const bool quiet = state.range(1) != 0;
     for (auto _ : state) {
         BusyFrame(*audio);
+        state.PauseTiming();
+        if (quiet) Audio::Device().StopAll();
         if (RecordingHaptics* h = Haptics::Recorder(); h && h->Events().size() > 5000) h->Clear();
+        state.ResumeTiming();
     }
-    state.SetLabel(state.range(0) ? "requests recorded" : "no request record");
+    state.SetLabel(std::string(state.range(0) ? "requests recorded" : "no request record") +
+                   (quiet ? ", quiet device" : ", every frame busy"));
     Engine::Reset();
     SoundRequests::SetLog(std::make_unique<RecordingSoundRequests>());
 }
-BENCHMARK(BM_BusyFrameOfRequests)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameOfRequests)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same scene's frame without any request, and without the manager: what the frames above
 // cost beyond the requests.
