@@ -88,6 +88,10 @@ private:
     engine::AudioClip* GetClip(FxType fxType) const;
     void PlayInQueue(engine::AudioClip* clip, FxType type, float volume, float pitch);
     void PlayShort(engine::AudioClip* clip, float volume, float pitch);
+    // Fixed answers that nothing asks for: no type is delayed or blocks the others.
+    static constexpr bool IsDelayedFxType(FxType) { return false; }
+    static constexpr float GetFxTypeDelay(FxType) { return 0.1f; }
+    static constexpr bool IsBlockingFxType(FxType) { return false; }
 
     bool _musicEnabled = true;
     bool _soundEnabled = true;
