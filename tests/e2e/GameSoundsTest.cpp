@@ -24,6 +24,7 @@
 #include "platform/audio/Haptics.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/GameSession.h"
@@ -166,6 +167,40 @@ TEST(GameSoundsTest, RequestsOfOneTypeInOneFrameAreHeardOnceAndTheTypeIsTakenAga
         if (v.clip == "WOOD") {
             EXPECT_TRUE(v.params.pitch == 1.2f || v.params.pitch == 1.0f) << "the first of its frame";
         }
+}
+
+TEST(GameSoundsTest, ANameTheGameDoesNotKnowIsLoggedAndDroppedOrReachesThePhoneAsAFailure) {
+    e2e::ScratchDir dir("unknown-names");
+    e2e::GameSession s(dir.path());
+    ASSERT_TRUE(UntilRunning(s, 0));
+    engine::SoundRequests::Recorder()->Clear();
+    engine::Audio::Null()->ClearRecord();
+    engine::Haptics::Recorder()->Clear();
+
+    engine::LogCapture log;
+    Orvane::Requests::PlaySound("UNLOCK_BUILDINGS", 0.5f, 1.0f);
+    Orvane::Requests::PlaySound("UNLOCK_BUILDINGS", 0.5f, 1.0f);
+    Orvane::Requests::PlaySound("", 1.0f, 1.0f);
+    Orvane::Requests::PlaySound("UNLOCK_BUILDING", 0.5f, 1.0f);
+    Orvane::Requests::Vibrate("MediumImpacts");
+    Orvane::Requests::Vibrate("LightImpact");
+    s.Frame();
+
+    EXPECT_EQ(log.Count("Requested clip not found: UNLOCK_BUILDINGS"), 2u) << "logged at every request";
+    EXPECT_EQ(log.Count("Requested clip not found: "), 3u);
+    std::vector<std::pair<std::string, SoundOutcome>> got;
+    for (const auto& r : Requests())
+        got.emplace_back(r.type, r.outcome);
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, SoundOutcome>>{{"UNLOCK_BUILDINGS", SoundOutcome::NoClip},
+                                                                 {"UNLOCK_BUILDINGS", SoundOutcome::NoClip},
+                                                                 {"", SoundOutcome::NoClip},
+                                                                 {"UNLOCK_BUILDING", SoundOutcome::Queued}}));
+    EXPECT_EQ(engine::Audio::Null()->StartedOneShotsTotal(), 1) << "the known one still plays";
+    const auto& taps = engine::Haptics::Recorder()->Events();
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0].type, engine::HapticType::Failure);
+    EXPECT_EQ(taps[1].type, engine::HapticType::LightImpact);
 }
 
 TEST(GameSoundsTest, PlayingTheFirstLevelsOpeningAsksForItsSoundsAndHapticsThroughTheManagers) {
