@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "framework/audio/AudioManager.h"
+#include "framework/audio/SoundSettings.h"
 #include "framework/audio/VibrationMgr.h"
 #include "framework/base/PlatformUtils.h"
 #include "platform/audio/SoundRequests.h"
@@ -24,9 +25,14 @@ void PlaySound(const std::string& fxType, float volume, float pitch) {
         line << "sound " << fxType << " " << volume << " " << pitch;
         Tell(line.str());
     }
-    // A name that is no FxType has no clip: logged and dropped as the sound manager does.
+    // A name that is no FxType has no clip: logged and dropped as the sound manager does, once
+    // it has found sound switched on.
     FxType type = FxType::NONE;
     if (!FxTypeFromName(fxType, type)) {
+        if (!SoundSettingOn()) {
+            engine::SoundRequests::Record(fxType, volume, pitch, engine::SoundOutcome::Off);
+            return;
+        }
         engine::Debug::LogWarning("Requested clip not found: " + fxType);
         engine::SoundRequests::Record(fxType, volume, pitch, engine::SoundOutcome::NoClip);
         return;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/audio/AudioManager.h"
+#include "framework/persistence/GameSettings.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
@@ -201,6 +202,12 @@ TEST(GameSoundsTest, ANameTheGameDoesNotKnowIsLoggedAndDroppedOrReachesThePhoneA
     ASSERT_EQ(taps.size(), 2u);
     EXPECT_EQ(taps[0].type, engine::HapticType::Failure);
     EXPECT_EQ(taps[1].type, engine::HapticType::LightImpact);
+
+    // With sound off nothing is looked for, so nothing is missing.
+    Orvane::GameSettings::Instance()->SetSoundEnabled(false);
+    Orvane::Requests::PlaySound("UNLOCK_BUILDINGS", 0.5f, 1.0f);
+    EXPECT_EQ(log.Count("Requested clip not found: "), 3u);
+    EXPECT_EQ(Requests().back().outcome, SoundOutcome::Off);
 }
 
 TEST(GameSoundsTest, PlayingTheFirstLevelsOpeningAsksForItsSoundsAndHapticsThroughTheManagers) {
