@@ -193,18 +193,9 @@ void AudioManager::PlayDeliverSound() {
         return;
     }
     source->volume = kQuickRunVolume;
-    source->pitch = kDeliverPitchMin + (kDeliverPitchMax - kDeliverPitchMin) * NextPitchDraw();
+    source->pitch = engine::Random::Range(kDeliverPitchMin, kDeliverPitchMax);
     source->Play();
     Report(FxType::DELIVER, kQuickRunVolume, source->pitch, SoundOutcome::Played);
-}
-
-float AudioManager::NextPitchDraw() {
-    // splitmix32: the top 24 bits as a fraction of 2^24 - 1, so both ends come up.
-    uint32_t z = (pitchDraws_ += 0x9E3779B9u);
-    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
-    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
-    z ^= z >> 16;
-    return static_cast<float>(z >> 8) / static_cast<float>((1u << 24) - 1);
 }
 
 void AudioManager::FilterFxQueue(FxType fxType) {

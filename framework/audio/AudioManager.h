@@ -56,9 +56,8 @@ public:
     // the player's collect pitch after one more step (it raises and holds it) and the sound plays
     // at that pitch. Without raisePitch it plays at pitch 1.
     void PlayCollectSound(const std::function<float()>& raisePitch);
-    // The deliver sound, unless sound is off or its source still plays: at a pitch drawn from
-    // 0.9 to 1.2. The draw comes from the manager's own sequence, not the game's random source,
-    // so what is heard never changes how the game plays (a seeded run stays the same run).
+    // The deliver sound, unless sound is off or its source still plays: at a random pitch from
+    // 0.9 to 1.2, drawn from the engine's random source only when it plays.
     void PlayDeliverSound();
     // Removes every queued request of a type.
     void FilterFxQueue(FxType fxType);
@@ -100,9 +99,6 @@ private:
     std::array<float, kFxTypeCount + 1> _inPlayingTimeFlags{};
     std::array<int, kFxTypeCount + 1> _inPlayingFrameFlags{};
     std::vector<FxRequest> fxQueue;
-    // The deliver pitch's own sequence: the same from every start.
-    float NextPitchDraw();
-    uint32_t pitchDraws_ = 0;
 };
 
 // The name of an FxType value ("WOOD"); empty for a value that is not a member.

@@ -269,10 +269,6 @@ TEST_F(SoundTest, TheDeliverSoundPlaysQuietlyAtAPitchFromPointNineToOnePointTwoA
     Settings();
     AudioManager* audio = Manager();
     Frames(2);
-    // The pitch is the manager's own draw: the game's random source does not move.
-    engine::Random::InitState(7);
-    const unsigned before = engine::Random::NextUInt();
-    engine::Random::InitState(7);
     for (int frame = 0; frame < 600; ++frame) {
         audio->PlayDeliverSound();
         audio->PlayDeliverSound(); // the second of a frame always finds the source busy
@@ -294,7 +290,32 @@ TEST_F(SoundTest, TheDeliverSoundPlaysQuietlyAtAPitchFromPointNineToOnePointTwoA
     EXPECT_LE(high, 1.2f);
     EXPECT_LT(low, 0.95f);
     EXPECT_GT(high, 1.15f);
-    EXPECT_EQ(engine::Random::NextUInt(), before);
+}
+
+TEST_F(SoundTest, TheDeliverPitchIsTheEnginesRandomDrawTakenOnlyWhenTheSoundPlays) {
+    Settings();
+    AudioManager* audio = Manager();
+    Frames(2);
+    engine::Random::InitState(7);
+    const float expected = engine::Random::Range(0.9f, 1.2f);
+    const unsigned afterOneDraw = engine::Random::NextUInt();
+
+    engine::Random::InitState(7);
+    audio->PlayDeliverSound();
+    audio->PlayDeliverSound(); // busy: no draw
+    ASSERT_EQ(Null().StartedVoices("DELIVER"), 1);
+    EXPECT_FLOAT_EQ(Null().ActiveVoices().back().params.pitch, expected);
+    EXPECT_EQ(engine::Random::NextUInt(), afterOneDraw);
+
+    // Sound off: no sound and no draw.
+    Frames(120);
+    Orvane::GameSettings::Instance()->SetSoundEnabled(false);
+    engine::Random::InitState(7);
+    const unsigned first = engine::Random::NextUInt();
+    engine::Random::InitState(7);
+    audio->PlayDeliverSound();
+    EXPECT_EQ(Null().StartedVoices("DELIVER"), 1);
+    EXPECT_EQ(engine::Random::NextUInt(), first);
 }
 
 TEST_F(SoundTest, AQueuedRequestIsSkippedWhileTheMuteTimeHasNotPassed) {
