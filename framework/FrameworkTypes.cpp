@@ -1,5 +1,6 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/pools/PoolsTypes.h"
 #include "framework/ui/UiTypes.h"
@@ -13,6 +14,7 @@ void RegisterFrameworkTypes() {
     RegisterUtilsTypes();
     RegisterPoolsTypes();
     RegisterFrameworkUiTypes();
+    RegisterAudioManagerTypes();
 }
 
 } // namespace Orvane

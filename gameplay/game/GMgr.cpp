@@ -404,6 +404,7 @@ engine::Transform* GMgr::PlayerSpawnTransform() const {
 void GMgr::WoodVibrate() {
     if (Time::time() > nextWoodVibration) {
         nextWoodVibration = Time::time() + 0.2f;
+        Requests::Vibrate("LightImpact");
     }
 }
 
