@@ -1,7 +1,9 @@
 #include "framework/FrameworkTypes.h"
 
 #include "framework/constants/ConstantsTypes.h"
+#include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/DialogTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -11,6 +13,8 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterDialogTypes();
+    RegisterGameDialogTypes();
 }
 
 } // namespace Orvane

@@ -1,7 +1,8 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. The game has none of those managers yet: a request does nothing beyond telling the
-// observer (through which tests see what was asked), except that a desktop build, which pays
-// every offer without a video, gets a rewarded video's reward at once.
+// game. Dialogs go to the dialog manager. The game has none of the other managers yet: such a
+// request does nothing beyond telling the observer (through which tests see what was asked),
+// except that a desktop build, which pays every offer without a video, gets a rewarded video's
+// reward at once.
 #pragma once
 
 #include <functional>
@@ -50,10 +51,11 @@ bool IsRewardedVideoLoaded();
 void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward);
 
 // ---- dialogs and toasts ----
-// Whether a dialog is up.
+// Whether a dialog is up (the live dialog manager says so).
 bool DialogsUp();
-// The new-weapon dialog.
-void ShowNewWeaponDialog();
+// Makes the new-weapon dialog and asks for its show ("dialog NewWeaponDialog"); false when no
+// dialog could be made (no dialog manager, or no usable template).
+bool ShowNewWeaponDialog();
 // A toast at a point of the screen in fractions of its size.
 void ShowToast(const std::string& text, float x, float y);
 
