@@ -12,6 +12,7 @@
 #include "framework/dialogs/SettingsDialog.h"
 #include "framework/persistence/Storage.h"
 #include "framework/ui/DialogMgr.h"
+#include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/player/Character.h"
@@ -19,11 +20,13 @@
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/GameSession.h"
 #include "tests/e2e/support/ScratchDir.h"
 
@@ -129,6 +132,35 @@ TEST_F(DialogFlow, TheRatingPromptOpensTheRatingDialogASecondLater) {
     session_->Run(0.2);
     ASSERT_TRUE(Mgr().AreThereActiveDialogs);
     EXPECT_NE(dynamic_cast<RateUsDialog*>(Current()), nullptr);
+}
+
+TEST_F(DialogFlow, TheFirstCompletedLevelOfARunBringsTheRatingDialogASecondIntoTheNext) {
+    Start(0);
+    e2e::Autopilot pilot;
+    engine::GameObject* coverObject = Root("LoadingCover");
+    ASSERT_NE(coverObject, nullptr);
+    auto* cover = coverObject->GetComponent<WhiteLoadingBackground>();
+    double coverLifted = -1, shown = -1;
+    // The autopilot plays level 0 to its boat and taps the dialog away as a person would.
+    for (int frame = 0; frame < 60 * 400 && shown < 0; ++frame) {
+        pilot.Step();
+        session_->Frame();
+        if (coverLifted < 0 && Storage::LevelTotal.Value() == 1 && !cover->IsShown())
+            coverLifted = engine::Time::realtimeSinceStartupAsDouble();
+        if (Mgr().AreThereActiveDialogs && dynamic_cast<RateUsDialog*>(Current()))
+            shown = engine::Time::realtimeSinceStartupAsDouble();
+    }
+    ASSERT_GE(coverLifted, 0) << "level 1 loaded";
+    ASSERT_GE(shown, 0) << "the rating dialog opened";
+    EXPECT_NEAR(shown - coverLifted, 1.0, 0.05);
+    EXPECT_FALSE(Storage::WaitingForFirstRateUs.Value());
+    EXPECT_GE(Storage::NextPlaytimeRateUs.Value(), 900);
+    for (int frame = 0; frame < 60 && Mgr().AreThereActiveDialogs; ++frame) {
+        pilot.Step();
+        session_->Frame();
+    }
+    EXPECT_FALSE(Mgr().AreThereActiveDialogs) << "its close button closes it";
+    EXPECT_FALSE(Storage::RateUsCompleted.Value());
 }
 
 TEST_F(DialogFlow, TwoDialogsAskedForInOneFrameShowOneAfterTheOther) {

@@ -1,14 +1,16 @@
 // Work of opening and closing each of the game's dialogs, on the frames they take: the frame of
-// the request (the template built from its file the first time, the copy made and shown) and the
-// close (its button's Hide, then the frame in which the exit ends and the copy is destroyed). The
-// frames in between only step the dialog's tweens and are not counted. "cold" builds the template from its
-// file in the measured frame, as the first dialog of a run does; "warm" finds it built.
+// the request (the copy made and shown) and the close (its button's Hide, then the frame in which
+// the exit ends and the copy is destroyed). The frames in between only step the dialog's tweens
+// and are not counted. "cold" also builds the template from its file (and loads the sprites it
+// names) in the request's frame, as the first dialog of its kind in a run does; "warm" finds it
+// built.
 #include <chrono>
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
 
 #include "framework/FrameworkTypes.h"
+#include "framework/constants/Const.h"
 #include "framework/dialogs/NewWeaponDialog.h"
 #include "framework/dialogs/RateUsDialog.h"
 #include "framework/dialogs/SettingsDialog.h"
@@ -66,7 +68,13 @@ void OpenAndClose(benchmark::State& state, bool cold) {
     DialogMgr* mgr = DialogScene();
     double openSeconds = 0, closeSeconds = 0;
     for (auto _ : state) {
-        if (cold) mgr = DialogScene(); // the template and the constants are built anew
+        if (cold) {
+            // The template is built anew; the constants and the sprite table are loaded already,
+            // as the game scene has them by the time a dialog opens.
+            mgr = DialogScene();
+            Orvane::Constants::Const::Instance();
+            Assets::GetSprite("panel");
+        }
         // The request's frame: make the copy, show it, run the frame.
         const auto t0 = Clock::now();
         T* dialog = mgr->Create<T>();

@@ -10,10 +10,12 @@
 #include "framework/dialogs/NewWeaponDialog.h"
 #include "framework/dialogs/RateUsDialog.h"
 #include "framework/dialogs/SettingsDialog.h"
+#include "framework/dialogs/UnusedDialogs.h"
 #include "framework/persistence/GameSettings.h"
 #include "framework/persistence/PersistenceTypes.h"
 #include "framework/persistence/Storage.h"
 #include "framework/ui/ButtonBaseEventTrigger.h"
+#include "framework/utils/MathUtils.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/Log.h"
@@ -256,6 +258,64 @@ TEST_F(GameDialogsTest, SettingsTakeEffectAtOnceInTheStoreAndTheInMemoryCopy) {
     Click(d, "Panel/Close");
     Run(0.3f);
     EXPECT_FALSE(mgr_->AreThereActiveDialogs);
+}
+
+// The level-end dialog and the coin burst, which the game keeps but never opens.
+TEST_F(GameDialogsTest, TheCoinBurstPopsEachCoinOutNearItsParentThenShrinksThemAll) {
+    GameObject* root = Build(json::parse(R"({"name": "Burst", "components": [{"type": "RectTransform"},
+        {"type": "UICoinsAnimation", "coins": ["@C0:CoinsAnimationCoin", "@C1:CoinsAnimationCoin",
+                                               "@C2:CoinsAnimationCoin"]}],
+      "children": [
+        {"name": "C0", "active": false, "components": [{"type": "RectTransform"}, {"type": "CoinsAnimationCoin"}]},
+        {"name": "C1", "active": false, "components": [{"type": "RectTransform"}, {"type": "CoinsAnimationCoin"}]},
+        {"name": "C2", "active": false, "components": [{"type": "RectTransform"}, {"type": "CoinsAnimationCoin"}]}]})"));
+    auto* burst = root->GetComponent<Orvane::UICoinsAnimation>();
+    Frames(1);
+    const float start = Time::time();
+    burst->Animate(10, 99, 5); // the arguments are not read
+    for (auto& coin : burst->coins)
+        EXPECT_TRUE(coin->gameObject()->activeSelf());
+    Run(0.5f);
+    ASSERT_EQ(heard_.haptics.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(heard_.haptics[i] - start, 1.0f / 60 + 0.05f * static_cast<float>(i), 1.0f / 60 + 1e-4)
+            << i;
+        const Vector3 p = burst->coins[i]->transform()->localPosition();
+        EXPECT_LE(glm::length(p), 400.0f + 1e-3f) << i;
+        EXPECT_NEAR(burst->coins[i]->transform()->localScale().x, 1, 1e-4) << i;
+    }
+    Run(1.5f);
+    for (auto& coin : burst->coins)
+        EXPECT_EQ(coin->transform()->localScale(), Vector3(0));
+}
+
+TEST_F(GameDialogsTest, TheLevelEndMoneyCounterRisesEveryFrameAndEndsOnTheExactValue) {
+    GameObject* root =
+        Build(json::parse(R"({"name": "LevelCompleted", "components": [{"type": "RectTransform"},
+        {"type": "CanvasGroup"}, {"type": "LevelCompletedDialog", "moneyText": "@Money:Text",
+         "firstPlacePanel": "@Bonus", "timberPanel": "@Timber"}],
+      "children": [{"name": "Money", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "x"}]},
+                   {"name": "Bonus", "components": [{"type": "RectTransform"}]},
+                   {"name": "Timber", "components": [{"type": "RectTransform"}]}]})"));
+    auto* d = root->GetComponent<Orvane::LevelCompletedDialog>();
+    d->Initialize();
+    EXPECT_EQ(d->moneyText->text, "");
+    EXPECT_FALSE(d->firstPlacePanel->activeSelf()) << "shown only for the first place";
+    EXPECT_EQ(d->timberPanel->transform()->localScale(), Vector3(0));
+    d->StartRoutine(d->MoneyCounter(1234567, d->moneyText, 0.5f));
+    EXPECT_EQ(d->moneyText->text, "+" + Orvane::MathUtils::FormatNumber(int64_t{0}));
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 40; ++frame) {
+        Frames(1);
+        if (shown.empty() || shown.back() != d->moneyText->text) shown.push_back(d->moneyText->text);
+    }
+    EXPECT_GT(shown.size(), 5u) << "one update a frame";
+    EXPECT_EQ(shown.back(), "+" + Orvane::MathUtils::FormatNumber(int64_t{1234567}));
+}
+
+TEST_F(GameDialogsTest, TheSampleDialogHasNoMotion) {
+    Orvane::SampleDialog sample;
+    EXPECT_THROW(sample.GetAnimationType(), std::logic_error);
 }
 
 // The game's dialogs with faulty templates.
