@@ -174,8 +174,8 @@ TEST_F(ButtonTest, AReleaseElsewhereOnTheScreenSpringsThePressBack) {
     ASSERT_TRUE(base_->IsDown()) << "the press reached the button through the event system";
     Frames(10);
     EXPECT_NEAR(Scale(), 0.9f, 1e-4);
-    // Released off the button: the trigger's release goes to the pressed object as a cancel
-    // only after an exit; the button's own per-frame check springs it back in that frame.
+    // Released off the button: no click, and the graphic springs back from the frame in which
+    // the release was seen (Controls::TouchUp).
     InputSource::PushMouseMove({10, 10});
     InputSource::PushMouseButton(0, false);
     Frames(1);
