@@ -260,6 +260,51 @@ TEST_F(GameDialogsTest, SettingsTakeEffectAtOnceInTheStoreAndTheInMemoryCopy) {
     EXPECT_FALSE(mgr_->AreThereActiveDialogs);
 }
 
+TEST_F(GameDialogsTest, EachDialogEntersAndLeavesWithItsOwnMotionAndTimes) {
+    struct Case {
+        const char* name;
+        BaseDialog* (*create)(DialogMgr*);
+        DialogAnimationType type;
+        int inFrames, outFrames; // 1/60 s frames from the request to interactable, from Hide to gone
+    };
+    const Case cases[] = {
+        {"NewWeaponDialog", [](DialogMgr* m) -> BaseDialog* { return m->Create<NewWeaponDialog>(); },
+         DialogAnimationType::FADE, 1, 1},
+        {"RateUsDialog", [](DialogMgr* m) -> BaseDialog* { return m->Create<RateUsDialog>(); },
+         DialogAnimationType::INSTANT_AND_SCALE, 6, 6},
+        {"SettingsDialog", [](DialogMgr* m) -> BaseDialog* { return m->Create<SettingsDialog>(); },
+         DialogAnimationType::INSTANT_AND_SCALE, 18, 9},
+    };
+    Frames(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseDialog* d = c.create(mgr_);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetAnimationType(), c.type);
+        EXPECT_TRUE(d->ShouldShowBackgrund());
+        EXPECT_FALSE(d->HidesOnBackClicked());
+        d->RequestShow();
+        int frames = 0;
+        while (!d->canvasGroup()->interactable || frames == 0) {
+            Frames(1);
+            ++frames;
+            ASSERT_LT(frames, 120);
+        }
+        // The entry starts in the first frame and ends in the frame that passes T_in.
+        EXPECT_EQ(frames, c.inFrames);
+        Run(2.0f);
+        d->Hide(false);
+        frames = 0;
+        while (mgr_->AreThereActiveDialogs) {
+            Frames(1);
+            ++frames;
+            ASSERT_LT(frames, 120);
+        }
+        EXPECT_EQ(frames, c.outFrames);
+        Run(0.5f);
+    }
+}
+
 // The level-end dialog and the coin burst, which the game keeps but never opens.
 TEST_F(GameDialogsTest, TheCoinBurstPopsEachCoinOutNearItsParentThenShrinksThemAll) {
     GameObject* root = Build(json::parse(R"({"name": "Burst", "components": [{"type": "RectTransform"},
