@@ -1,6 +1,10 @@
 // The dialogs in the real main scene: the settings button, the new-weapon pickup and the rating
 // prompt open their dialogs; two dialogs asked for in one frame show one after the other; and
-// while a dialog is up the avatar stands still under a held joystick.
+// while a dialog is up the avatar stands still under a held joystick; and a dialog whose data is
+// broken stays shut while the game goes on.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +18,14 @@
 #include "framework/ui/DialogMgr.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/NewWeaponPickup.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -205,6 +212,94 @@ TEST_F(DialogFlow, WhileADialogIsUpTheAvatarStandsStillUnderAHeldJoystick) {
     Current()->Hide(true);
     session_->Run(0.6);
     EXPECT_GT(glm::length(avatar->transform()->position() - held), 0.2f) << "and lets it go when it closes";
+    InputSource::PushMouseButton(0, false);
+    session_->Frame();
+}
+
+// The game's data with two dialogs broken: the new-weapon template's icon names an object the
+// template does not hold, and the constants no longer list the settings template.
+class BrokenDialogData : public DialogFlow {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        data_ = std::make_unique<e2e::ScratchDir>("dialogs-data");
+        previousRoot_ = engine::Resources::DataRoot();
+        fs::copy(previousRoot_, data_->path(), fs::copy_options::recursive);
+        Replace("templates/NewWeaponDialog.json", "\"weaponIcon\": \"@Icon/Weapon:Image\"",
+                "\"weaponIcon\": \"@Icon/Nowhere:Image\"");
+        Replace("const.json", ", \"templates/SettingsDialog\"", "");
+        engine::Resources::SetDataRoot(data_->path());
+    }
+    void TearDown() override {
+        DialogFlow::TearDown();
+        engine::Resources::SetDataRoot(previousRoot_);
+        data_.reset();
+    }
+    void Replace(const std::string& file, const std::string& from, const std::string& to) {
+        const std::filesystem::path path = data_->path() / file;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file << " no longer holds " << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::trunc) << text;
+    }
+    std::string File(const std::string& rel) const { return (data_->path() / rel).string(); }
+    std::unique_ptr<e2e::ScratchDir> data_;
+    std::filesystem::path previousRoot_;
+};
+
+TEST_F(BrokenDialogData, TheGameGoesOnWithoutTheDialogsThatDoNotLoadAndSaysWhereTheyFail) {
+    engine::LogCapture log;
+    Start(3);
+    Character* avatar = PlayerController::Instance()->character.Get();
+    ASSERT_NE(avatar, nullptr);
+    // Level 3 opens by showing the pickup; the avatar and the HUD wait for the camera.
+    for (int i = 0; i < 60 * 10 && Run::CameraPresenting(); ++i)
+        session_->Frame();
+    ASSERT_FALSE(Run::CameraPresenting());
+
+    // The pickup still raises the tier; it is told no dialog opened, and none holds the avatar.
+    NewWeaponPickup* pickup = nullptr;
+    for (auto& scene : engine::Engine::Scenes())
+        for (engine::GameObject* g : scene->roots())
+            if (auto* p = g->GetComponent<NewWeaponPickup>(); p && g->activeInHierarchy()) pickup = p;
+    ASSERT_NE(pickup, nullptr) << "level 3 places the pickup";
+    avatar->agent->Warp(pickup->transform()->position());
+    for (int i = 0; i < 30 && Storage::PlayerWeaponLevel.Value() == 0; ++i)
+        session_->Frame();
+    EXPECT_EQ(Storage::PlayerWeaponLevel.Value(), 1);
+    EXPECT_FALSE(Mgr().AreThereActiveDialogs);
+    EXPECT_FALSE(Requests::ShowNewWeaponDialog());
+    EXPECT_TRUE(log.Contains(File("templates/NewWeaponDialog.json"))) << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.Contains(R"(object "NewWeaponDialog": field "NewWeaponDialog.weaponIcon")"))
+        << "the object path and the field";
+
+    // The settings button opens nothing, and says the constants hold no settings template.
+    engine::GameObject* hud = Root("HUD");
+    ASSERT_NE(hud, nullptr);
+    Tap(CentreOf(*hud, "SettingsButton"));
+    EXPECT_FALSE(Mgr().AreThereActiveDialogs);
+    EXPECT_FALSE(OpenSettingsDialog());
+    const std::string noSettings =
+        File("const.json") + R"(: object "Const/dialogs": field "dialogs": no template of SettingsDialog)";
+    EXPECT_TRUE(log.Contains(noSettings)) << ::testing::PrintToString(log.lines);
+
+    // The rating dialog, whose template is whole, still opens.
+    RateUsDialog* rating = Mgr().Create<RateUsDialog>();
+    ASSERT_NE(rating, nullptr);
+    rating->RequestShow();
+    EXPECT_TRUE(Mgr().AreThereActiveDialogs);
+    rating->Hide(true);
+
+    // And the avatar walks under the joystick.
+    const engine::Vector3 before = avatar->transform()->position();
+    InputSource::PushMouseMove({640, 200});
+    InputSource::PushMouseButton(0, true);
+    session_->Frame();
+    InputSource::PushMouseMove({720, 200});
+    session_->Run(1.0);
+    EXPECT_GT(glm::length(avatar->transform()->position() - before), 0.2f);
     InputSource::PushMouseButton(0, false);
     session_->Frame();
 }
