@@ -1,6 +1,6 @@
 // The game's three dialogs as the renderer draws them over a level, in process through the
-// offscreen renderer, against golden pictures: the settings dialog, the rating prompt with four
-// stars chosen, and the new axe.
+// offscreen renderer, against golden pictures on the wide desktop screen and on the upright
+// phone: the settings dialog, the rating prompt with four stars chosen, and the new axe.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,7 +27,7 @@ using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-class DialogImage : public ::testing::Test {
+class DialogImage : public ::testing::TestWithParam<bool> { // upright phone screen
 protected:
     static void SetUpTestSuite() {
         window_ = new engine::DesktopWindow();
@@ -60,13 +60,21 @@ protected:
         Storage::V2_CleanSave.SetValue(false);
         storage::PreferenceStore::Instance().Save();
         storage::PreferenceStore::Instance().Close();
-        session_ = std::make_unique<e2e::GameSession>(dir_->path());
+        // The renderer draws into a target of the screen's size, whatever the window's.
+        session_ = phone() ? std::make_unique<e2e::GameSession>(dir_->path(), 1, 720, 1560)
+                           : std::make_unique<e2e::GameSession>(dir_->path());
         session_->Run(2.5);
         ASSERT_TRUE(DialogMgr::Instance());
     }
+    static bool phone() { return GetParam(); }
+    // The golden's file name: `name`.png, or `name`_phone.png on the phone.
+    static std::string Golden(const std::string& name) { return name + (phone() ? "_phone" : "") + ".png"; }
     std::string Shot() {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const std::string file = (dir_->path() / (test + ".png")).string();
+        std::string base = test;
+        for (char& c : base)
+            if (c == '/') c = '_';
+        const std::string file = (dir_->path() / (base + ".png")).string();
         EXPECT_TRUE(engine::render::WritePngBottomUp(file, renderer_->width(), renderer_->height(),
                                                      renderer_->ReadPixels()));
         return file;
@@ -78,16 +86,16 @@ protected:
     std::unique_ptr<e2e::GameSession> session_;
 };
 
-TEST_F(DialogImage, SettingsMatchesItsGolden) {
+TEST_P(DialogImage, SettingsMatchesItsGolden) {
     Start(0, 0);
     Storage::VibrationEnabled.SetValue(false); // one icon lit, one greyed
     GameSettings::Instance()->SetVibrationEnabled(false);
     GameSettings::Instance()->OpenSettingsDialog();
     session_->Run(1.0);
-    rendertest::ExpectMatchesGolden(Shot(), "dialog_settings.png");
+    rendertest::ExpectMatchesGolden(Shot(), Golden("dialog_settings"));
 }
 
-TEST_F(DialogImage, RatingWithFourStarsMatchesItsGolden) {
+TEST_P(DialogImage, RatingWithFourStarsMatchesItsGolden) {
     Start(1, 0);
     RateUsDialog* d = DialogMgr::Instance()->Create<RateUsDialog>();
     ASSERT_NE(d, nullptr);
@@ -95,14 +103,19 @@ TEST_F(DialogImage, RatingWithFourStarsMatchesItsGolden) {
     session_->Run(1.0);
     d->OnStarButtonClicked(3);
     session_->Run(0.2);
-    rendertest::ExpectMatchesGolden(Shot(), "dialog_rate_us.png");
+    rendertest::ExpectMatchesGolden(Shot(), Golden("dialog_rate_us"));
 }
 
-TEST_F(DialogImage, NewAxeMatchesItsGolden) {
+TEST_P(DialogImage, NewAxeMatchesItsGolden) {
     Start(3, 1);
     ASSERT_TRUE(Requests::ShowNewWeaponDialog());
     session_->Run(1.8);
-    rendertest::ExpectMatchesGolden(Shot(), "dialog_new_weapon.png");
+    rendertest::ExpectMatchesGolden(Shot(), Golden("dialog_new_weapon"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogImage, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& screen) {
+                             return std::string(screen.param ? "Phone" : "Desktop");
+                         });
 
 } // namespace
