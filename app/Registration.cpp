@@ -40,6 +40,8 @@ void RegisterGame() {
     engine::RegisterAudioTypes();
     engine::RegisterAudioSystem();
     engine::HostSession::loadScript = engine::InputScript::PlayFile;
+    // The build's scenes: the app starts from the first, which loads the second, which loads the game.
+    engine::HostSession::buildScenes = {"Orvane_StartScene", "Orvane_SecondScene", "Orvane_MainScene"};
 
     // The game's physics layers: what the avatar searches (trees, stones) and the items.
     engine::LayerMask::SetLayerName(8, "Trees");

@@ -1,7 +1,10 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
+#include "framework/devtools/DeveloperTools.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/UIMgr.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -11,6 +14,9 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterHudTypes();
+    RegisterDevtoolsTypes();
+    RegisterBootTypes();
 }
 
 } // namespace Orvane

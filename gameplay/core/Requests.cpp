@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "framework/base/PlatformUtils.h"
+#include "framework/ui/ScreenTextAnimation.h"
 
 namespace Orvane::Requests {
 
@@ -73,6 +74,7 @@ void ShowToast(const std::string& text, float x, float y) {
     std::ostringstream line;
     line << "toast " << text << " " << x << " " << y;
     Tell(line.str());
+    ScreenTextAnimation::Animate(text, engine::Vector2(x, y));
 }
 
 } // namespace Orvane::Requests

@@ -19,6 +19,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/host/AlertView.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/ImageFile.h"
@@ -285,12 +286,25 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// After each frame: the scripted answers to the platform's alert, the alert's box, and the links
+// the game asked to open. A desktop build only says which link it would open: it never starts a
+// program with a text that came from the game's data.
+void AfterFrame() {
+    HostSession::AnswerAlerts();
+    AlertView::Sync();
+    static size_t urlsSeen = 0;
+    if (Application::openedUrls.size() < urlsSeen) urlsSeen = 0;
+    for (; urlsSeen < Application::openedUrls.size(); ++urlsSeen)
+        std::fprintf(stderr, "woodcutter: open link %s\n", Application::openedUrls[urlsSeen].c_str());
+}
+
 // Offscreen: fixed steps like the headless host, so a screenshot repeats from run to run.
 int RunScreenshot(Session& s, int width, int height) {
     const HostOptions& o = s.o;
     while (!s.Done()) {
         if (o.frames < 0 && o.seconds < 0 && s.frame >= 600) break; // as the headless host
         Engine::Tick(DesktopHost::kScreenshotFrameSeconds);
+        AfterFrame();
         if (s.frame == 0) {
             s.renderer.Finish();
             ReportStartup(s.renderer);
@@ -329,6 +343,21 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
         };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // The platform's alert is modal: a click on its buttons or Enter answers it, and the
+            // game below gets no pointer or key input meanwhile.
+            if (AlertView::IsUp() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) {
+                if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+                    if (auto b = AlertView::ButtonAt(toScreen(e.button.x, e.button.y)))
+                        NativeAlert::Answer(*b);
+                } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                           (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+                    const NativeAlertOptions* a = NativeAlert::Current();
+                    NativeAlert::Answer(a ? a->preferred : AlertButton::Positive);
+                } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+                    NativeAlert::Cancel(); // only a cancelable alert closes
+                }
+                continue;
+            }
             switch (e.type) {
             case SDL_QUIT:
                 running = false;
@@ -382,6 +411,7 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
         }
         const auto frameStart = Clock::now();
         Engine::Tick(std::chrono::duration<double>(frameStart - last).count());
+        AfterFrame();
         last = frameStart;
 
         // The game asked for another resolution: a desktop window takes that size, a phone

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 
 #include "platform/engine/Camera.h"
@@ -10,10 +11,42 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/host/Reachability.h"
+#include "platform/input/InputScript.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
+#include "platform/ui/NativeAlert.h"
 
 namespace engine {
+
+namespace {
+std::deque<std::string>& AlertAnswers() {
+    static std::deque<std::string> answers;
+    return answers;
+}
+} // namespace
+
+std::string HostSession::FirstScene(const HostOptions& o) {
+    if (!o.scene.empty()) return o.scene;
+    return buildScenes.empty() ? std::string("Orvane_MainScene") : buildScenes.front();
+}
+
+void HostSession::AnswerAlerts() {
+    auto& answers = AlertAnswers();
+    while (!answers.empty() && NativeAlert::IsShowing()) {
+        const std::string answer = answers.front();
+        answers.pop_front();
+        if (answer == "positive")
+            NativeAlert::Answer(AlertButton::Positive);
+        else if (answer == "neutral")
+            NativeAlert::Answer(AlertButton::Neutral);
+        else
+            NativeAlert::Cancel();
+    }
+}
+
+size_t HostSession::PendingAlertAnswers() {
+    return AlertAnswers().size();
+}
 
 std::string HostSession::Begin(const HostOptions& o) {
     Application::platform = PlatformName(o.platform);
@@ -34,12 +67,15 @@ std::string HostSession::Begin(const HostOptions& o) {
         save.Open(o.dataDir);
     }
     if (onStart) onStart();
+    AlertAnswers().clear();
+    NativeAlert::Reset();
+    InputScript::onAlert = [](const std::string& answer) { AlertAnswers().push_back(answer); };
     if (!o.scriptFile.empty()) {
         if (!loadScript) return "this build cannot play input scripts";
         if (std::string err = loadScript(o.scriptFile); !err.empty()) return err;
     }
     try {
-        SceneManager::LoadScene(o.scene);
+        SceneManager::LoadScene(FirstScene(o));
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -88,6 +124,7 @@ int HeadlessHost::Run(const HostOptions& o) {
         if (o.seconds >= 0 && Time::realtimeSinceStartupAsDouble() >= o.seconds - 1e-9) break;
         if (o.frames < 0 && o.seconds < 0 && frame >= 600) break; // 10 s when no limit is given
         Engine::Tick(kFrameSeconds);
+        HostSession::AnswerAlerts();
         ++frame;
     }
     if (std::string err = HostSession::End(o); !err.empty()) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,8 +46,8 @@ protected:
 };
 
 TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
-    RunResult r = Woodcutter("--headless --frames 12 --seed 7 --data-dir " + dir.string() + " --dump " +
-                             (dir / "dump.json").string());
+    RunResult r = Woodcutter("--headless --frames 12 --seed 7 --scene Orvane_MainScene --data-dir " +
+                             dir.string() + " --dump " + (dir / "dump.json").string());
     ASSERT_EQ(r.status, 0) << r.output;
     nlohmann::json d = ReadDump();
     EXPECT_EQ(d["frame"], 12);
@@ -59,6 +60,17 @@ TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
     EXPECT_TRUE(d["preferences"].is_object());
     EXPECT_TRUE(d["saveFile"].is_object());
     EXPECT_TRUE(fs::exists(dir / "prefs.db"));
+}
+
+TEST_F(HeadlessHostTest, WithoutASceneTheAppStartsFromItsFirstScene) {
+    RunResult r = Woodcutter("--headless --frames 3 --seed 7 --data-dir " + dir.string() + " --dump " +
+                             (dir / "dump.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> names;
+    for (auto& scene : ReadDump()["scenes"])
+        names.push_back(scene["name"]);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Orvane_StartScene"), names.end()) << r.output;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Orvane_MainScene"), names.end()) << r.output;
 }
 
 TEST_F(HeadlessHostTest, SecondsLimitUsesTheFixedFrameStep) {

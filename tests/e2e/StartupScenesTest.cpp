@@ -1,0 +1,188 @@
+// The app as a person launches it, in the headless host: the first scene, the second scene with
+// its terms alert answered by the input script, then the game scene with a playable level 0.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/Registration.h"
+#include "framework/base/Logs.h"
+#include "framework/boot/InitialScript.h"
+#include "framework/boot/LoadingCanvas.h"
+#include "framework/devtools/DeveloperTools.h"
+#include "framework/persistence/Storage.h"
+#include "gameplay/core/RunState.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/input/InputScript.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/ui/NativeAlert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Orvane::LoadingCanvas;
+using Orvane::PersistenceStorage::Storage;
+
+struct Progress {
+    float time;
+    float value;
+};
+
+class StartupScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("wc-startup-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::HostSession::onStart = woodcutter::StartGame;
+    }
+    void TearDown() override {
+        LoadingCanvas::onProgress = nullptr;
+        engine::Debug::logEnabled = true;
+        Orvane::Logs::DEBUG = false;
+        fs::remove_all(dir);
+    }
+
+    // One launch: the host's session on the data folder, `seconds` of frames, the scenes that
+    // became active in order, and the bar's progress as asked.
+    void Launch(const std::string& script, double seconds) {
+        engine::HostOptions o;
+        o.headless = true;
+        o.dataDir = dir.string();
+        o.seed = 1;
+        if (!script.empty()) {
+            std::ofstream(dir / "input.txt") << script;
+            o.scriptFile = (dir / "input.txt").string();
+        }
+        engine::Screen::SetSize(1280, 720);
+        scenes.clear();
+        progress.clear();
+        LoadingCanvas::onProgress = [this](float p) { progress.push_back({engine::Time::time(), p}); };
+        ASSERT_EQ(engine::HostSession::Begin(o), "");
+        Note();
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            engine::Engine::Tick(1.0 / 60.0);
+            engine::HostSession::AnswerAlerts();
+            Note();
+            if (i == 0) frameOneTime = engine::Time::time();
+        }
+    }
+    void End() {
+        engine::HostOptions o;
+        engine::HostSession::End(o);
+        LoadingCanvas::onProgress = nullptr;
+    }
+    void Note() {
+        engine::Scene* s = engine::SceneManager::GetActiveScene();
+        if (s && (scenes.empty() || scenes.back() != s->name)) scenes.push_back(s->name);
+    }
+    // The progress values asked between two game times.
+    std::vector<float> Between(float from, float to) const {
+        std::vector<float> v;
+        for (const Progress& p : progress)
+            if (p.time >= from && p.time <= to) v.push_back(p.value);
+        return v;
+    }
+
+    fs::path dir;
+    std::vector<std::string> scenes;
+    std::vector<Progress> progress;
+    float frameOneTime = 0;
+};
+
+TEST_F(StartupScenesTest, AFreshInstallRunsTheThreeScenesAnswersTheTermsAndPlaysLevelZero) {
+    Launch("{\"t\": 0, \"alert\": \"positive\"}\n", 12);
+    ASSERT_EQ(scenes,
+              (std::vector<std::string>{"Orvane_StartScene", "Orvane_SecondScene", "Orvane_MainScene"}));
+
+    // The bar: 0.1 when the first scene starts, 0.2 after the resolution step, then climbing
+    // 0.2 to 0.4 and 0.4 to 0.9 under the two loads, never above its span.
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_FLOAT_EQ(progress[0].value, 0.1f);
+    EXPECT_FLOAT_EQ(progress[1].value, 0.2f);
+    bool sawSecondSpan = false, sawGameSpan = false;
+    for (size_t i = 2; i < progress.size(); ++i) {
+        EXPECT_GE(progress[i].value, progress[i - 1].value) << i;
+        EXPECT_LE(progress[i].value, 0.9f) << i;
+        if (progress[i].value >= 0.2f && progress[i].value < 0.4f) sawSecondSpan = true;
+        if (progress[i].value >= 0.4f) sawGameSpan = true;
+    }
+    EXPECT_TRUE(sawSecondSpan);
+    EXPECT_TRUE(sawGameSpan);
+    // The game manager removed the bar when the game scene woke.
+    EXPECT_EQ(LoadingCanvas::Instance().Get(), nullptr);
+
+    // The terms alert, once, as the platform shows it; answered by the script.
+    const auto& shown = engine::NativeAlert::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Notice");
+    EXPECT_EQ(shown[0].message, "Tap OK to accept our Terms of Service and Privacy Policy");
+    EXPECT_EQ(shown[0].positiveLabel, "OK");
+    EXPECT_EQ(shown[0].neutralLabel, "ToS & Privacy Policy  ");
+    EXPECT_FALSE(shown[0].cancelable);
+    EXPECT_FALSE(engine::NativeAlert::IsShowing());
+
+    // The install's identity, stored once.
+    EXPECT_TRUE(Storage::AreTermsAccepted.Value());
+    EXPECT_TRUE(Storage::IDFA_Accepted.Value());
+    const std::string userId = Storage::UserId.Value();
+    const std::string installed = Storage::USInstallationDate.Value();
+    EXPECT_TRUE(Orvane::InitialScript::IsGuid(userId)) << userId;
+    EXPECT_TRUE(Orvane::InitialScript::IsInstallDate(installed)) << installed;
+    // A display 1280 wide draws at 70 % of it.
+    EXPECT_EQ(engine::Screen::width(), 896);
+    EXPECT_EQ(engine::Screen::height(), 504);
+    EXPECT_FALSE(Orvane::DeveloperTools::DebugMode);
+
+    // Level 0 is up and running.
+    EXPECT_TRUE(Orvane::Run::GameRunning());
+    EXPECT_EQ(Orvane::Run::CurrentLevelNumber(), 0);
+    End();
+
+    // The second launch: no alert, the identity untouched, the game scene again.
+    Launch("", 10);
+    EXPECT_EQ(scenes,
+              (std::vector<std::string>{"Orvane_StartScene", "Orvane_SecondScene", "Orvane_MainScene"}));
+    EXPECT_TRUE(engine::NativeAlert::Shown().empty());
+    EXPECT_EQ(Storage::UserId.Value(), userId);
+    EXPECT_EQ(Storage::USInstallationDate.Value(), installed);
+    EXPECT_TRUE(Orvane::Run::GameRunning());
+    End();
+}
+
+TEST_F(StartupScenesTest, WithoutAnAnswerTheAlertStaysOpenAndTheGameSceneNeverLoads) {
+    Launch("", 15);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Orvane_StartScene", "Orvane_SecondScene"}));
+    EXPECT_TRUE(engine::NativeAlert::IsShowing());
+    EXPECT_FALSE(Storage::AreTermsAccepted.Value());
+    EXPECT_TRUE(Storage::UserId.Value().empty());
+    // The bar rests where the second scene's load left it.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_LE(progress.back().value, 0.4f);
+    End();
+}
+
+TEST_F(StartupScenesTest, TheNeutralButtonOpensTheTermsPageAndAsksAgain) {
+    engine::Application::openedUrls.clear();
+    Launch("{\"t\": 0, \"alert\": \"neutral\"}\n{\"t\": 0, \"alert\": \"neutral\"}\n{\"t\": 0, \"alert\": "
+           "\"positive\"}\n",
+           12);
+    EXPECT_EQ(engine::NativeAlert::Shown().size(), 3u);
+    EXPECT_EQ(engine::Application::openedUrls.size(), 2u);
+    EXPECT_TRUE(Storage::AreTermsAccepted.Value());
+    EXPECT_EQ(scenes.back(), "Orvane_MainScene");
+    End();
+}
+
+} // namespace
