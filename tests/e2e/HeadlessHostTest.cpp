@@ -67,7 +67,8 @@ TEST_F(HeadlessHostTest, WithoutASceneTheAppStartsFromItsFirstScene) {
                              (dir / "dump.json").string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<std::string> names;
-    for (auto& scene : ReadDump()["scenes"])
+    const nlohmann::json dump = ReadDump();
+    for (auto& scene : dump["scenes"])
         names.push_back(scene["name"]);
     EXPECT_NE(std::find(names.begin(), names.end(), "Orvane_StartScene"), names.end()) << r.output;
     EXPECT_EQ(std::find(names.begin(), names.end(), "Orvane_MainScene"), names.end()) << r.output;
