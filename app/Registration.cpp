@@ -5,6 +5,7 @@
 #include "framework/persistence/PersistenceTypes.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/camera/CameraFollow.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
 #include "gameplay/items/ItemsTypes.h"
@@ -42,6 +43,7 @@ void RegisterGame() {
     engine::HostSession::loadScript = engine::InputScript::PlayFile;
     // The build's scenes: the app starts from the first, which loads the second, which loads the game.
     engine::HostSession::buildScenes = {"Orvane_StartScene", "Orvane_SecondScene", "Orvane_MainScene"};
+    engine::HostSession::interactive = [] { return Orvane::Run::GameRunning(); };
 
     // The game's physics layers: what the avatar searches (trees, stones) and the items.
     engine::LayerMask::SetLayerName(8, "Trees");

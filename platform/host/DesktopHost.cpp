@@ -31,39 +31,6 @@ namespace engine {
 
 namespace {
 
-// When the program's own start-up code ran (a fallback when the kernel's start time is unknown).
-const auto kProgramStart = std::chrono::steady_clock::now();
-
-// Milliseconds since the process started: the kernel's start time (in clock ticks since boot)
-// against the boot clock, else since the program's start-up code ran.
-double MillisecondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name (which may hold spaces) start after the last ')'.
-    const size_t close = text.rfind(')');
-    timespec boot{};
-    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
-        const char* p = text.c_str() + close + 1;
-        // starttime is field 22; the text after ')' begins with field 3.
-        for (int field = 3; field < 22 && *p; ++field) {
-            while (*p == ' ')
-                ++p;
-            while (*p && *p != ' ')
-                ++p;
-        }
-        char* end = nullptr;
-        const unsigned long long ticks = std::strtoull(p, &end, 10);
-        const long hz = sysconf(_SC_CLK_TCK);
-        if (end != p && hz > 0) {
-            const double started = double(ticks) * 1000.0 / double(hz);
-            const double now = double(boot.tv_sec) * 1000.0 + double(boot.tv_nsec) / 1e6;
-            if (now >= started) return now - started;
-        }
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart)
-        .count();
-}
-
 // How long the renderer's set-up took (its programs above all), for the start-up report.
 double rendererSetupMs = 0;
 
@@ -75,7 +42,7 @@ void ReportStartup(const render::Renderer& renderer) {
         stderr,
         "startup: first frame drawn %.0f ms after process start (renderer set-up %.1f ms; programs: %d "
         "from the cache, %d compiled)\n",
-        MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
+        HostSession::MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
         cache ? cache->compiled() : 0);
 }
 
@@ -290,7 +257,7 @@ int Fail(const std::string& message) {
 // the game asked to open. A desktop build only says which link it would open: it never starts a
 // program with a text that came from the game's data.
 void AfterFrame() {
-    HostSession::AnswerAlerts();
+    HostSession::AfterFrame();
     AlertView::Sync();
     static size_t urlsSeen = 0;
     if (Application::openedUrls.size() < urlsSeen) urlsSeen = 0;

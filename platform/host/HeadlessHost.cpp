@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Dump.h"
@@ -48,6 +52,50 @@ size_t HostSession::PendingAlertAnswers() {
     return AlertAnswers().size();
 }
 
+namespace {
+// When the program's own start-up code ran (a fallback when the kernel's start time is unknown).
+const auto kProgramStart = std::chrono::steady_clock::now();
+bool interactiveReported = false;
+} // namespace
+
+double HostSession::MillisecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name (which may hold spaces) start after the last ')'.
+    const size_t close = text.rfind(')');
+    timespec boot{};
+    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+        const char* p = text.c_str() + close + 1;
+        // starttime is field 22; the text after ')' begins with field 3.
+        for (int field = 3; field < 22 && *p; ++field) {
+            while (*p == ' ')
+                ++p;
+            while (*p && *p != ' ')
+                ++p;
+        }
+        char* end = nullptr;
+        const unsigned long long ticks = std::strtoull(p, &end, 10);
+        const long hz = sysconf(_SC_CLK_TCK);
+        if (end != p && hz > 0) {
+            const double started = double(ticks) * 1000.0 / double(hz);
+            const double now = double(boot.tv_sec) * 1000.0 + double(boot.tv_nsec) / 1e6;
+            if (now >= started) return now - started;
+        }
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart)
+        .count();
+}
+
+void HostSession::AfterFrame() {
+    AnswerAlerts();
+    if (interactiveReported || !interactive || !interactive()) return;
+    interactiveReported = true;
+    const char* v = std::getenv("WC_STARTUP_TIMING");
+    if (!v || std::string(v) != "1") return;
+    std::fprintf(stderr, "startup: playable %.0f ms after process start (%.2f s of game time, frame %d)\n",
+                 MillisecondsSinceProcessStart(), Time::timeAsDouble(), Time::frameCount());
+}
+
 std::string HostSession::Begin(const HostOptions& o) {
     Application::platform = PlatformName(o.platform);
     Application::isEditor = o.platform == "editor";
@@ -68,6 +116,7 @@ std::string HostSession::Begin(const HostOptions& o) {
     }
     if (onStart) onStart();
     AlertAnswers().clear();
+    interactiveReported = false;
     NativeAlert::Reset();
     InputScript::onAlert = [](const std::string& answer) { AlertAnswers().push_back(answer); };
     if (!o.scriptFile.empty()) {
@@ -124,7 +173,7 @@ int HeadlessHost::Run(const HostOptions& o) {
         if (o.seconds >= 0 && Time::realtimeSinceStartupAsDouble() >= o.seconds - 1e-9) break;
         if (o.frames < 0 && o.seconds < 0 && frame >= 600) break; // 10 s when no limit is given
         Engine::Tick(kFrameSeconds);
-        HostSession::AnswerAlerts();
+        HostSession::AfterFrame();
         ++frame;
     }
     if (std::string err = HostSession::End(o); !err.empty()) {

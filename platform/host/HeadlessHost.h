@@ -36,6 +36,14 @@ public:
     static void AnswerAlerts();
     // Answers named by the script and not yet given.
     static size_t PendingAlertAnswers();
+    // Whether the game is playable (its first interactive frame has come); the game sets it.
+    static inline std::function<bool()> interactive{};
+    // What every host does after a frame: the alert answers, and with WC_STARTUP_TIMING=1 one line
+    // on stderr when the game first becomes playable.
+    static void AfterFrame();
+    // Milliseconds since the process started (the kernel's start time; else since the program's
+    // own start-up code ran).
+    static double MillisecondsSinceProcessStart();
 };
 
 class HeadlessHost {
