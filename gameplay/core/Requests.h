@@ -1,7 +1,8 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. The game has none of those managers yet: a request does nothing beyond telling the
-// observer (through which tests see what was asked), except that a desktop build, which pays
-// every offer without a video, gets a rewarded video's reward at once.
+// game. Every request tells the observer first (through which tests see what was asked). A toast
+// shows on the game scene's toast object; the other managers are not in the game yet, so their
+// requests do nothing more, except that a desktop build, which pays every offer without a video,
+// gets a rewarded video's reward at once.
 #pragma once
 
 #include <functional>

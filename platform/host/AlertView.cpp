@@ -109,6 +109,20 @@ bool AlertView::IsUp() {
     return NativeAlert::IsShowing();
 }
 
+bool AlertView::Click(Vector2 screen) {
+    if (auto b = ButtonAt(screen)) return NativeAlert::Answer(*b);
+    return false;
+}
+
+bool AlertView::Key(KeyCode key) {
+    if (key == KeyCode::Return) {
+        const NativeAlertOptions* a = NativeAlert::Current();
+        return a && NativeAlert::Answer(a->preferred);
+    }
+    if (key == KeyCode::Escape) return NativeAlert::Cancel();
+    return false;
+}
+
 std::optional<AlertButton> AlertView::ButtonAt(Vector2 screen) {
     View& v = V();
     if (RectTransform* p = v.positive.Get(); p && p->GetRectInCanvas().Contains(screen))

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/input/Input.h"
 #include "platform/ui/NativeAlert.h"
 
 namespace engine {
@@ -22,6 +23,11 @@ public:
     static std::optional<AlertButton> ButtonAt(Vector2 screen);
     // Whether the box is up and takes the input.
     static bool IsUp();
+    // A left click at a screen point: taps the button under it; true when one was tapped.
+    static bool Click(Vector2 screen);
+    // A key going down while the box is up: Enter taps the preferred button, Escape (the back
+    // key) closes a cancelable alert; true when the alert was answered.
+    static bool Key(KeyCode key);
     static void Clear();
 };
 

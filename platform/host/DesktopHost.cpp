@@ -313,16 +313,10 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
             // The platform's alert is modal: a click on its buttons or Enter answers it, and the
             // game below gets no pointer or key input meanwhile.
             if (AlertView::IsUp() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) {
-                if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-                    if (auto b = AlertView::ButtonAt(toScreen(e.button.x, e.button.y)))
-                        NativeAlert::Answer(*b);
-                } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-                           (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
-                    const NativeAlertOptions* a = NativeAlert::Current();
-                    NativeAlert::Answer(a ? a->preferred : AlertButton::Positive);
-                } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
-                    NativeAlert::Cancel(); // only a cancelable alert closes
-                }
+                if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
+                    AlertView::Click(toScreen(e.button.x, e.button.y));
+                else if (e.type == SDL_KEYDOWN && !e.key.repeat)
+                    AlertView::Key(DesktopHost::KeyFromSdl(e.key.keysym.sym));
                 continue;
             }
             switch (e.type) {

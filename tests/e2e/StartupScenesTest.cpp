@@ -15,6 +15,7 @@
 #include "framework/boot/LoadingCanvas.h"
 #include "framework/devtools/DeveloperTools.h"
 #include "framework/persistence/Storage.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/core/RunState.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -24,7 +25,9 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/InputScript.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/NativeAlert.h"
+#include "tests/e2e/support/GameSession.h"
 
 namespace {
 
@@ -183,6 +186,26 @@ TEST_F(StartupScenesTest, TheNeutralButtonOpensTheTermsPageAndAsksAgain) {
     EXPECT_TRUE(Storage::AreTermsAccepted.Value());
     EXPECT_EQ(scenes.back(), "Orvane_MainScene");
     End();
+}
+
+// The toasts the game asks for show on the game scene's toast object, one replacing the other.
+TEST_F(StartupScenesTest, TheGamesToastsShowOnTheGameScene) {
+    e2e::GameSession game(dir);
+    game.Run(1);
+    engine::GameObject* toast = nullptr;
+    for (engine::GameObject* root : engine::SceneManager::GetActiveScene()->roots())
+        if (root->name == "Toasts") toast = root->transform()->Find("Message")->gameObject();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_FALSE(toast->activeSelf());
+    for (const char* text : {"Ad is loading. Please try again", "There is no internet connection!"}) {
+        Orvane::Requests::ShowToast(text, 0.5f, 0.5f);
+        game.Run(0.5);
+        EXPECT_TRUE(toast->activeSelf()) << text;
+        EXPECT_EQ(toast->GetComponent<engine::Text>()->text, text);
+        EXPECT_NEAR(toast->transform()->position().x, engine::Screen::width() * 0.5f, 1e-3f) << text;
+    }
+    game.Run(3);
+    EXPECT_FALSE(toast->activeSelf());
 }
 
 } // namespace
