@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/Logs.h"
 #include "framework/ui/ScreenTextAnimation.h"
 #include "framework/ui/UIMgr.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
@@ -171,6 +173,57 @@ TEST_F(HudTest, ACoverWithoutACanvasGroupFailsItsLoadNamingTheField) {
     } catch (const LoadError& e) {
         EXPECT_NE(std::string(e.what()).find("field \"canvasGroup\""), std::string::npos) << e.what();
     }
+}
+
+TEST_F(HudTest, TheDecorativeLoopsRunFromTheirStartWithoutEnd) {
+    GameObject* parent = Build({{"name", "Button"}});
+    GameObject* glow = Build({{"name", "Glow"},
+                              {"transform", {{"position", {-2, 0, 0}}}},
+                              {"components", json::array({{{"type", "MaskButtonGlow"}}})}});
+    glow->transform()->SetParent(parent->transform(), false);
+    GameObject* arrow = Build({{"name", "Arrow"},
+                               {"transform", {{"position", {0, 1, 0}}}},
+                               {"components", json::array({{{"type", "TutorialTextArrow"}}})}});
+    GameObject* warp = Build(
+        {{"name", "Warp"},
+         {"components", json::array({{{"type", "FloatingWarpAnimation"}, {"timeX", 1.0}, {"timeY", 2.0}}})}});
+    Frames(1); // the start hooks
+    auto* g = glow->GetComponent<Orvane::MaskButtonGlow>();
+    EXPECT_FLOAT_EQ(g->leftX, -2.0f);
+    EXPECT_FLOAT_EQ(g->rightX, 2.0f);
+    Frames(45); // 0.75 s: the arrow three quarters up, linear
+    EXPECT_NEAR(arrow->transform()->localPosition().y, 1.375f, 0.02f);
+    Frames(44); // just before 1.5 s: the glint near its mirror point
+    EXPECT_GT(glow->transform()->localPosition().x, 1.9f);
+    Frames(2); // it starts again from its start
+    EXPECT_LT(glow->transform()->localPosition().x, -1.8f);
+    Frames(28); // 2.0 s: the arrow back at its start, going up again
+    EXPECT_NEAR(arrow->transform()->localPosition().y, 1.0f, 0.02f);
+    // The warp's scale follows the curves around its start scale: back to the start + 1 at the
+    // end of each loop, and other than 1 between.
+    const float x = warp->transform()->localScale().x;
+    EXPECT_GT(x, 1.0f);
+    Frames(600);
+    EXPECT_GT(warp->transform()->localScale().x, 1.0f);
+    EXPECT_LT(warp->transform()->localScale().x, 2.5f);
+}
+
+TEST_F(HudTest, ASecondFloatingTextRemovesItselfAndSaysSoInDebug) {
+    Orvane::Logs::DEBUG = true;
+    LogCapture log;
+    json text = {
+        {"name", "Floating"},
+        {"components",
+         json::array({{{"type", "Text"}}, {{"type", "FloatingTextAnimation"}, {"messageText", "@:Text"}}})}};
+    text["components"][1].erase("messageText");
+    GameObject* first = Build(text);
+    Ref<GameObject> second(Build(text));
+    Frames(1);
+    EXPECT_EQ(log.Count("Instance of this class already exists! CRITICAL"), 1u);
+    EXPECT_EQ(second.Get(), nullptr);
+    EXPECT_EQ(Orvane::FloatingTextAnimation::Instance.Get(),
+              first->GetComponent<Orvane::FloatingTextAnimation>());
+    EXPECT_FALSE(first->activeSelf());
 }
 
 } // namespace
