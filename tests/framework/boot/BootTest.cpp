@@ -367,4 +367,20 @@ TEST_F(BootTest, TheBarFollowsItsCallsWithALagAndFillsAtOnceNearOne) {
     LoadingCanvas::SetProgress(0.7f); // no bar: nothing
 }
 
+TEST_F(BootTest, AKeptAliveObjectOutlivesTheLoadThatReplacesItsScene) {
+    GameObject* kept = Build({{"name", "Kept"}, {"components", json::array({{{"type", "DDOL"}}})}});
+    Ref<GameObject> keptRef(kept), plain(Build({{"name", "Plain"}}));
+    EXPECT_TRUE(kept->scene()->isKeepAlive());
+    Orvane::StartupHooks::loadSceneAsync = nullptr;
+    // A scene of its own replaces the test's scene: only the kept object is left.
+    TempDataDir data;
+    data.Write("scenes/Next.json", R"({"objects": [{"name": "Other"}]})");
+    Resources::SetDataRoot(data.path());
+    SceneManager::LoadSceneAsync("Next");
+    Frames(3);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name, "Next");
+    EXPECT_NE(keptRef.Get(), nullptr);
+    EXPECT_EQ(plain.Get(), nullptr);
+}
+
 } // namespace
