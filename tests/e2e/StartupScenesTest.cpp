@@ -1,5 +1,6 @@
 // The app as a person launches it, in the headless host: the first scene, the second scene with
 // its terms alert answered by the input script, then the game scene with a playable level 0.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +39,7 @@ using Orvane::PersistenceStorage::Storage;
 struct Progress {
     float time;
     float value;
+    std::string scene; // the active scene when the value was asked
 };
 
 class StartupScenesTest : public ::testing::Test {
@@ -71,8 +73,12 @@ protected:
         engine::Screen::SetSize(1280, 720);
         scenes.clear();
         progress.clear();
-        LoadingCanvas::onProgress = [this](float p) { progress.push_back({engine::Time::time(), p}); };
+        LoadingCanvas::onProgress = [this](float p) {
+            const engine::Scene* s = engine::SceneManager::GetActiveScene();
+            progress.push_back({engine::Time::time(), p, s ? s->name : std::string()});
+        };
         ASSERT_EQ(engine::HostSession::Begin(o), "");
+        if (LoadingCanvas* bar = LoadingCanvas::Instance().Get()) fillAtCreation = bar->fill->fillAmount;
         Note();
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
             engine::Engine::Tick(1.0 / 60.0);
@@ -102,6 +108,7 @@ protected:
     std::vector<std::string> scenes;
     std::vector<Progress> progress;
     float frameOneTime = 0;
+    float fillAtCreation = -1;
 };
 
 TEST_F(StartupScenesTest, AFreshInstallRunsTheThreeScenesAnswersTheTermsAndPlaysLevelZero) {
@@ -109,20 +116,51 @@ TEST_F(StartupScenesTest, AFreshInstallRunsTheThreeScenesAnswersTheTermsAndPlays
     ASSERT_EQ(scenes,
               (std::vector<std::string>{"Orvane_StartScene", "Orvane_SecondScene", "Orvane_MainScene"}));
 
-    // The bar: 0.1 when the first scene starts, 0.2 after the resolution step, then climbing
-    // 0.2 to 0.4 and 0.4 to 0.9 under the two loads, never above its span.
+    // The bar at the moments start-up names: 0 when it is made, 0.1 in the first scene's first
+    // frame, 0.2 once the resolution step is over (0.1 s on, the display confirming within
+    // frames), then every frame of the second scene's load 0.2 + 0.2 x min(t, 5) / 5 and every
+    // 0.1 s and a frame of the game scene's load 0.4 + 0.5 x min(t, 7) / 7, t from the start of
+    // each load; the second scene goes before its sequence could ask for 1.
+    EXPECT_FLOAT_EQ(fillAtCreation, 0.0f);
     ASSERT_GE(progress.size(), 4u);
     EXPECT_FLOAT_EQ(progress[0].value, 0.1f);
-    EXPECT_FLOAT_EQ(progress[1].value, 0.2f);
-    bool sawSecondSpan = false, sawGameSpan = false;
+    EXPECT_NEAR(progress[0].time, frameOneTime, 1e-4f);
+    EXPECT_EQ(progress[1].value, 0.2f);
+    EXPECT_GE(progress[1].time, progress[0].time + 0.1f - 1e-4f);
+    EXPECT_LE(progress[1].time, progress[0].time + 0.1f + 4.0f / 60.0f);
+    const Progress* secondLoad = nullptr;
+    const Progress* gameLoad = nullptr;
+    size_t secondCount = 0, gameCount = 0;
+    float lastGameTime = -1;
     for (size_t i = 2; i < progress.size(); ++i) {
-        EXPECT_GE(progress[i].value, progress[i - 1].value) << i;
-        EXPECT_LE(progress[i].value, 0.9f) << i;
-        if (progress[i].value >= 0.2f && progress[i].value < 0.4f) sawSecondSpan = true;
-        if (progress[i].value >= 0.4f) sawGameSpan = true;
+        const Progress& p = progress[i];
+        if (p.scene == "Orvane_StartScene") {
+            if (!secondLoad) {
+                secondLoad = &p;
+                // The load starts one frame after it is asked for.
+                EXPECT_NEAR(p.time, progress[1].time + 1.0f / 60.0f, 1e-4f);
+            }
+            const float t = p.time - secondLoad->time;
+            EXPECT_NEAR(p.value, 0.2f + 0.2f * std::min(t, 5.0f) / 5.0f, 1e-5f) << "at " << p.time;
+            ++secondCount;
+        } else {
+            ASSERT_EQ(p.scene, "Orvane_SecondScene") << "at " << p.time;
+            if (!gameLoad) gameLoad = &p;
+            const float t = p.time - gameLoad->time;
+            EXPECT_NEAR(p.value, 0.4f + 0.5f * std::min(t, 7.0f) / 7.0f, 1e-5f) << "at " << p.time;
+            if (lastGameTime >= 0) {
+                EXPECT_NEAR(p.time - lastGameTime, 0.1f + 1.0f / 60.0f, 1.5f / 60.0f);
+            }
+            lastGameTime = p.time;
+            ++gameCount;
+        }
     }
-    EXPECT_TRUE(sawSecondSpan);
-    EXPECT_TRUE(sawGameSpan);
+    EXPECT_GE(secondCount, 1u);
+    EXPECT_GE(gameCount, 1u);
+    ASSERT_NE(gameLoad, nullptr);
+    // The game scene's load waits for the second scene's 0.2 s, then its 0.6 s after the services.
+    EXPECT_GE(gameLoad->time - secondLoad->time, 0.8f);
+    EXPECT_LT(progress.back().value, 1.0f);
     // The game manager removed the bar when the game scene woke.
     EXPECT_EQ(LoadingCanvas::Instance().Get(), nullptr);
 

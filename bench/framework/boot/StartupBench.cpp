@@ -16,16 +16,18 @@ namespace {
 
 void RunStartup(benchmark::State& state, const std::string& mode) {
     const std::string dir = "/tmp/wc_bench_boot_" + std::to_string(::getpid());
+    const std::string shot = dir + "/shot.png";
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/answer.txt") << "{\"t\": 0, \"alert\": \"positive\"}\n";
     double totalMs = 0, gameSeconds = 0;
     int runs = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir + "/data"); // a fresh install every time
-        const std::string cmd = std::string("cd '") + WC_SOURCE_DIR +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY WC_STARTUP_TIMING=1 '" +
-                                WOODCUTTER_BIN + "' " + mode + " --frames 420 --seed 1 --script '" + dir +
-                                "/answer.txt' --data-dir '" + dir + "/data' 2>&1";
+        const std::string cmd =
+            std::string("cd '") + WC_SOURCE_DIR +
+            "' && env -u DISPLAY -u WAYLAND_DISPLAY WC_STARTUP_TIMING=1 '" + WOODCUTTER_BIN + "' " +
+            (mode == "offscreen" ? "--screenshot '" + shot + "'" : mode) +
+            " --frames 420 --seed 1 --script '" + dir + "/answer.txt' --data-dir '" + dir + "/data' 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) {
             state.SkipWithError("cannot run the game");
@@ -56,7 +58,7 @@ void BM_StartupToPlayableHeadless(benchmark::State& state) {
 BENCHMARK(BM_StartupToPlayableHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StartupToPlayableOffscreen(benchmark::State& state) {
-    RunStartup(state, "--screenshot /tmp/wc_bench_boot.png");
+    RunStartup(state, "offscreen");
 }
 BENCHMARK(BM_StartupToPlayableOffscreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 

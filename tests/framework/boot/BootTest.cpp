@@ -195,6 +195,10 @@ TEST_F(BootTest, ASlowSecondSceneLoadHoldsTheBarAtPointFour) {
         Frames(1);
     const float start = loads[0].startedAt;
     loads[0].op->progress = 0.5f; // the engine still loading
+    RunUntil(start + 2.5f);
+    EXPECT_NEAR(LastProgress(), 0.3f, 1e-3f);
+    RunUntil(start + 4.5f);
+    EXPECT_NEAR(LastProgress(), 0.38f, 1e-3f);
     RunUntil(start + 5.0f);
     EXPECT_NEAR(LastProgress(), 0.4f, 1e-3f);
     RunUntil(start + 8.0f);
