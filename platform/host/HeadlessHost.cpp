@@ -1,5 +1,6 @@
 #include "platform/host/HeadlessHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -88,12 +89,26 @@ double HostSession::MillisecondsSinceProcessStart() {
 
 void HostSession::AfterFrame() {
     AnswerAlerts();
-    if (interactiveReported || !interactive || !interactive()) return;
-    interactiveReported = true;
+    if (interactiveReported) return;
     const char* v = std::getenv("WC_STARTUP_TIMING");
-    if (!v || std::string(v) != "1") return;
-    std::fprintf(stderr, "startup: playable %.0f ms after process start (%.2f s of game time, frame %d)\n",
-                 MillisecondsSinceProcessStart(), Time::timeAsDouble(), Time::frameCount());
+    const bool timing = v && std::string(v) == "1";
+    // What a player would wait beyond the game's own clock: everything before the first frame,
+    // then each frame's time over a 60 Hz period (the time between two frames is that frame's
+    // work where the host steps without pausing, its period where the host paces the frames).
+    static double lastMs = -1, beyondClockMs = 0;
+    if (timing) {
+        const double now = MillisecondsSinceProcessStart();
+        const double frameMs = lastMs < 0 ? now : now - lastMs;
+        beyondClockMs += std::max(0.0, frameMs - 1000.0 / 60.0);
+        lastMs = now;
+    }
+    if (!interactive || !interactive()) return;
+    interactiveReported = true;
+    if (!timing) return;
+    std::fprintf(stderr,
+                 "startup: playable %.0f ms after process start (%.2f s of game time, frame %d; %.0f ms "
+                 "beyond a 60 Hz frame clock)\n",
+                 MillisecondsSinceProcessStart(), Time::timeAsDouble(), Time::frameCount(), beyondClockMs);
 }
 
 std::string HostSession::Begin(const HostOptions& o) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -72,6 +74,38 @@ TEST_F(HeadlessHostTest, WithoutASceneTheAppStartsFromItsFirstScene) {
         names.push_back(scene["name"]);
     EXPECT_NE(std::find(names.begin(), names.end(), "Orvane_StartScene"), names.end()) << r.output;
     EXPECT_EQ(std::find(names.begin(), names.end(), "Orvane_MainScene"), names.end()) << r.output;
+}
+
+// The start-up report the bench reads: once, when level 0 first plays, after the start-up's own
+// waits in game time, with the wait beyond the frame clock part of the wall time.
+TEST_F(HeadlessHostTest, ReportsWhenTheGameFirstBecomesPlayableWhenAsked) {
+    std::ofstream(dir / "answer.txt") << "{\"t\": 0, \"alert\": \"positive\"}\n";
+    const std::string args = "--headless --frames 200 --seed 1 --script " + (dir / "answer.txt").string() +
+                             " --data-dir " + dir.string();
+    ::setenv("WC_STARTUP_TIMING", "1", 1);
+    RunResult r = Woodcutter(args);
+    ::unsetenv("WC_STARTUP_TIMING");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find("startup: playable ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("startup: playable ", at + 1), std::string::npos) << r.output;
+    double ms = -1, game = -1, beyond = -1;
+    int frame = -1;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at,
+                          "startup: playable %lf ms after process start (%lf s of game time, frame %d; "
+                          "%lf ms beyond a 60 Hz frame clock)",
+                          &ms, &game, &frame, &beyond),
+              4)
+        << r.output;
+    // 0.1 s in the first scene, 0.2 s and 0.6 s in the second, 0.1 s in the game scene's load.
+    EXPECT_GE(game, 1.0);
+    EXPECT_EQ(frame, static_cast<int>(game * 60 + 0.5));
+    EXPECT_GE(beyond, 0);
+    EXPECT_LE(beyond, ms);
+    // Without the switch the host says nothing of it.
+    fs::remove_all(dir / "prefs.db");
+    r = Woodcutter(args);
+    EXPECT_EQ(r.output.find("startup:"), std::string::npos) << r.output;
 }
 
 TEST_F(HeadlessHostTest, SecondsLimitUsesTheFixedFrameStep) {

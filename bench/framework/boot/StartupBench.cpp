@@ -2,7 +2,9 @@
 // scene (its terms alert answered by an input script on a fresh data folder) and the game scene:
 // the game's own program, headless and drawing offscreen. The hosts step a fixed 1/60 s per frame
 // without waiting, so the start-up's fixed waits (game time) cost no wall time here: the wall
-// time is the work. The host prints the moment with WC_STARTUP_TIMING=1.
+// time is the work (`playable_ms`). `beyond_clock_ms` is what a player would wait on top of those
+// waits with frames paced at 60 Hz: the time before the first frame and every frame's work over
+// its 16.7 ms. The host prints both with WC_STARTUP_TIMING=1.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@ void RunStartup(benchmark::State& state, const std::string& mode) {
     const std::string shot = dir + "/shot.png";
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/answer.txt") << "{\"t\": 0, \"alert\": \"positive\"}\n";
-    double totalMs = 0, gameSeconds = 0;
+    double totalMs = 0, beyondMs = 0, gameSeconds = 0;
     int runs = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dir + "/data"); // a fresh install every time
@@ -34,21 +36,27 @@ void RunStartup(benchmark::State& state, const std::string& mode) {
             return;
         }
         char line[512];
-        double ms = -1, game = -1;
+        double ms = -1, game = -1, beyond = -1;
+        int frame = 0;
         while (std::fgets(line, sizeof line, p))
-            std::sscanf(line, "startup: playable %lf ms after process start (%lf s of game time", &ms, &game);
+            std::sscanf(line,
+                        "startup: playable %lf ms after process start (%lf s of game time, frame %d; %lf ms "
+                        "beyond",
+                        &ms, &game, &frame, &beyond);
         pclose(p);
         if (ms < 0) {
             state.SkipWithError("the game did not become playable");
             break;
         }
         totalMs += ms;
+        beyondMs += beyond;
         gameSeconds = game;
         ++runs;
     }
     std::filesystem::remove_all(dir);
     if (runs == 0) return;
     state.counters["playable_ms"] = totalMs / runs;
+    state.counters["beyond_clock_ms"] = beyondMs / runs;
     state.counters["game_seconds"] = gameSeconds;
 }
 
