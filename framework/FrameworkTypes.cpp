@@ -1,10 +1,11 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/audio/AudioTypes.h"
 #include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/devtools/DeveloperTools.h"
 #include "framework/pools/PoolsTypes.h"
-#include "framework/ui/UIMgr.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -14,7 +15,8 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
-    RegisterHudTypes();
+    RegisterFrameworkUiTypes();
+    RegisterAudioManagerTypes();
     RegisterDevtoolsTypes();
     RegisterBootTypes();
 }

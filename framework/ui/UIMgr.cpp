@@ -53,14 +53,4 @@ void FloatingWarpAnimation::Describe(TypeBuilder<FloatingWarpAnimation>& t) {
     t.Field("timeX", &FloatingWarpAnimation::timeX).Field("timeY", &FloatingWarpAnimation::timeY);
 }
 
-void RegisterHudTypes() {
-    RegisterType<WhiteLoadingBackground, Behaviour>("WhiteLoadingBackground");
-    RegisterType<ScreenTextAnimation, Behaviour>("ScreenTextAnimation");
-    RegisterType<FloatingTextAnimation, Behaviour>("FloatingTextAnimation");
-    RegisterType<UIMgr, Behaviour>("UIMgr");
-    RegisterType<MaskButtonGlow, Behaviour>("MaskButtonGlow");
-    RegisterType<TutorialTextArrow, Behaviour>("TutorialTextArrow");
-    RegisterType<FloatingWarpAnimation, Behaviour>("FloatingWarpAnimation");
-}
-
 } // namespace Orvane

@@ -58,7 +58,4 @@ protected:
     void Start() override;
 };
 
-// Registers the HUD's types; safe to call more than once.
-void RegisterHudTypes();
-
 } // namespace Orvane
