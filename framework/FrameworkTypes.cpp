@@ -1,8 +1,10 @@
 #include "framework/FrameworkTypes.h"
 
 #include "framework/audio/AudioTypes.h"
+#include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/dialogs/GameDialogsTypes.h"
+#include "framework/devtools/DeveloperTools.h"
 #include "framework/pools/PoolsTypes.h"
 #include "framework/ui/UiTypes.h"
 #include "framework/ui/DialogTypes.h"
@@ -19,6 +21,8 @@ void RegisterFrameworkTypes() {
     RegisterAudioManagerTypes();
     RegisterDialogTypes();
     RegisterGameDialogTypes();
+    RegisterDevtoolsTypes();
+    RegisterBootTypes();
 }
 
 } // namespace Orvane
