@@ -3,11 +3,11 @@
 #include "framework/audio/AudioTypes.h"
 #include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
-#include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/devtools/DeveloperTools.h"
+#include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
-#include "framework/ui/UiTypes.h"
 #include "framework/ui/DialogTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
