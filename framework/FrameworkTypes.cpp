@@ -1,7 +1,9 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -11,6 +13,8 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterFrameworkUiTypes();
+    RegisterAudioManagerTypes();
 }
 
 } // namespace Orvane
