@@ -14,7 +14,7 @@ namespace Orvane::Requests {
 inline std::function<void(const std::string&)> observer;
 
 // ---- sounds ----
-// A sound effect by its FxType name, played once per frame at most.
+// A sound effect by its name ("UNLOCK_BUILDING"), played once per frame at most.
 void PlaySound(const std::string& fxType, float volume, float pitch);
 // The deliver sound of a pad.
 void PlayDeliverSound();
@@ -30,7 +30,7 @@ void PlayWoodHitSound(float volume, float pitch);
 void PlayPickHitSound(float volume, float pitch);
 
 // ---- haptics ----
-// A haptic by its VibrationType name.
+// A haptic by its name ("MediumImpact").
 void Vibrate(const std::string& vibrationType);
 // A transient haptic of the given intensity and sharpness.
 void VibrateTransient(float intensity, float sharpness);
@@ -46,7 +46,8 @@ void SendProgressionComplete(int levelCounter);
 // ---- ads ----
 // Whether a rewarded video is ready.
 bool IsRewardedVideoLoaded();
-// Asks for a rewarded video of the RewardedAdType value; `onReward` runs once the video has paid.
+// Asks for a rewarded video of the given kind, a number the asking pad names; `onReward` runs
+// once the video has paid.
 void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward);
 
 // ---- dialogs and toasts ----
