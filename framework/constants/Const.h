@@ -185,7 +185,7 @@ public:
 
 class Dialogs : public ConstHolder {
 public:
-    std::vector<engine::TemplateRef> dialogs; // dialog templates, one per dialog
+    std::vector<engine::TemplateRef> dialogs; // dialog templates (BaseDialog roots)
 
     engine::Object* Reference(std::string_view field, std::optional<size_t> index) const override;
     static void Describe(engine::TypeBuilder<Dialogs>& t);
