@@ -8,6 +8,7 @@
 #include "framework/pools/GamePool.h"
 #include "framework/pools/MenuPool.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -6,6 +6,7 @@
 #include "gameplay/items/ItemSpawner.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/PickableStack.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

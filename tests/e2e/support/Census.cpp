@@ -11,6 +11,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Types.h"
 
 namespace e2e {
 
