@@ -3,6 +3,7 @@
 #include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -12,6 +13,7 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterFrameworkUiTypes();
     RegisterAudioManagerTypes();
 }
 

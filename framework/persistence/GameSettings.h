@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/base/SceneSingleton.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

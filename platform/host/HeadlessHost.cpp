@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/Haptics.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Camera.h"
