@@ -2,8 +2,10 @@
 
 #include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
+#include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
 #include "framework/ui/UiTypes.h"
+#include "framework/ui/DialogTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -15,6 +17,8 @@ void RegisterFrameworkTypes() {
     RegisterPoolsTypes();
     RegisterFrameworkUiTypes();
     RegisterAudioManagerTypes();
+    RegisterDialogTypes();
+    RegisterGameDialogTypes();
 }
 
 } // namespace Orvane

@@ -8,6 +8,8 @@
 #include "framework/base/PlatformUtils.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Log.h"
+#include "framework/dialogs/NewWeaponDialog.h"
+#include "framework/ui/DialogMgr.h"
 
 namespace Orvane::Requests {
 
@@ -100,10 +102,18 @@ void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward) {
 }
 
 bool DialogsUp() {
-    return false;
+    const DialogMgr* mgr = DialogMgr::Instance().Get();
+    return mgr && mgr->AreThereActiveDialogs;
 }
 
-void ShowNewWeaponDialog() {}
+bool ShowNewWeaponDialog() {
+    Tell("dialog NewWeaponDialog");
+    DialogMgr* mgr = DialogMgr::Instance().Get();
+    NewWeaponDialog* dialog = mgr ? mgr->Create<NewWeaponDialog>() : nullptr;
+    if (!dialog) return false;
+    dialog->RequestShow();
+    return true;
+}
 
 void ShowToast(const std::string& text, float x, float y) {
     std::ostringstream line;
