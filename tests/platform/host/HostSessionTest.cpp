@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/Haptics.h"
 #include "platform/audio/SoundRequests.h"
