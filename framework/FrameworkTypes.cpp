@@ -1,11 +1,13 @@
 #include "framework/FrameworkTypes.h"
 
 #include "framework/audio/AudioTypes.h"
+#include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
+#include "framework/devtools/DeveloperTools.h"
 #include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
-#include "framework/ui/UiTypes.h"
 #include "framework/ui/DialogTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -19,6 +21,8 @@ void RegisterFrameworkTypes() {
     RegisterAudioManagerTypes();
     RegisterDialogTypes();
     RegisterGameDialogTypes();
+    RegisterDevtoolsTypes();
+    RegisterBootTypes();
 }
 
 } // namespace Orvane

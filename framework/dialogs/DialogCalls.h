@@ -1,7 +1,7 @@
 // What the game's dialogs ask of the sound, haptics and analytics side. Sounds go to the scene's
 // sound manager (nothing plays without one) and haptics to VibrationMgr. The analytics sit above
-// this module, so the program fills that call when it registers the game; an empty one does
-// nothing. Tests set it to watch the dialogs.
+// this module and reach it through a hook, which the program fills once the game has them; an
+// empty one does nothing. Tests set it to watch the dialogs.
 #pragma once
 
 #include <functional>

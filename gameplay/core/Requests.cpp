@@ -6,10 +6,11 @@
 #include "framework/audio/SoundSettings.h"
 #include "framework/audio/VibrationMgr.h"
 #include "framework/base/PlatformUtils.h"
-#include "platform/audio/SoundRequests.h"
-#include "platform/engine/Log.h"
 #include "framework/dialogs/NewWeaponDialog.h"
 #include "framework/ui/DialogMgr.h"
+#include "framework/ui/ScreenTextAnimation.h"
+#include "platform/audio/SoundRequests.h"
+#include "platform/engine/Log.h"
 
 namespace Orvane::Requests {
 
@@ -119,6 +120,7 @@ void ShowToast(const std::string& text, float x, float y) {
     std::ostringstream line;
     line << "toast " << text << " " << x << " " << y;
     Tell(line.str());
+    ScreenTextAnimation::Animate(text, engine::Vector2(x, y));
 }
 
 } // namespace Orvane::Requests

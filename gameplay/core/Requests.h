@@ -1,9 +1,9 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. Sounds go to the scene's sound manager (AudioManager; nothing plays without one), haptics
-// to VibrationMgr and dialogs to the dialog manager. The game has none of the other managers yet:
-// such a request does nothing beyond telling the observer (through which tests see what was
-// asked), except that a desktop build, which pays every offer without a video, gets a rewarded
-// video's reward at once.
+// game. Every request tells the observer first (through which tests see what was asked). Sounds
+// go to the scene's sound manager (AudioManager; nothing plays without one), haptics to
+// VibrationMgr, dialogs to the dialog manager and a toast to the game scene's toast object. The
+// game has none of the other managers yet: such a request does nothing more, except that a
+// desktop build, which pays every offer without a video, gets a rewarded video's reward at once.
 #pragma once
 
 #include <functional>
