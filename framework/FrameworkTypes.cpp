@@ -1,8 +1,10 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/ui/DialogTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
@@ -13,6 +15,8 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterFrameworkUiTypes();
+    RegisterAudioManagerTypes();
     RegisterDialogTypes();
     RegisterGameDialogTypes();
 }

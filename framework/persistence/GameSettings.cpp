@@ -1,6 +1,7 @@
 #include "framework/persistence/GameSettings.h"
 
 #include "framework/persistence/Storage.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

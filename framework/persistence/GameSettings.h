@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "framework/base/SceneSingleton.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

@@ -1,8 +1,9 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. Dialogs go to the dialog manager. The game has none of the other managers yet: such a
-// request does nothing beyond telling the observer (through which tests see what was asked),
-// except that a desktop build, which pays every offer without a video, gets a rewarded video's
-// reward at once.
+// game. Sounds go to the scene's sound manager (AudioManager; nothing plays without one), haptics
+// to VibrationMgr and dialogs to the dialog manager. The game has none of the other managers yet:
+// such a request does nothing beyond telling the observer (through which tests see what was
+// asked), except that a desktop build, which pays every offer without a video, gets a rewarded
+// video's reward at once.
 #pragma once
 
 #include <functional>
@@ -15,11 +16,11 @@ namespace Orvane::Requests {
 inline std::function<void(const std::string&)> observer;
 
 // ---- sounds ----
-// A sound effect by its FxType name, played once per frame at most.
+// A sound effect by its FxType name, played once per frame at most (FxPlayMode::FRAME).
 void PlaySound(const std::string& fxType, float volume, float pitch);
 // The deliver sound of a pad.
 void PlayDeliverSound();
-// The sound of a collected item.
+// The sound of a collected item; each one played raises the player's collect pitch.
 void PlayCollectSound();
 // The live player's collect-sound pitch, raised with every item of a pickup run; 1 without a
 // player. The player module answers it once its types are registered.

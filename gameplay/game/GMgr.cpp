@@ -31,6 +31,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
@@ -111,9 +112,12 @@ void GMgr::SetTutorialCards(int L) {
 }
 
 Routine GMgr::LoadLevel(bool gameLaunch) {
-    // Pooled items go home before anything of the old level goes.
+    // Pooled items go home before anything of the old level goes; the pool then keeps what this
+    // level lent at once and lets go of what only older levels needed (the forest's wood in the
+    // mine), so a long play holds what a fresh start on the same level would.
     BeforeLevelDestroy.Raise();
     PoolEvents::BeforeLevelDestroy.Raise();
+    if (auto pool = GamePool::Instance()) pool->ReleaseExtraCopies();
     co_await WaitForEndOfFrame();
     co_await WaitForSeconds(0.1f);
 
@@ -405,6 +409,7 @@ engine::Transform* GMgr::PlayerSpawnTransform() const {
 void GMgr::WoodVibrate() {
     if (Time::time() > nextWoodVibration) {
         nextWoodVibration = Time::time() + 0.2f;
+        Requests::Vibrate("LightImpact");
     }
 }
 
@@ -441,7 +446,6 @@ void GMgr::Describe(TypeBuilder<GMgr>& t) {
 namespace Orvane {
 
 void RegisterGameTypes() {
-    engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
