@@ -7,9 +7,9 @@
 // A frame's extra work is its time less the median of 60 quiet frames just before the request.
 // Counted are the frame of the request (the opener's call included), every frame of the entry,
 // the close (the button's Hide and every frame until the copy is destroyed); reported in
-// milliseconds as the request's frame (`open_ms`, the mean over the iterations), the worst of all
-// those frames in any iteration (`worst_ms`) and the sum over the close (`close_ms`, the mean),
-// each for the cold and the warm open.
+// milliseconds as the request's frame (`open_ms`), the worst of all those frames (`worst_ms`) and
+// the sum over the close (`close_ms`), each the median over the iterations, for the cold and the
+// warm open; `cold_worst_max_ms` is the worst cold frame of any iteration.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -160,8 +160,8 @@ void DialogInTheGame(benchmark::State& state) {
     const bool draw = state.range(1) != 0;
     state.SetLabel(std::string(kNames[kind]) + (draw ? ", drawn" : ", headless"));
     const fs::path dir = fs::temp_directory_path() / ("wc-bench-dialog-" + std::to_string(::getpid()));
-    Costs cold{}, warm{}, sumCold{}, sumWarm{};
-    double coldWorst = 0, warmWorst = 0; // over all iterations
+    Costs cold{}, warm{};
+    std::vector<double> coldOpen, coldClose, coldWorst, warmOpen, warmClose, warmWorst;
     for (auto _ : state) {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -177,26 +177,36 @@ void DialogInTheGame(benchmark::State& state) {
             }
         }
         state.SetIterationTime((cold.open + cold.close) / 1e3);
-        sumCold.open += cold.open;
-        sumCold.close += cold.close;
-        sumWarm.open += warm.open;
-        sumWarm.close += warm.close;
-        coldWorst = std::max(coldWorst, cold.worst);
-        warmWorst = std::max(warmWorst, warm.worst);
+        coldOpen.push_back(cold.open);
+        coldClose.push_back(cold.close);
+        coldWorst.push_back(cold.worst);
+        warmOpen.push_back(warm.open);
+        warmClose.push_back(warm.close);
+        warmWorst.push_back(warm.worst);
     }
     fs::remove_all(dir);
-    const double n = std::max<double>(1, static_cast<double>(state.iterations()));
-    state.counters["cold_open_ms"] = sumCold.open / n;
-    state.counters["cold_close_ms"] = sumCold.close / n;
-    state.counters["cold_worst_ms"] = coldWorst;
-    state.counters["warm_open_ms"] = sumWarm.open / n;
-    state.counters["warm_close_ms"] = sumWarm.close / n;
-    state.counters["warm_worst_ms"] = warmWorst;
+    // Medians over the iterations (one descheduled frame on a busy machine is not the dialog's),
+    // and the worst frame of any iteration beside them.
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    auto most = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    state.counters["cold_open_ms"] = median(coldOpen);
+    state.counters["cold_close_ms"] = median(coldClose);
+    state.counters["cold_worst_ms"] = median(coldWorst);
+    state.counters["cold_worst_max_ms"] = most(coldWorst);
+    state.counters["warm_open_ms"] = median(warmOpen);
+    state.counters["warm_close_ms"] = median(warmClose);
+    state.counters["warm_worst_ms"] = median(warmWorst);
 }
 BENCHMARK(DialogInTheGame)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(5);
+    ->Iterations(7);
 
 } // namespace
