@@ -4,8 +4,8 @@
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
-#include "framework/ui/UiTypes.h"
 #include "framework/ui/DialogTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {

@@ -6,10 +6,10 @@
 #include "framework/audio/SoundSettings.h"
 #include "framework/audio/VibrationMgr.h"
 #include "framework/base/PlatformUtils.h"
-#include "platform/audio/SoundRequests.h"
-#include "platform/engine/Log.h"
 #include "framework/dialogs/NewWeaponDialog.h"
 #include "framework/ui/DialogMgr.h"
+#include "platform/audio/SoundRequests.h"
+#include "platform/engine/Log.h"
 
 namespace Orvane::Requests {
 
