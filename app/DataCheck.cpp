@@ -11,6 +11,7 @@
 #include "gameplay/harvest/Stone.h"
 #include "gameplay/harvest/Tree.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 
 namespace woodcutter {
 

@@ -1,10 +1,15 @@
 #include "app/Registration.h"
 
 #include "framework/FrameworkTypes.h"
+#include "framework/dialogs/DialogCalls.h"
+#include "framework/dialogs/RateUsDialog.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
+#include "framework/ui/DialogMgr.h"
+#include "framework/ui/UIMgr.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/camera/CameraFollow.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/core/RunState.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
@@ -54,6 +59,16 @@ void RegisterGame() {
     Orvane::RegisterFrameworkTypes();
     Orvane::RegisterPersistenceTypes();
     Orvane::RegisterInputTypes();
+    // The dialogs' sounds and haptics go the way of the gameplay's.
+    Orvane::DialogCalls::playSound = Orvane::Requests::PlaySound;
+    Orvane::DialogCalls::vibrateTransient = Orvane::Requests::VibrateTransient;
+    // The HUD's B key: the rating dialog, made by the dialog manager and queued behind any dialog
+    // that is up.
+    Orvane::UIMgr::onRateUsKey = [] {
+        Orvane::DialogMgr* mgr = Orvane::DialogMgr::Instance().Get();
+        if (Orvane::RateUsDialog* dialog = mgr ? mgr->Create<Orvane::RateUsDialog>() : nullptr)
+            dialog->RequestShow();
+    };
 
     // The gameplay world.
     Orvane::RegisterItemsTypes();

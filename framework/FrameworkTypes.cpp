@@ -4,7 +4,9 @@
 #include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/devtools/DeveloperTools.h"
+#include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/DialogTypes.h"
 #include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
@@ -17,6 +19,8 @@ void RegisterFrameworkTypes() {
     RegisterPoolsTypes();
     RegisterFrameworkUiTypes();
     RegisterAudioManagerTypes();
+    RegisterDialogTypes();
+    RegisterGameDialogTypes();
     RegisterDevtoolsTypes();
     RegisterBootTypes();
 }

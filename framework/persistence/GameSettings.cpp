@@ -16,7 +16,7 @@ void GameSettings::Awake() {
 }
 
 void GameSettings::OpenSettingsDialog() {
-    // The game has no settings dialog; the button does nothing.
+    if (openSettingsDialog) openSettingsDialog();
 }
 
 } // namespace Orvane

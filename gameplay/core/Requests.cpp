@@ -6,6 +6,8 @@
 #include "framework/audio/SoundSettings.h"
 #include "framework/audio/VibrationMgr.h"
 #include "framework/base/PlatformUtils.h"
+#include "framework/dialogs/NewWeaponDialog.h"
+#include "framework/ui/DialogMgr.h"
 #include "framework/ui/ScreenTextAnimation.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Log.h"
@@ -101,10 +103,18 @@ void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward) {
 }
 
 bool DialogsUp() {
-    return false;
+    const DialogMgr* mgr = DialogMgr::Instance().Get();
+    return mgr && mgr->AreThereActiveDialogs;
 }
 
-void ShowNewWeaponDialog() {}
+bool ShowNewWeaponDialog() {
+    Tell("dialog NewWeaponDialog");
+    DialogMgr* mgr = DialogMgr::Instance().Get();
+    NewWeaponDialog* dialog = mgr ? mgr->Create<NewWeaponDialog>() : nullptr;
+    if (!dialog) return false;
+    dialog->RequestShow();
+    return true;
+}
 
 void ShowToast(const std::string& text, float x, float y) {
     std::ostringstream line;

@@ -1,9 +1,9 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
 // game. Every request tells the observer first (through which tests see what was asked). Sounds
 // go to the scene's sound manager (AudioManager; nothing plays without one), haptics to
-// VibrationMgr and a toast to the game scene's toast object. The game has none of the other
-// managers yet: such a request does nothing more, except that a desktop build, which pays every
-// offer without a video, gets a rewarded video's reward at once.
+// VibrationMgr, dialogs to the dialog manager and a toast to the game scene's toast object. The
+// game has none of the other managers yet: such a request does nothing more, except that a
+// desktop build, which pays every offer without a video, gets a rewarded video's reward at once.
 #pragma once
 
 #include <functional>
@@ -52,10 +52,11 @@ bool IsRewardedVideoLoaded();
 void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward);
 
 // ---- dialogs and toasts ----
-// Whether a dialog is up.
+// Whether a dialog is up (the live dialog manager says so).
 bool DialogsUp();
-// The new-weapon dialog.
-void ShowNewWeaponDialog();
+// Makes the new-weapon dialog and asks for its show ("dialog NewWeaponDialog"); false when no
+// dialog could be made (no dialog manager, or no usable template).
+bool ShowNewWeaponDialog();
 // A toast at a point of the screen in fractions of its size.
 void ShowToast(const std::string& text, float x, float y);
 

@@ -7,12 +7,14 @@
 #include "framework/base/PlatformUtils.h"
 #include "framework/boot/LoadingCanvas.h"
 #include "framework/constants/Const.h"
+#include "framework/dialogs/RateUsDialog.h"
 #include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
 #include "framework/persistence/TimeManager.h"
 #include "framework/persistence/TimeSpan.h"
 #include "framework/pools/GamePool.h"
 #include "framework/pools/PoolEvents.h"
+#include "framework/ui/DialogMgr.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Level.h"
@@ -254,8 +256,11 @@ Routine GMgr::FixRotationNextFrame() {
 }
 
 void GMgr::ShowRateUsWithDelay() {
-    // The rating prompt waits one second of real time; the game has no rating dialog to open.
-    DO::DelayedCall(1, [] {});
+    // The rating prompt waits one second of real time (the time scale does not hold it).
+    DO::DelayedCall(1, [] {
+        DialogMgr* mgr = DialogMgr::Instance().Get();
+        if (RateUsDialog* dialog = mgr ? mgr->Create<RateUsDialog>() : nullptr) dialog->RequestShow();
+    });
 }
 
 void GMgr::LoadNextLevel() {

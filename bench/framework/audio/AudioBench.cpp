@@ -19,6 +19,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 #include "platform/storage/PreferenceStore.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/Haptics.h"
 #include "platform/audio/SoundRequests.h"
+#include "platform/engine/Types.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/framework/FrameworkTestSupport.h"
 

@@ -17,6 +17,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Types.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"

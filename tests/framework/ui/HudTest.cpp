@@ -8,6 +8,7 @@
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 #include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
