@@ -12,7 +12,10 @@
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
 #include "gameplay/items/ItemsTypes.h"
+#include "gameplay/player/Character.h"
+#include "gameplay/player/PlayerController.h"
 #include "gameplay/player/PlayerTypes.h"
+#include "gameplay/rewards/RewardsTypes.h"
 
 #include "platform/anim/Anim.h"
 #include "platform/audio/Audio.h"
@@ -70,7 +73,16 @@ void RegisterGame() {
     Orvane::RegisterPlayerTypes();
     Orvane::RegisterCameraTypes();
     Orvane::RegisterBuildingsTypes();
+    Orvane::RegisterRewardsTypes();
     Orvane::RegisterGameTypes();
+    // The HUD's R key flies a chest in beside the avatar, outside the level.
+    Orvane::UIMgr::onTreasureChestKey = [] {
+        Orvane::PlayerController* player = Orvane::PlayerController::Instance().Get();
+        Orvane::Character* avatar = player ? player->character.Get() : nullptr;
+        if (!avatar) return;
+        const engine::Vector3 a = avatar->transform()->position();
+        Orvane::GMgr::MakeTreasureChest(nullptr, a, a + engine::Vector3(2, 0, 2));
+    };
 }
 
 void ApplyEngineSettings() {

@@ -28,6 +28,7 @@
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/rewards/TreasureChest.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -294,11 +295,10 @@ void GMgr::Update() {
             nextChestSpawn = now + 10;
         } else if (L != 0 && L != 8) {
             ChestAlreadySpawnedOnThisLevel = true;
-            // Without a chest template the level makes no chest: nothing is presented and the
-            // install's chest count stays, so its first chest is still presented when one comes.
-            auto* prefabs = Constants::Const::Prefabs();
+            // Without spawn points the level has nowhere to drop its chest: the install's chest
+            // count stays, so its first chest is still presented when one comes.
             Level* lvl = currentLevel.Get();
-            if (prefabs && prefabs->treasureChest && lvl && !lvl->chestSpawnPoints.empty()) {
+            if (lvl && !lvl->chestSpawnPoints.empty()) {
                 int n = static_cast<int>(lvl->chestSpawnPoints.size());
                 int index = Storage::ChestSpawnIndex.Value();
                 GameObject* p = lvl->chestSpawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
@@ -306,6 +306,17 @@ void GMgr::Update() {
                     if (auto cam = CameraFollow::Instance())
                         cam->MoveToPresentation(p->transform()->position());
                 Storage::ChestSpawnIndex.SetValue(index + 1);
+                Ref<GameObject> point(p);
+                Ref<Level> level(lvl);
+                DO::DelayedCall(1.2f, [point, level] {
+                    GameObject* at = point.Get();
+                    Level* l = level.Get();
+                    if (!at || !l) return;
+                    const Vector3 from = at->transform()->position();
+                    const float r1 = Random::Range(-0.5f, 0.5f);
+                    const float r2 = Random::Range(-0.5f, 0.5f);
+                    MakeTreasureChest(l->transform(), from, from + Vector3(r1, 0, r2));
+                });
             }
         }
     }
@@ -325,6 +336,23 @@ void GMgr::Update() {
             if (!padActive && freeSlot) lvl->ToggleExtraTreeTrigger(true);
         }
     }
+}
+
+TreasureChest* GMgr::MakeTreasureChest(Transform* parent, Vector3 fromPos, Vector3 toPos) {
+    auto* prefabs = Constants::Const::Prefabs();
+    GameObject* chestTemplate = prefabs ? prefabs->treasureChest.Get() : nullptr;
+    if (!chestTemplate) {
+        Debug::LogError("No treasure chest template in the constants");
+        return nullptr;
+    }
+    GameObject* copy = Engine::Instantiate(*chestTemplate, parent);
+    TreasureChest* chest = copy ? copy->GetComponent<TreasureChest>() : nullptr;
+    if (!chest) {
+        Debug::LogError("The treasure chest template has no TreasureChest");
+        return nullptr;
+    }
+    chest->Initialize(fromPos, toPos);
+    return chest;
 }
 
 void GMgr::CheckGoldenAxeSpawn(Vector3 fromPos) {

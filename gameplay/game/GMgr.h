@@ -27,6 +27,7 @@ class NavMeshSurface;
 namespace Orvane {
 
 class Pickable;
+class TreasureChest;
 
 class GMgr : public SceneSingleton<GMgr>, public RunState {
 public:
@@ -75,6 +76,10 @@ public:
     Pickable* SpawnPickable(PickableType type, engine::Vector3 position, bool animate);
     // A light haptic, at most one per 0.2 s of game time.
     void WoodVibrate() override;
+    // Makes a treasure chest from the constants' template under `parent` (the active scene's root
+    // when null) and flies it in; null, with an error in the log, without a usable template.
+    static TreasureChest* MakeTreasureChest(engine::Transform* parent, engine::Vector3 fromPos,
+                                            engine::Vector3 toPos);
     // Offered by every hit on a tree or stone: may place a golden-axe pickup.
     void CheckGoldenAxeSpawn(engine::Vector3 fromPos) override;
     // Called when the player leaves a factory pad: the later rating prompts.

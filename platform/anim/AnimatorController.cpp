@@ -254,6 +254,10 @@ AnimatorController* AnimatorController::Load(const std::string& name) {
     return raw;
 }
 
+size_t AnimatorController::CachedCount() {
+    return Cache().size();
+}
+
 void AnimatorController::ClearCache() {
     Cache().clear();
 }

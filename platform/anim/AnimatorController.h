@@ -3,6 +3,7 @@
 // from data as "animators/Name".
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ public:
     // The controller of data/animators/<name>.json, loaded once; null when the file is missing.
     static AnimatorController* Load(const std::string& name);
     static void ClearCache();
+    // How many controllers the cache holds (each a live object until the cache is cleared).
+    static size_t CachedCount();
 };
 
 } // namespace engine

@@ -17,9 +17,11 @@
 #include "gameplay/camera/CameraFollow.h"
 #include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
+#include "gameplay/rewards/TreasureChest.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Collider.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
 #include "tests/e2e/support/GameSession.h"
@@ -125,16 +127,35 @@ TEST_F(GameManagerRules, TheChestIsDueSeventySecondsIntoALevelAndWaitsTenMoreWhi
     RunPast(gm.nextChestSpawn);
     EXPECT_NEAR(gm.nextChestSpawn, due + 20, 0.1);
 
-    // Off the pad: the chest's moment comes. The level data names no chest template, so the level
-    // makes none; the install's chest count and the first chest's presentation stay for later.
+    // Off the pad: the chest's moment comes. The install's first chest is presented, and lands
+    // 1.2 s later beside the level's first chest spawn point, under the level.
     Orvane::UnlockableExchangeTrigger::SetIsPlayerOnTrigger(false);
     RunPast(gm.nextChestSpawn);
     Run(0.1);
     EXPECT_TRUE(gm.ChestAlreadySpawnedOnThisLevel);
-    EXPECT_EQ(Storage::ChestSpawnIndex.Value(), chestsBefore);
+    EXPECT_EQ(Storage::ChestSpawnIndex.Value(), chestsBefore + 1);
     auto cam = Orvane::CameraFollow::Instance();
     ASSERT_TRUE(cam);
-    EXPECT_FALSE(cam->MovingToUnlocked()) << "nothing to present without a chest";
+    EXPECT_EQ(cam->MovingToUnlocked(), chestsBefore == 0) << "only the install's first chest is presented";
+    Orvane::Level* level = gm.currentLevel.Get();
+    ASSERT_TRUE(level);
+    EXPECT_TRUE(level->GetComponentsInChildren<Orvane::TreasureChest>().empty()) << "it comes 1.2 s later";
+    Run(1.2 + 1.1);
+    const auto chests = level->GetComponentsInChildren<Orvane::TreasureChest>();
+    ASSERT_EQ(chests.size(), 1u);
+    const size_t n = level->chestSpawnPoints.size();
+    const engine::Vector3 point =
+        level->chestSpawnPoints[static_cast<size_t>(chestsBefore) % n]->transform()->position();
+    const engine::Vector3 landed = chests[0]->transform()->position();
+    EXPECT_NEAR(landed.x, point.x, 0.51);
+    EXPECT_NEAR(landed.z, point.z, 0.51);
+    EXPECT_NEAR(landed.y, -1.6, 1e-3) << "the forest's ground";
+    EXPECT_TRUE(chests[0]->playerTrigger->enabled()) << "landed";
+    EXPECT_FALSE(chests[0]->rewards.empty()) << "the boat is owed everything";
+
+    // No second chest comes on this level.
+    Run(80);
+    EXPECT_EQ(level->GetComponentsInChildren<Orvane::TreasureChest>().size(), 1u);
 }
 
 TEST_F(GameManagerRules, LevelsZeroAndEightNeverMakeAChest) {

@@ -13,6 +13,7 @@
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
 #include "gameplay/game/GMgr.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/PreferenceStore.h"
@@ -67,8 +68,10 @@ std::map<std::string, Copies> PoolCopies() {
 // Live objects that are neither the item pool's copies nor the templates loaded (with their
 // components): the level's own objects, components and the assets made while playing.
 long ObjectsOfTheLevel() {
+    // Animator controllers are loaded once, when a first object needs one, and kept like the
+    // templates (the treasure chest's comes with the first chest).
     return static_cast<long>(engine::ObjectTable::LiveCount()) - e2e::PooledObjectCount() -
-           e2e::TemplateObjectCount();
+           e2e::TemplateObjectCount() - static_cast<long>(engine::AnimatorController::CachedCount());
 }
 
 // Plays with the autopilot until `level` runs (at most `gameSeconds`), noting per template the

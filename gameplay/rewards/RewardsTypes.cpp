@@ -1,0 +1,14 @@
+#include "gameplay/rewards/RewardsTypes.h"
+
+#include "gameplay/rewards/TreasureChest.h"
+#include "platform/engine/Types.h"
+
+namespace Orvane {
+
+void RegisterRewardsTypes() {
+    engine::RegisterRecord<TreasureChest::TreasureChestReward>("TreasureChest.TreasureChestReward");
+    engine::RegisterType<TreasureChest, engine::Behaviour>("TreasureChest");
+    engine::RegisterType<TreasureChestCanvasEntry, engine::Behaviour>("TreasureChestCanvasEntry");
+}
+
+} // namespace Orvane
