@@ -226,8 +226,8 @@ TEST_F(HeadlessHostTest, AFolderTheStoresCannotUsePlaysInMemoryAndSaysSoOncePerS
         const fs::path root = dir / c.name;
         fs::create_directories(root);
         const fs::path data = c.spoil(root);
-        RunResult r = Woodcutter("--headless --frames 240 --data-dir '" + data.string() + "' --dump '" +
-                                 (root / "dump.json").string() + "'");
+        RunResult r = Woodcutter("--headless --frames 240 --scene Orvane_MainScene --data-dir '" +
+                                 data.string() + "' --dump '" + (root / "dump.json").string() + "'");
         ASSERT_EQ(r.status, 0) << c.name << "\n" << r.output;
         EXPECT_EQ(Occurrences(r.output, "nothing of this session will be kept"), c.storesInMemory)
             << c.name << "\n"
