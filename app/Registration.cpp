@@ -62,8 +62,7 @@ void RegisterGame() {
     // The dialogs' sounds and haptics go the way of the gameplay's.
     Orvane::DialogCalls::playSound = Orvane::Requests::PlaySound;
     Orvane::DialogCalls::vibrateTransient = Orvane::Requests::VibrateTransient;
-    // The HUD's B key: the rating dialog, made by the dialog manager and queued behind any dialog
-    // that is up.
+    // The HUD's B key asks for the rating dialog, queued behind any dialog that is up.
     Orvane::UIMgr::onRateUsKey = [] {
         Orvane::DialogMgr* mgr = Orvane::DialogMgr::Instance().Get();
         if (Orvane::RateUsDialog* dialog = mgr ? mgr->Create<Orvane::RateUsDialog>() : nullptr)

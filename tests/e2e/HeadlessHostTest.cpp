@@ -195,6 +195,56 @@ TEST_F(HeadlessHostTest, BadCommandLinesAndMissingScenesFailWithAMessage) {
     }
 }
 
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+TEST_F(HeadlessHostTest, AFolderTheStoresCannotUsePlaysInMemoryAndSaysSoOncePerStore) {
+    struct Case {
+        const char* name;
+        // Spoils the place and returns the data folder to give the game.
+        fs::path (*spoil)(const fs::path& root);
+        size_t storesInMemory;
+    } cases[] = {
+        {"a file given as the folder",
+         [](const fs::path& root) {
+             std::ofstream(root / "file") << "not a folder";
+             return root / "file";
+         },
+         2},
+        {"a folder where the preferences file should be",
+         [](const fs::path& root) {
+             fs::create_directories(root / "data" / "prefs.db");
+             return root / "data";
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = dir / c.name;
+        fs::create_directories(root);
+        const fs::path data = c.spoil(root);
+        RunResult r = Woodcutter("--headless --frames 240 --scene Orvane_MainScene --data-dir '" +
+                                 data.string() + "' --dump '" + (root / "dump.json").string() + "'");
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(Occurrences(r.output, "nothing of this session will be kept"), c.storesInMemory)
+            << c.name << "\n"
+            << r.output;
+        std::ifstream in(root / "dump.json");
+        const nlohmann::json d = nlohmann::json::parse(in);
+        EXPECT_EQ(d["frame"], 240) << c.name;
+        // The session's values are there in play, though nothing keeps them.
+        EXPECT_TRUE(d["preferences"].contains("TotalPlaytime")) << c.name << "\n" << d["preferences"].dump();
+        EXPECT_TRUE(d["saveFile"].contains("player_data")) << c.name;
+    }
+    // The spoiled places are left as they were.
+    std::ifstream file(dir / cases[0].name / "file");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a folder");
+    EXPECT_TRUE(fs::is_directory(dir / cases[1].name / "data" / "prefs.db"));
+}
+
 TEST_F(HeadlessHostTest, HelpAndVersionAnswerAndExit) {
     RunResult r = Woodcutter("--version");
     EXPECT_EQ(r.status, 0);
