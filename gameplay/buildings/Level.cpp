@@ -4,6 +4,7 @@
 #include "framework/persistence/Storage.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
+#include "gameplay/buildings/Factory.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
@@ -15,6 +16,7 @@
 #include "gameplay/items/PickablePile.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/workers/Lumberman.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/DO.h"
 
@@ -69,8 +71,7 @@ PersistenceStorage::BoolProperty& Level::StartingPileSpawnedOnThisLevel() {
 
 void Level::Awake() {
     // Save indexes: (L mod 8) + the position among the level's objects of the kind, in hierarchy
-    // order, inactive objects included. The level has no factories or workers of its own: their
-    // lists stay empty and their counters at 0.
+    // order, inactive objects included.
     const int L = Storage::LevelTotal.Value();
     allUnlockables.clear();
     unlockableIndex_ = 0;
@@ -80,8 +81,16 @@ void Level::Awake() {
     }
     allFactories.clear();
     factoryIndex_ = 0;
+    for (Factory* factory : gameObject()->GetComponentsInChildren<Factory>(true)) {
+        factory->SetFactoryIndex(L % 8 + factoryIndex_++);
+        allFactories.emplace_back(factory);
+    }
     allLumbermen.clear();
     lumbermanIndex_ = 0;
+    for (Lumberman* worker : gameObject()->GetComponentsInChildren<Lumberman>(true)) {
+        worker->SetLumbermanIndex(L % 8 + lumbermanIndex_++);
+        allLumbermen.emplace_back(worker);
+    }
     ToggleExtraTreeTrigger(false);
     // The extra workers' offer stands from the second level on.
     if (engine::GameObject* extra = extraLumbermansMgr.Get())
@@ -91,12 +100,20 @@ void Level::Awake() {
 void Level::ClearSaves() {
     for (const auto& ref : allUnlockables)
         if (Unlockable* site = ref.Get()) site->ClearSave();
+    for (const auto& ref : allFactories)
+        if (Factory* factory = ref.Get()) factory->ClearSave();
+    for (const auto& ref : allLumbermen)
+        if (Lumberman* worker = ref.Get()) worker->ClearSave();
 }
 
 void Level::Initialize() {
     // The sites load their saves; the lab loads its own site.
     for (const auto& ref : allUnlockables)
         if (Unlockable* site = ref.Get(); site && !site->ManualUnlock) site->Load();
+    for (const auto& ref : allFactories)
+        if (Factory* factory = ref.Get()) factory->Load();
+    for (const auto& ref : allLumbermen)
+        if (Lumberman* worker = ref.Get()) worker->Load();
 
     // The lab stands from the second level on.
     const int L = Storage::LevelTotal.Value();
