@@ -1,6 +1,7 @@
 #include "gameplay/workers/Lumberman.h"
 
 #include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 

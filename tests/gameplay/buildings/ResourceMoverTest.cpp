@@ -2,6 +2,9 @@
 // bools, its capacity in items, and the pads it matches.
 #include "BuildingsTestSupport.h"
 
+#include <array>
+#include <vector>
+
 #include "gameplay/buildings/FactoryExchangeTrigger.h"
 #include "gameplay/buildings/ResourceMover.h"
 #include "gameplay/items/ItemSpawner.h"
