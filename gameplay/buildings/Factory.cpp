@@ -166,6 +166,7 @@ void Factory::SpawnOutput(engine::Vector3 at) {
     const bool weighted =
         WeightedProductionEnabled && ProductionCap >= WeightedProductionRequiredProductionCap;
     item->SetWeight(weighted ? CalculateWeight() : 1);
+    unitsMade_ += item->Weight();
     if (PickableStack* stack = productionStack.Get())
         stack->AddPickable(item, /*animateMove=*/true, /*animateScale=*/false, /*despawn=*/false,
                            /*sound=*/false, 0, 1);

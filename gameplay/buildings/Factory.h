@@ -84,6 +84,9 @@ public:
     std::string SaveKey() const { return "factory_" + std::to_string(factoryIndex_); }
     // Game time of the next tick.
     float NextProductionTime() const { return nextProductionTime_; }
+    // Units (item weights) this factory has put on its stack since it was built, restored output
+    // included; for the play statistics.
+    long long UnitsMade() const { return unitsMade_; }
 
     // The weight of a produced item at a production cap, from the standard or the lumber mill's
     // table (without the enabling test).
@@ -143,6 +146,7 @@ private:
     float exchangeReadyIn_ = 0;
     float nextSave_ = 0;
     int factoryIndex_ = 0;
+    long long unitsMade_ = 0;
     // A record that did not parse stays as it is until play changes the counters.
     bool holdSave_ = false;
     SaveData saveData_;

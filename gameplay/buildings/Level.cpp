@@ -3,8 +3,12 @@
 #include "framework/constants/Const.h"
 #include "framework/persistence/Storage.h"
 #include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/buildings/Cornfield.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Factory.h"
+#include "gameplay/buildings/FactoryExchangeTrigger.h"
+#include "gameplay/buildings/Feeders.h"
+#include "gameplay/buildings/ResourceMover.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
@@ -14,8 +18,11 @@
 #include "gameplay/harvest/StoneSegment.h"
 #include "gameplay/harvest/TreeSegment.h"
 #include "gameplay/items/PickablePile.h"
+#include "gameplay/items/PickableStack.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/workers/ExtraLumberman.h"
+#include "gameplay/workers/LoadChecks.h"
 #include "gameplay/workers/Lumberman.h"
 #include "platform/engine/Log.h"
 #include "platform/tween/DO.h"
@@ -62,6 +69,39 @@ void ShowTrails(const std::vector<engine::Ref<engine::TrailRenderer>>& trails, b
         }
 }
 
+// The component of type T on `g` or the nearest parent that has one, active or not.
+template <typename T>
+T* OnOrAbove(const engine::GameObject& g) {
+    for (const engine::Transform* t = g.transform(); t; t = t->parent())
+        if (T* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+// The references a production piece cannot work without, checked for every piece of the level,
+// the ones that wait hidden for their site included: a template that names nothing fails when
+// the level is built, not when a player first pays the site.
+void CheckProductionData(const engine::GameObject& root) {
+    for (Factory* f : root.GetComponentsInChildren<Factory>(true))
+        LoadChecks::Require(*f, "Factory", "productionStack", f->productionStack);
+    for (FactoryExchangeTrigger* pad : root.GetComponentsInChildren<FactoryExchangeTrigger>(true))
+        if (!pad->factory && !OnOrAbove<Factory>(*pad->gameObject()))
+            LoadChecks::Fail(*pad, "FactoryExchangeTrigger", "factory", "no factory on the pad or above it");
+    for (ResourceMover* m : root.GetComponentsInChildren<ResourceMover>(true))
+        LoadChecks::Require(*m, "ResourceMover", "stack", m->stack);
+    for (LumbermanFeeder* z : root.GetComponentsInChildren<LumbermanFeeder>(true))
+        if (!z->IsPlayer) LoadChecks::Require(*z, "LumbermanFeeder", "nonPlayerStack", z->nonPlayerStack);
+    for (MinerFeeder* z : root.GetComponentsInChildren<MinerFeeder>(true))
+        if (!z->IsPlayer) LoadChecks::Require(*z, "MinerFeeder", "nonPlayerStack", z->nonPlayerStack);
+    for (ExtraLumberman* w : root.GetComponentsInChildren<ExtraLumberman>(true))
+        LoadChecks::Require(*w, "ExtraLumberman", "factory", w->factory);
+    for (Lumberman* w : root.GetComponentsInChildren<Lumberman>(true))
+        if (!w->factory && !OnOrAbove<ProductionSite>(*w->gameObject()))
+            LoadChecks::Fail(*w, "Lumberman", "factory", "no mill on the worker or above him");
+    for (Corn* c : root.GetComponentsInChildren<Corn>(true))
+        if (!c->cornfield && !OnOrAbove<Cornfield>(*c->gameObject()))
+            LoadChecks::Fail(*c, "Corn", "cornfield", "no corn field on the plant or above it");
+}
+
 } // namespace
 
 PersistenceStorage::BoolProperty& Level::StartingPileSpawnedOnThisLevel() {
@@ -70,6 +110,7 @@ PersistenceStorage::BoolProperty& Level::StartingPileSpawnedOnThisLevel() {
 }
 
 void Level::Awake() {
+    CheckProductionData(*gameObject());
     // Save indexes: (L mod 8) + the position among the level's objects of the kind, in hierarchy
     // order, inactive objects included.
     const int L = Storage::LevelTotal.Value();

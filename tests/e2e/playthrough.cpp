@@ -1,8 +1,10 @@
 // The whole-game benchmark: the test autopilot plays levels A to B headless and prints, per
-// level, the level counter, the game time and the wall time it took.
+// level, the level counter, the game time and the wall time it took, and how many units each of
+// the level's factories made.
 //
-//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]
+//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--trace]
 //
+// With --trace it prints what the autopilot is doing every ten seconds of game time.
 // With --report-every N it also prints, after every N levels, how many objects are alive, how
 // many copies the item pool holds and the process's resident memory: a long play in one process
 // should stay as light as a fresh start.
@@ -10,11 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
+#include "gameplay/buildings/Factory.h"
 #include "gameplay/game/GMgr.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/PreferenceStore.h"
@@ -28,7 +33,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]\n");
+                 "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] "
+                 "[--trace]\n");
     return 2;
 }
 
@@ -49,6 +55,15 @@ double ResidentMegabytes() {
     return static_cast<double>(kb) / 1024.0;
 }
 
+// Units made so far by each factory of the level, by object name (a level holds each once).
+void CountUnits(std::map<std::string, long long>& made) {
+    for (engine::GameObject* g : engine::Engine::LiveObjects())
+        if (auto* f = g->GetComponent<Orvane::Factory>()) {
+            long long& n = made[g->name];
+            if (f->UnitsMade() > n) n = f->UnitsMade();
+        }
+}
+
 void Report(int levelsPlayed) {
     size_t pooled = 0;
     if (auto pool = Orvane::GamePool::Instance()) pooled = pool->INSTANCE_IDS.size();
@@ -61,6 +76,7 @@ void Report(int levelsPlayed) {
 
 int main(int argc, char** argv) {
     int first = -1, last = -1, reportEvery = 0;
+    bool trace = false;
     double limit = 3600; // game seconds a level may take before it counts as not completable
     std::string dataDir;
     for (int i = 1; i < argc; ++i) {
@@ -72,6 +88,8 @@ int main(int argc, char** argv) {
         } else if (a == "--report-every" && i + 1 < argc) {
             reportEvery = std::atoi(argv[++i]);
             if (reportEvery <= 0) return Usage();
+        } else if (a == "--trace") {
+            trace = true;
         } else if (a == "--limit" && i + 1 < argc) {
             limit = std::atof(argv[++i]);
         } else {
@@ -110,7 +128,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double levelStart = engine::Time::timeAsDouble();
+        std::map<std::string, long long> made;
+        int frame = 0;
         while (!Running(level + 1)) {
+            // The level's objects go when the next one loads: count while they are there.
+            if (++frame % 10 == 0 && GMgr::Instance() && GMgr::Instance()->CurrentLevelNumber() == level)
+                CountUnits(made);
             if (engine::Time::timeAsDouble() - levelStart > limit) {
                 std::fprintf(stderr, "level %d not completed within %.0f s of game time (autopilot: %s)\n",
                              level, limit, pilot.Goal().c_str());
@@ -118,11 +141,24 @@ int main(int argc, char** argv) {
             }
             pilot.Step();
             session.Frame();
+            if (trace && frame % 600 == 0) {
+                std::printf("  %.0f s: %s\n", engine::Time::timeAsDouble() - levelStart,
+                            pilot.Describe().c_str());
+                std::fflush(stdout);
+            }
         }
         const double gameTime = engine::Time::timeAsDouble() - levelStart;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::printf("level %d  game time %.1f s  wall time %.2f s\n", level, gameTime, wall);
+        std::printf("level %d  game time %.1f s  wall time %.2f s  made:", level, gameTime, wall);
+        bool any = false;
+        for (const auto& entry : made)
+            if (entry.second > 0) {
+                std::printf(" %s %lld", entry.first.c_str(), entry.second);
+                any = true;
+            }
+        std::printf("%s\n", any ? "" : " nothing");
+        std::printf("  errands: %s\n", pilot.TakeErrands().c_str());
         std::fflush(stdout);
         ++completed;
         if (reportEvery > 0 && completed % reportEvery == 0) Report(completed);

@@ -2,6 +2,9 @@
 // once per level, the boat presentation and the end show.
 #include "BuildingsTestSupport.h"
 
+#include <fstream>
+#include <functional>
+
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/buildings/Factory.h"
 #include "gameplay/buildings/UnlockableBoat.h"
@@ -339,6 +342,84 @@ TEST_F(LevelWorksTest, ARelaunchMidLevelRestoresInputCountersOutputStacksAndWork
     EXPECT_FALSE(Worker("MillA/W0")->IsExhausted());
     Seconds(4.1);
     EXPECT_EQ(Worker("MillA/W1")->Energy(), 0) << "restored exhausted, he waits for corn";
+}
+
+// A production piece that waits hidden for its site is checked when the level is built: a field
+// that names nothing fails the load with the file, the object's path and the field, before any
+// player pays the site that would show it.
+TEST_F(LevelWorksTest, AHiddenPieceWithoutWhatItNeedsFailsTheLevelsLoad) {
+    struct Case {
+        const char* what;
+        // Adds the hidden piece, or hides and breaks one of the fixture's.
+        std::function<void(json& level)> edit;
+        const char* object;
+        const char* field;
+    };
+    const json carrier = {
+        {"name", "Carrier"},
+        {"active", false},
+        {"components", json::array({{{"type", "ResourceMover"}, {"waypoints", json::array()}}})}};
+    const Case cases[] = {
+        {"a factory without its stack",
+         [](json& l) {
+             json& works = l["children"][0];
+             works["active"] = false;
+             works["components"][0]["productionStack"] = nullptr;
+         },
+         "Level/Brickworks", "Factory.productionStack"},
+        {"a carrier without its load", [&carrier](json& l) { l["children"].push_back(carrier); },
+         "Level/Carrier", "ResourceMover.stack"},
+        {"a stack-fed corn zone without its stack",
+         [](json& l) {
+             l["children"].push_back(
+                 {{"name", "Feeder"},
+                  {"active", false},
+                  {"components", json::array({{{"type", "LumbermanFeeder"}, {"IsPlayer", false}}})}});
+         },
+         "Level/Feeder", "LumbermanFeeder.nonPlayerStack"},
+        {"a pad with no factory above it",
+         [](json& l) {
+             l["children"].push_back(
+                 {{"name", "Pad"},
+                  {"active", false},
+                  {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}},
+                                              {{"type", "FactoryExchangeTrigger"}}})}});
+         },
+         "Level/Pad", "FactoryExchangeTrigger.factory"},
+        {"an extra worker who feeds no factory",
+         [](json& l) {
+             l["children"].push_back({{"name", "Extra"},
+                                      {"active", false},
+                                      {"components", json::array({{{"type", "ExtraLumberman"}}})}});
+         },
+         "Level/Extra", "ExtraLumberman.factory"},
+        {"a corn plant outside any field",
+         [](json& l) {
+             l["children"].push_back(
+                 {{"name", "Plant"},
+                  {"active", false},
+                  {"components",
+                   json::array({{{"type", "BoxCollider"}, {"isTrigger", true}}, {{"type", "Corn"}}})}});
+         },
+         "Level/Plant", "Corn.cornfield"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeGameManager(/*running=*/true, 4);
+        Storage::LevelTotal.SetValue(4);
+        json level =
+            json::parse(std::ifstream(SourceDir() / "tests/gameplay/buildings/data/works_level.json"));
+        c.edit(level);
+        try {
+            Build(level, "works_level.json");
+            ADD_FAILURE() << "the load should fail";
+        } catch (const LoadError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::string("object \"") + c.object + "\""), std::string::npos) << what;
+            EXPECT_NE(what.find(std::string("field \"") + c.field + "\""), std::string::npos) << what;
+        }
+        ClearWorld();
+    }
 }
 
 } // namespace
