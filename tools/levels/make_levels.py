@@ -204,10 +204,10 @@ MINE_BOAT = [
     [("STONE", 60), ("TITANIUM", 12)],
     [("STONE", 80), ("TITANIUM", 20), ("OIL", 6)],
     [("STONE", 110), ("TITANIUM", 40), ("OIL", 12)],
-    [("STONE", 140), ("TITANIUM", 60), ("OIL", 18)],
-    [("STONE", 180), ("TITANIUM", 80), ("OIL", 24)],
-    [("STONE", 220), ("TITANIUM", 110), ("OIL", 30)],
-    [("STONE", 280), ("TITANIUM", 140), ("OIL", 40)],
+    [("STONE", 200), ("TITANIUM", 100), ("OIL", 24)],
+    [("STONE", 260), ("TITANIUM", 140), ("OIL", 32)],
+    [("STONE", 320), ("TITANIUM", 190), ("OIL", 40)],
+    [("STONE", 400), ("TITANIUM", 260), ("OIL", 50)],
 ]
 
 
@@ -218,14 +218,14 @@ def production_chain(forest, g):
     if forest:
         out.append(prod.lumber_mill((8, g, -11)))
         out.append(prod.brickworks((-8, g, -11)))
-        out.append(prod.carrier("MillCarrier", g, [(3.4, -9.8, 0.8), (-3.6, -11, 0.8)],
+        out.append(prod.carrier("MillCarrier", g, [(3.4, -9.8, 0.8), (-3.6, -10, 0.8)],
                                 pickup="@LumberMill/PickupPad:FactoryExchangeTrigger",
                                 deliver="@Brickworks/DeliverPad:FactoryExchangeTrigger"))
         out.append(prod.cornfield((14, g, 2)))
         # The hay ground and the carrier that drives across it come with one site.
         hay = prod.hay_ground((-15, g, 4))
         hay_carrier = prod.carrier("HayGround/HayCarrier", g,
-                                   [(-8.6, -12.6, 0.8), (-15, 1.5, 0), (-15, 6.5, 0), (-3.4, -12, 0.8)],
+                                   [(-8.6, -12.6, 0.8), (-15, 1.5, 0), (-15, 6.5, 0), (-3.4, -10, 0.8)],
                                    pickup="@ExtraWorkers/Shed/PickupPad:FactoryExchangeTrigger",
                                    deliver="@Brickworks/DeliverPad:FactoryExchangeTrigger", vehicle=True)
         hay_carrier["name"] = "HayCarrier"
@@ -255,7 +255,7 @@ def production_chain(forest, g):
     else:
         out.append(prod.miner_truck("Truck1", (8, g, -11)))
         out.append(prod.smithy((-8, g, -11)))
-        out.append(prod.carrier("TruckCarrier", g, [(3.4, -9.8, 0.8), (-3.6, -11, 0.8)],
+        out.append(prod.carrier("TruckCarrier", g, [(3.4, -9.8, 0.8), (-3.6, -10, 0.8)],
                                 pickup="@Truck1/PickupPad:FactoryExchangeTrigger",
                                 pickup2="@Truck2/PickupPad:FactoryExchangeTrigger",
                                 deliver="@Smithy/DeliverPad:FactoryExchangeTrigger"))

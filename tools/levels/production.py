@@ -197,12 +197,13 @@ def brickworks(at):
         "UnlockableFactory", DeliveryEnabled=True, DeliveryType="WOOD", DeliveryCap=30,
         DeliveryTargetTransform=f"@{p}/Body", DeliveryConsumeAmountOnProduction=2, ProductionEnabled=True,
         ProductionType="BRICK", ProductionAmountPerTick=1, ProductionInterval=3.0, ProductionCap=20,
+        WeightedProductionEnabled=True, WeightedProductionRequiredProductionCap=100,
         ProductionSpawnTransform=f"@{p}/Output", productionStack=f"@{p}/Output:PickableStack",
         factoryCanvas=f"@{p}/InCounter:FactoryCanvas", factoryCanvas2=f"@{p}/OutCounter:FactoryCanvas")],
         children=[house("wall_plaster", "roof_red"), output_stack("Output", (0, 0, 2.3)),
-                  counter(p, "InCounter", (3.2, 3.4, 0), "DELIVERY", ref),
+                  counter(p, "InCounter", (3.2, 3.4, 1.0), "DELIVERY", ref),
                   counter(p, "OutCounter", (0, 3.8, 2.3), "PRODUCTION", ref),
-                  exchange_pad("DeliverPad", (4.4, 0, 0), "DELIVER", "icon_wood"),
+                  exchange_pad("DeliverPad", (4.4, 0, 1.0), "DELIVER", "icon_wood"),
                   exchange_pad("PickupPad", (0, 0, 4.2), "PICKUP", "icon_brick")])
 
 
@@ -332,6 +333,7 @@ def miner_truck(name, at, feeder_id=2):
     return _obj(p, at, active=False, components=[
         factory_fields("Factory_Miner", ProductionEnabled=True, ProductionType="STONE", ProductionAmountPerTick=1,
                        ProductionInterval=1.6, ProductionCap=20, ProductionSpawnTransform=f"@{p}/Output",
+                       WeightedProductionEnabled=True, WeightedProductionRequiredProductionCap=100,
                        productionStack=f"@{p}/Output:PickableStack", factoryCanvas2=f"@{p}/OutCounter:FactoryCanvas",
                        energyCanvas=f"@{p}/Bar:EnergyCanvas", hungryCanvas=f"@{p}/Hungry",
                        truckBladeRotator=f"@{p}/Body/Blade:TruckBladeRotator",
@@ -365,6 +367,7 @@ def smithy(at):
         "UnlockableFactory", DeliveryEnabled=True, DeliveryType="STONE", DeliveryCap=30,
         DeliveryTargetTransform=f"@{p}/Body", DeliveryConsumeAmountOnProduction=3, ProductionEnabled=True,
         ProductionType="TITANIUM", ProductionAmountPerTick=1, ProductionInterval=3.0, ProductionCap=20,
+        WeightedProductionEnabled=True, WeightedProductionRequiredProductionCap=100,
         ProductionSpawnTransform=f"@{p}/Output", productionStack=f"@{p}/Output:PickableStack",
         factoryCanvas=f"@{p}/InCounter:FactoryCanvas", factoryCanvas2=f"@{p}/OutCounter:FactoryCanvas")],
         children=[house("stone_grey", "roof_blue"), output_stack("Output", (0, 0, 2.3)),
@@ -380,9 +383,9 @@ def smithy(at):
                           "rateOverTime": 0, "startLifetime": [0.2, 0.4], "startSpeed": [2, 4],
                           "startSize": [0.05, 0.1], "startColor": "#FFB030FF", "gravityModifier": 0.5,
                           "maxParticles": 20, "shape": "Sphere", "shapeRadius": 0.1, "simulationSpace": "World"}])]),
-                  counter(p, "InCounter", (3.2, 3.4, 0), "DELIVERY", ref),
+                  counter(p, "InCounter", (3.2, 3.4, 1.0), "DELIVERY", ref),
                   counter(p, "OutCounter", (0, 3.8, 2.3), "PRODUCTION", ref),
-                  exchange_pad("DeliverPad", (4.4, 0, 0), "DELIVER", "icon_stone"),
+                  exchange_pad("DeliverPad", (4.4, 0, 1.0), "DELIVER", "icon_stone"),
                   exchange_pad("PickupPad", (0, 0, 4.2), "PICKUP", "icon_titanium")])
 
 
@@ -393,6 +396,7 @@ def oil_pump(at):
     return _obj(p, at, active=False, components=[factory_fields(
         "Factory_Oil", ProductionEnabled=True, ProductionType="OIL", ProductionAmountPerTick=1,
         ProductionInterval=3.0, ProductionCap=10, ProductionSpawnTransform=f"@{p}/Output",
+        WeightedProductionEnabled=True, WeightedProductionRequiredProductionCap=100,
         productionStack=f"@{p}/Output:PickableStack", factoryCanvas2=f"@{p}/OutCounter:FactoryCanvas",
         pumpAnimator=f"@{p}/Rig:Animator", bubblePS=f"@{p}/Bubbles:ParticleSystem")], children=[
         _obj("Base", (0, 0.3, 0), scale=(2.6, 0.6, 2.6), components=[_mesh("Box", "stone_dark"), {"type": "BoxCollider"}]),
