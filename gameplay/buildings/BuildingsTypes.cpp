@@ -18,8 +18,17 @@
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
 #include "gameplay/workers/WorkersTypes.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
+
+void LevelResource::Describe(engine::TypeBuilder<LevelResource>& t) {
+    t.Field("resourceList", &LevelResource::resourceList);
+}
+
+void LevelResourceList::Describe(engine::TypeBuilder<LevelResourceList>& t) {
+    t.Field("levelResources", &LevelResourceList::levelResources);
+}
 
 void RegisterBuildingsTypes() {
     // The factories stand on the workers' seam.

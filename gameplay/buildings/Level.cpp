@@ -21,10 +21,12 @@
 #include "gameplay/items/PickableStack.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "platform/anim/Animator.h"
 #include "gameplay/workers/ExtraLumberman.h"
 #include "gameplay/workers/LoadChecks.h"
 #include "gameplay/workers/Lumberman.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

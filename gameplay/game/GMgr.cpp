@@ -5,13 +5,16 @@
 
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
+#include "framework/boot/LoadingCanvas.h"
 #include "framework/constants/Const.h"
+#include "framework/dialogs/RateUsDialog.h"
 #include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
 #include "framework/persistence/TimeManager.h"
 #include "framework/persistence/TimeSpan.h"
 #include "framework/pools/GamePool.h"
 #include "framework/pools/PoolEvents.h"
+#include "framework/ui/DialogMgr.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Level.h"
@@ -29,6 +32,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
@@ -68,6 +72,8 @@ void GMgr::Awake() {
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
     if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
+    // The start-up scenes' loading bar has done its work once the game scene wakes.
+    if (LoadingCanvas* bar = LoadingCanvas::Instance().Get()) engine::Destroy(bar->gameObject());
     mainCamera = Camera::main();
     if (PlatformUtils::IsEditorPlatform() && LOAD_TEST_LEVEL) Storage::LevelTotal.SetValue(TEST_LEVEL_NUMBER);
     nextChestSpawn = Time::time() + 100;
@@ -109,9 +115,12 @@ void GMgr::SetTutorialCards(int L) {
 }
 
 Routine GMgr::LoadLevel(bool gameLaunch) {
-    // Pooled items go home before anything of the old level goes.
+    // Pooled items go home before anything of the old level goes; the pool then keeps what this
+    // level lent at once and lets go of what only older levels needed (the forest's wood in the
+    // mine), so a long play holds what a fresh start on the same level would.
     BeforeLevelDestroy.Raise();
     PoolEvents::BeforeLevelDestroy.Raise();
+    if (auto pool = GamePool::Instance()) pool->ReleaseExtraCopies();
     co_await WaitForEndOfFrame();
     co_await WaitForSeconds(0.1f);
 
@@ -247,8 +256,11 @@ Routine GMgr::FixRotationNextFrame() {
 }
 
 void GMgr::ShowRateUsWithDelay() {
-    // The rating prompt waits one second of real time; the game has no rating dialog to open.
-    DO::DelayedCall(1, [] {});
+    // The rating prompt waits one second of real time (the time scale does not hold it).
+    DO::DelayedCall(1, [] {
+        DialogMgr* mgr = DialogMgr::Instance().Get();
+        if (RateUsDialog* dialog = mgr ? mgr->Create<RateUsDialog>() : nullptr) dialog->RequestShow();
+    });
 }
 
 void GMgr::LoadNextLevel() {
@@ -400,6 +412,7 @@ engine::Transform* GMgr::PlayerSpawnTransform() const {
 void GMgr::WoodVibrate() {
     if (Time::time() > nextWoodVibration) {
         nextWoodVibration = Time::time() + 0.2f;
+        Requests::Vibrate("LightImpact");
     }
 }
 
@@ -436,7 +449,6 @@ void GMgr::Describe(TypeBuilder<GMgr>& t) {
 namespace Orvane {
 
 void RegisterGameTypes() {
-    engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.

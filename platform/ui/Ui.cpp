@@ -1,6 +1,7 @@
 #include "platform/ui/Ui.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -27,7 +28,9 @@ void SyncTree(GameObject& g, const Rect& parentRect) {
 // Root canvases over the screen, and every rect transform's local position in step, parents
 // before children.
 void LayoutCanvases() {
-    const std::vector<Canvas*> canvases = Canvas::All();
+    // A copy, in a list kept from pass to pass: the list of canvases may change under the pass.
+    static std::vector<Canvas*> canvases;
+    canvases.assign(Canvas::All().begin(), Canvas::All().end());
     for (Canvas* c : canvases) {
         if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->UpdatePlacement();
