@@ -1,7 +1,6 @@
 #include "app/Registration.h"
 
 #include "framework/FrameworkTypes.h"
-#include "framework/dialogs/DialogCalls.h"
 #include "framework/dialogs/RateUsDialog.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
@@ -9,7 +8,6 @@
 #include "framework/ui/UIMgr.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/camera/CameraFollow.h"
-#include "gameplay/core/Requests.h"
 #include "gameplay/core/RunState.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
@@ -59,9 +57,6 @@ void RegisterGame() {
     Orvane::RegisterFrameworkTypes();
     Orvane::RegisterPersistenceTypes();
     Orvane::RegisterInputTypes();
-    // The dialogs' sounds and haptics go the way of the gameplay's.
-    Orvane::DialogCalls::playSound = Orvane::Requests::PlaySound;
-    Orvane::DialogCalls::vibrateTransient = Orvane::Requests::VibrateTransient;
     // The HUD's B key asks for the rating dialog, queued behind any dialog that is up.
     Orvane::UIMgr::onRateUsKey = [] {
         Orvane::DialogMgr* mgr = Orvane::DialogMgr::Instance().Get();

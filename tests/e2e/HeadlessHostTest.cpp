@@ -147,6 +147,8 @@ TEST_F(HeadlessHostTest, TheDumpRecordsEverySoundRequestAndHapticOfTheRunInOrder
     }
     EXPECT_GE(chops, 2) << d["sounds"].dump();
     EXPECT_GE(collects, 2) << d["sounds"].dump();
+    EXPECT_EQ(d["soundsTotal"], d["sounds"].size()) << "the whole run is in the dump";
+    EXPECT_EQ(d["hapticsTotal"], d["haptics"].size());
     int taps = 0, light = 0;
     for (const auto& h : d["haptics"]) {
         if (h.contains("intensity")) {
@@ -226,8 +228,8 @@ TEST_F(HeadlessHostTest, AFolderTheStoresCannotUsePlaysInMemoryAndSaysSoOncePerS
         const fs::path root = dir / c.name;
         fs::create_directories(root);
         const fs::path data = c.spoil(root);
-        RunResult r = Woodcutter("--headless --frames 240 --data-dir '" + data.string() + "' --dump '" +
-                                 (root / "dump.json").string() + "'");
+        RunResult r = Woodcutter("--headless --frames 240 --scene Orvane_MainScene --data-dir '" +
+                                 data.string() + "' --dump '" + (root / "dump.json").string() + "'");
         ASSERT_EQ(r.status, 0) << c.name << "\n" << r.output;
         EXPECT_EQ(Occurrences(r.output, "nothing of this session will be kept"), c.storesInMemory)
             << c.name << "\n"
