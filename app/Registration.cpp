@@ -22,6 +22,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Ui.h"
+#include "services/ServicesTypes.h"
 
 namespace woodcutter {
 
@@ -50,6 +51,9 @@ void RegisterGame() {
     Orvane::RegisterFrameworkTypes();
     Orvane::RegisterPersistenceTypes();
     Orvane::RegisterInputTypes();
+
+    // The outside services: the ads, the attribution client, the cohort and the analytics.
+    Orvane::RegisterServicesTypes();
 
     // The gameplay world.
     Orvane::RegisterItemsTypes();

@@ -1,7 +1,7 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. The game has none of those managers yet: a request does nothing beyond telling the
-// observer (through which tests see what was asked), except that a desktop build, which pays
-// every offer without a video, gets a rewarded video's reward at once.
+// game. Every request first tells the observer (through which tests see what was asked); the
+// analytics and ads requests then go to the services (OrvaneAppMetrica, the game analytics,
+// AdManager).
 #pragma once
 
 #include <functional>
@@ -38,8 +38,12 @@ void VibrateTransient(float intensity, float sharpness);
 // ---- analytics ----
 // A tutorial step, by its step name.
 void SendTutorialStep(const std::string& stepName);
+// The level start, event "level_start".
+void SendLevelStart();
 // The level finish, event "level_finish".
 void SendLevelFinish();
+// A started progression "world1" / "stage1" / level, to the game analytics.
+void SendProgressionStart(int levelCounter);
 // A completed progression "world1" / "stage1" / level.
 void SendProgressionComplete(int levelCounter);
 

@@ -32,6 +32,8 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
+#include "services/ads/AdManager.h"
+#include "services/analytics/OrvaneAppMetrica.h"
 
 namespace Orvane {
 
@@ -193,6 +195,7 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     }
     GameRunning = true;
     StartRoutine(FixRotationNextFrame());
+    Requests::SendProgressionStart(Storage::LevelTotal.Value());
     SetTutorialCards(L);
 
     if ((PlatformUtils::IsEditorPlatform() || Logs::DEBUG) && DEBUG_ADD_RESOURCE) {
@@ -216,6 +219,7 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     // Arm the level: the timers of the chest, the extra-tree offer and the boat-fill pad start now.
     BuildNavMesh();
     LevelStartTime = Time::time();
+    Requests::SendLevelStart();
     nextChestSpawn = Time::time() + 70;
     ChestAlreadySpawnedOnThisLevel = false;
     nextExtraTreeCheckSpawn = Time::time() + 10;
@@ -438,6 +442,19 @@ namespace Orvane {
 void RegisterGameTypes() {
     engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
+    // What the services ask of the live game manager: the level's start, the video's start and
+    // end (its length goes to the playtime), and the toast.
+    OrvaneAppMetrica::levelStartTime = [] {
+        auto gm = GMgr::Instance();
+        return gm ? gm->LevelStartTime : 0.0f;
+    };
+    AdManager::onFullScreenAdShown = [] {
+        if (auto gm = GMgr::Instance()) gm->OnFullScreenAdShown();
+    };
+    AdManager::onFullScreenAdHidden = [] {
+        if (auto gm = GMgr::Instance()) gm->OnFullScreenAdHidden();
+    };
+    AdManager::showToast = [](const std::string& text, float x, float y) { Requests::ShowToast(text, x, y); };
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
     static bool resetHooked = false;
