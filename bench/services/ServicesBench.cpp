@@ -21,6 +21,7 @@
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/JsonLines.h"
@@ -161,7 +162,8 @@ void BM_LevelOfEvents(benchmark::State& state) {
         }
         Timed(maxUs, [] { OrvaneAppMetrica::SendLevelFinish(); });
         Timed(maxUs, [] {
-            sdk::GameAnalytics::NewProgressionEvent(sdk::GAProgressionStatus::Complete, "world1", "stage1", "3");
+            sdk::GameAnalytics::NewProgressionEvent(sdk::GAProgressionStatus::Complete, "world1", "stage1",
+                                                    "3");
         });
         tick();
         state.PauseTiming();

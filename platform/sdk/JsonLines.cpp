@@ -1,5 +1,6 @@
 #include "platform/sdk/JsonLines.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -13,9 +14,10 @@ namespace {
 struct Writer {
     std::mutex mutex;
     std::condition_variable wake, drained;
-    std::deque<std::pair<std::filesystem::path, std::string>> queue;
+    std::deque<std::pair<std::filesystem::path, nlohmann::ordered_json>> queue;
     std::filesystem::path folder; // none until the host (or a test) names one: lines are dropped
     bool busy = false;
+    bool flushWanted = false;
     bool stop = false;
     std::thread thread;
 
@@ -33,7 +35,11 @@ struct Writer {
     void Run() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            // The writer looks for lines every 50 ms (or when asked to flush): a report then costs its
+            // sender a queue push, not a wake-up of this thread.
+            wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop || flushWanted; });
+            flushWanted = false;
+            if (queue.empty() && !stop) continue;
             if (queue.empty() && stop) return;
             auto batch = std::move(queue);
             queue.clear();
@@ -45,8 +51,11 @@ struct Writer {
                 std::error_code ec;
                 std::filesystem::create_directories(path.parent_path(), ec);
                 std::ofstream out(path, std::ios::app | std::ios::binary);
+                // The text is made here, off the sender's thread.
                 for (; i < batch.size() && batch[i].first == path; ++i)
-                    if (out) out << batch[i].second << '\n';
+                    if (out)
+                        out << batch[i].second.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                            << '\n';
             }
             lock.lock();
             busy = false;
@@ -75,20 +84,21 @@ std::filesystem::path JsonLines::Folder() {
     return w.folder;
 }
 
-void JsonLines::Append(const std::string& fileName, const nlohmann::ordered_json& record) {
-    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+void JsonLines::Append(const std::string& fileName, nlohmann::ordered_json record) {
     auto& w = TheWriter();
     {
         std::lock_guard lock(w.mutex);
         if (w.folder.empty()) return;
-        w.queue.emplace_back(w.folder / fileName, std::move(line));
+        w.queue.emplace_back(w.folder / fileName, std::move(record));
     }
-    w.wake.notify_one();
 }
 
 void JsonLines::Flush() {
     auto& w = TheWriter();
     std::unique_lock lock(w.mutex);
+    if (w.queue.empty() && !w.busy) return;
+    w.flushWanted = true;
+    w.wake.notify_all();
     w.drained.wait(lock, [&] { return w.queue.empty() && !w.busy; });
 }
 

@@ -16,8 +16,8 @@ public:
     // Until one is set, lines are dropped.
     static void SetFolder(const std::filesystem::path& folder);
     static std::filesystem::path Folder();
-    // Queues one line for `fileName` inside the folder (thread-safe).
-    static void Append(const std::string& fileName, const nlohmann::ordered_json& record);
+    // Queues one record for `fileName` inside the folder (thread-safe); the writer makes its text.
+    static void Append(const std::string& fileName, nlohmann::ordered_json record);
     // Blocks until every line queued so far is on disk.
     static void Flush();
     // Reads a file of the folder back, one record per line (tests and tools; flushes first).

@@ -72,7 +72,9 @@ void AdManager::Initialize() {
         return;
     }
     Initialized = true;
-    const std::string appKey = BuildSettings::Get("AD_MEDIATION_APP_KEY", "1a2b3c4d5"); // never logged
+    // The key lives in the build settings only, and is never logged.
+    const std::string appKey = BuildSettings::Get("AD_MEDIATION_APP_KEY", "");
+    if (appKey.empty()) Debug::LogWarning("AdManager: the build settings hold no ad-mediation app key");
     sdk::SocialSdk::SetIOSAdvertiserTrackingEnabled(true, PlatformUtils::isApple());
     auto& network = sdk::AdMediation::Instance();
     network.SetConsent(true);
@@ -161,7 +163,8 @@ void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData
     }
     const sdk::ImpressionData& i = *impression;
     const std::string unitClass = Lower(i.adUnit) == "rewarded_video" ? "REWARDED" : "OTHER";
-    Debug::Log("Impression: " + i.ToString());
+    if (Debug::logEnabled)
+        Debug::Log("Impression: " + i.ToString()); // the record's text only when it is read
 
     using E = AFAdImpressionEvents;
     const std::vector<std::string> order = {

@@ -123,6 +123,8 @@ PersistenceStorage::BoolProperty& OrvaneAttribution::InstallAttributed() {
 }
 
 std::string OrvaneAttribution::SERVER_URL() {
+    // Read once per run: the settings file is parsed from disk, too slow for every report.
+    if (!serverUrl_.empty()) return serverUrl_;
     std::string url;
     if (const char* env = std::getenv("WC_ATTRIBUTION_SERVER_URL"); env && *env)
         url = env;
@@ -130,6 +132,7 @@ std::string OrvaneAttribution::SERVER_URL() {
         url = BuildSettings::Get("SERVER_URL", "https://attribution.orvane.example");
     while (!url.empty() && url.back() == '/')
         url.pop_back();
+    serverUrl_ = url;
     return url;
 }
 
@@ -489,6 +492,7 @@ void OrvaneAttribution::ResetForTests() {
     Initialized = IsAttributionRequestInProgress = TrackInstallInProgress = false;
     waitingAttempt_ = 0;
     waitEndsAt_ = 0;
+    serverUrl_.clear();
 }
 
 void OrvaneAttribution::Describe(engine::TypeBuilder<OrvaneAttribution>&) {}

@@ -106,6 +106,7 @@ private:
     static inline int waitingAttempt_ = 0;
     static inline int attempts_ = 0;
     static inline double waitEndsAt_ = 0;
+    static inline std::string serverUrl_{};
 };
 
 } // namespace Orvane

@@ -269,6 +269,7 @@ TEST_F(AttributionTest, TheEnvironmentOverridesTheServerSetting) {
     UseServer("https://attribution.example/");
     EXPECT_EQ(OrvaneAttribution::SERVER_URL(), "https://attribution.example");
     ::setenv("WC_ATTRIBUTION_SERVER_URL", server.base().c_str(), 1);
+    OrvaneAttribution::ResetForTests(); // the address is read once per run: a new run
     EXPECT_EQ(OrvaneAttribution::SERVER_URL(), server.base());
     ::unsetenv("WC_ATTRIBUTION_SERVER_URL");
 }
