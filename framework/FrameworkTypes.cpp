@@ -1,6 +1,7 @@
 #include "framework/FrameworkTypes.h"
 
 #include "framework/constants/ConstantsTypes.h"
+#include "framework/devtools/DeveloperTools.h"
 #include "framework/pools/PoolsTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
@@ -11,6 +12,7 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterDevtoolsTypes();
 }
 
 } // namespace Orvane

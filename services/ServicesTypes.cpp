@@ -1,9 +1,11 @@
 #include "services/ServicesTypes.h"
 
 #include "framework/base/StartupServices.h"
+#include "framework/devtools/DevToolsHooks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Types.h"
+#include "platform/sdk/AdMediation.h"
 #include "services/ads/AdManager.h"
 #include "services/analytics/FBMgr.h"
 #include "services/analytics/OrvaneAB.h"
@@ -62,6 +64,21 @@ void RegisterServicesTypes() {
         auto* c = ATTConsent::Instance().Get();
         return c && c->GetIDFAValue();
     };
+
+    // The developer menu's entries and its cohort panel.
+    namespace D = DevToolsHooks;
+    D::showRewardedVideo = [](std::function<void()> onComplete) {
+        AdManager::ShowRV(RewardedAdType::TREASURE_CHEST, std::move(onComplete));
+    };
+    D::adsIntegrationCheck = [] { sdk::AdMediation::Instance().ValidateIntegration(); };
+    D::adsAdaptersDebug = [] { sdk::AdMediation::Instance().SetAdaptersDebug(true); };
+    D::sendTrackInstall = [](const std::string& referrer, const std::string& timestamp, const std::string& id,
+                             bool limit) {
+        OrvaneAttribution::SendTrackInstall(referrer, timestamp, id, limit);
+    };
+    D::availableCohorts = [] { return OrvaneAB::AVAILABLE_AB_TESTS; };
+    D::overrideCohort = [](int index) { OrvaneAB::OverrideAB(index); };
+    D::analyticsInitialized = [] { return OrvaneGA::Initialized; };
 }
 
 } // namespace Orvane

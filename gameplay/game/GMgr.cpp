@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/constants/Const.h"
+#include "framework/devtools/DevToolsHooks.h"
 #include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
 #include "framework/persistence/TimeManager.h"
@@ -455,6 +457,15 @@ void RegisterGameTypes() {
         if (auto gm = GMgr::Instance()) gm->OnFullScreenAdHidden();
     };
     AdManager::showToast = [](const std::string& text, float x, float y) { Requests::ShowToast(text, x, y); };
+    // What the developer menu asks of the live game manager; before the game scene there is none.
+    DevToolsHooks::loadNextLevel = [] {
+        if (auto gm = GMgr::Instance()) gm->LoadNextLevel();
+    };
+    DevToolsHooks::totalPlaytime = []() -> std::optional<double> {
+        auto gm = GMgr::Instance();
+        if (!gm) return std::nullopt;
+        return gm->TotalPlaytimeCached;
+    };
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
     static bool resetHooked = false;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/engine/Dispatcher.h"
+#include "platform/engine/Log.h"
 #include "platform/sdk/Telemetry.h"
 
 namespace sdk {
@@ -36,13 +37,17 @@ AdMediation::~AdMediation() {
     Shutdown();
 }
 
-void AdMediation::SetConsent(bool) {}
+void AdMediation::SetConsent(bool consent) {
+    std::lock_guard lock(mutex_);
+    consent_ = consent;
+}
 void AdMediation::SetUserId(const std::string&) {}
 
-void AdMediation::Init(const std::string&) {
+void AdMediation::Init(const std::string& appKey) {
     std::lock_guard lock(mutex_);
     if (started_) return;
     started_ = true;
+    hasAppKey_ = !appKey.empty();
     stop_ = false;
     case_ = SdkCases::Current().ads;
     const bool fills = case_.fill && !SdkCases::Current().offline;
@@ -109,14 +114,40 @@ void AdMediation::Shutdown() {
     if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mutex_);
     started_ = paused_ = available_ = showing_ = showRequested_ = closeRequested_ = clickRequested_ = false;
+    hasAppKey_ = consent_ = false;
+    adaptersDebug_ = false;
     initAt_.reset();
     availableAt_.reset();
     videoEndsAt_.reset();
 }
 
-void AdMediation::Post(std::function<void(AdListener&)> event) {
+void AdMediation::ValidateIntegration() {
+    bool started = false, key = false, consent = false, offline = false;
+    {
+        std::lock_guard lock(mutex_);
+        started = started_;
+        key = hasAppKey_;
+        consent = consent_;
+    }
+    offline = SdkCases::Current().offline;
+    auto yes = [](bool b) { return b ? std::string("yes") : std::string("no"); };
+    engine::Debug::Log("AdMediation integration check: SDK started: " + yes(started) +
+                       ", app key set: " + yes(key) + ", consent given: " + yes(consent));
+    engine::Debug::Log(std::string("AdMediation integration check: adapter LocalNetwork (rewarded video): ") +
+                       (offline ? "no network" : "VERIFIED"));
+}
+
+void AdMediation::SetAdaptersDebug(bool on) {
+    adaptersDebug_ = on;
+    engine::Debug::Log(std::string("AdMediation: adapters debug ") + (on ? "on" : "off"));
+}
+
+void AdMediation::Post(const char* name, std::function<void(AdListener&)> event) {
     // The listener is read on the main thread when the event runs, as the SDK's own dispatcher does.
-    engine::MainThreadDispatcher::Enqueue([this, event = std::move(event)] { event(listener); });
+    engine::MainThreadDispatcher::Enqueue([this, name, event = std::move(event)] {
+        if (adaptersDebug_) engine::Debug::Log(std::string("AdMediation adapter LocalNetwork: ") + name);
+        event(listener);
+    });
 }
 
 // The network's own thread: it wakes at the next due moment or when the game asks for something.
@@ -129,32 +160,33 @@ void AdMediation::Run() {
         auto now = Clock::now();
         if (initAt_ && now >= *initAt_) {
             initAt_.reset();
-            Post([](AdListener& l) {
+            Post("initialized", [](AdListener& l) {
                 if (l.initialized) l.initialized();
             });
         }
         if (availableAt_ && now >= *availableAt_ && !showing_) {
             availableAt_.reset();
             available_ = true;
-            Post([](AdListener& l) {
+            Post("availability changed", [](AdListener& l) {
                 if (l.availabilityChanged) l.availabilityChanged(true);
             });
         }
         if (showRequested_) {
             showRequested_ = false;
             if (!available_ || showing_) {
-                Post([](AdListener& l) {
+                Post("show failed", [](AdListener& l) {
                     if (l.showFailed) l.showFailed({509, "Show Fail - No ads to show"});
                 });
             } else if (case_.showFails) {
-                Post([e = AdError{case_.showErrorCode, case_.showErrorDescription}](AdListener& l) {
-                    if (l.showFailed) l.showFailed(e);
-                });
+                Post("show failed",
+                     [e = AdError{case_.showErrorCode, case_.showErrorDescription}](AdListener& l) {
+                         if (l.showFailed) l.showFailed(e);
+                     });
             } else {
                 available_ = false;
                 showing_ = true;
                 videoEndsAt_ = now + seconds(case_.videoSeconds);
-                Post([](AdListener& l) {
+                Post("opened", [](AdListener& l) {
                     if (l.availabilityChanged) l.availabilityChanged(false);
                     if (l.opened) l.opened();
                     if (l.started) l.started();
@@ -163,7 +195,7 @@ void AdMediation::Run() {
         }
         if (clickRequested_) {
             clickRequested_ = false;
-            Post([](AdListener& l) {
+            Post("clicked", [](AdListener& l) {
                 if (l.clicked) l.clicked(AdPlacement{});
             });
         }
@@ -182,18 +214,19 @@ void AdMediation::Run() {
             impression->lifetimeRevenue = case_.lifetimeRevenue;
             impression->conversionValue = case_.conversionValue;
             const bool before = case_.impressionBeforeClose;
-            Post([finished, rewarded, before, impression](AdListener& l) {
-                // The game-analytics SDK's own impression forwarding, when the game switched it on.
-                GameAnalytics::ForwardImpression(
-                    {{"adUnit", impression->adUnit},
-                     {"adNetwork", impression->adNetwork},
-                     {"revenue", impression->revenue ? Params(*impression->revenue) : Params(nullptr)}});
-                if (finished && l.ended) l.ended();
-                if (rewarded && l.rewarded) l.rewarded(AdPlacement{});
-                if (before && l.impressionSuccess) l.impressionSuccess(impression);
-                if (l.closed) l.closed();
-                if (!before && l.impressionSuccess) l.impressionSuccess(impression);
-            });
+            Post("video done (ended, rewarded, closed, impression)",
+                 [finished, rewarded, before, impression](AdListener& l) {
+                     // The game-analytics SDK's own impression forwarding, when the game switched it on.
+                     GameAnalytics::ForwardImpression(
+                         {{"adUnit", impression->adUnit},
+                          {"adNetwork", impression->adNetwork},
+                          {"revenue", impression->revenue ? Params(*impression->revenue) : Params(nullptr)}});
+                     if (finished && l.ended) l.ended();
+                     if (rewarded && l.rewarded) l.rewarded(AdPlacement{});
+                     if (before && l.impressionSuccess) l.impressionSuccess(impression);
+                     if (l.closed) l.closed();
+                     if (!before && l.impressionSuccess) l.impressionSuccess(impression);
+                 });
             showing_ = closeRequested_ = false;
             videoEndsAt_.reset();
             if (case_.fill && !SdkCases::Current().offline) availableAt_ = now + seconds(case_.loadSeconds);

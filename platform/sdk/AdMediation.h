@@ -5,6 +5,7 @@
 // the video's length and each impression come from the SDK case file (SdkCases).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -67,6 +68,13 @@ public:
     // The click on the video.
     void ClickVideo();
 
+    // The integration check: writes to the log whether the SDK has started, with an app key and a
+    // consent, and each adapter's state (the key itself is never written).
+    void ValidateIntegration();
+    // Adapter debugging: while on, every event the network delivers is written to the log first.
+    void SetAdaptersDebug(bool on);
+    bool AdaptersDebug() const { return adaptersDebug_; }
+
     // The handlers; set them on the main thread before Init.
     AdListener listener;
 
@@ -77,7 +85,8 @@ private:
     AdMediation() = default;
     ~AdMediation();
     void Run();
-    void Post(std::function<void(AdListener&)> event);
+    // Delivers one event (named for the adapter log) on the main thread.
+    void Post(const char* name, std::function<void(AdListener&)> event);
     using Clock = std::chrono::steady_clock;
 
     mutable std::mutex mutex_;
@@ -86,6 +95,8 @@ private:
     bool started_ = false, stop_ = false, paused_ = false;
     bool available_ = false, showing_ = false, showRequested_ = false, closeRequested_ = false;
     bool clickRequested_ = false;
+    bool hasAppKey_ = false, consent_ = false;
+    std::atomic<bool> adaptersDebug_{false};
     std::optional<Clock::time_point> initAt_, availableAt_, videoEndsAt_;
     AdCase case_{};
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "framework/devtools/DeveloperTools.h"
 #include "framework/persistence/Storage.h"
 #include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
@@ -17,14 +18,19 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/SdkCases.h"
 #include "platform/sdk/Telemetry.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "services/ServicesTypes.h"
 #include "services/ads/AdManager.h"
 #include "services/analytics/FBMgr.h"
+#include "services/analytics/OrvaneAB.h"
 #include "services/analytics/OrvaneAppMetrica.h"
 #include "services/attribution/OrvaneAttribution.h"
 #include "tests/e2e/support/GameSession.h"
@@ -303,6 +309,87 @@ TEST_F(ServicesInGameTest, OnAPhoneWithoutFillTheOfferGetsTheToastAndNoReward) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "rewarded video 2");
     EXPECT_EQ(seen[1], "toast There is no internet connection! 0.5 0.5");
+}
+
+// The developer menu in the game: its entries reach the live game manager and the services.
+class DeveloperMenuInGameTest : public ServicesInGameTest {
+protected:
+    void TearDown() override {
+        Orvane::DeveloperTools::DebugMode = false;
+        ServicesInGameTest::TearDown();
+    }
+    engine::GameObject* OpenMenu() {
+        Orvane::DeveloperTools::DebugMode = true;
+        engine::GameObject* menu =
+            engine::Engine::Instantiate(*engine::Resources::LoadTemplate("templates/DeveloperTools"));
+        session->Frame();
+        Tap(menu, "Canvas/Toggle");
+        return menu;
+    }
+    void Tap(engine::GameObject* menu, const std::string& path) {
+        engine::Transform* t = menu->transform()->Find(path);
+        ASSERT_TRUE(t && t->gameObject()->activeInHierarchy()) << path;
+        const engine::Vector2 at =
+            t->gameObject()->GetComponent<engine::RectTransform>()->GetRectInCanvas().center();
+        engine::InputSource::PushMouseMove(at);
+        engine::InputSource::PushMouseButton(0, true);
+        session->Frame();
+        engine::InputSource::PushMouseButton(0, false);
+        session->Frame();
+    }
+    void TapEntry(engine::GameObject* menu, const std::string& entry) {
+        Tap(menu, "Canvas/ButtonsWrapper/Buttons/" + entry);
+    }
+};
+
+TEST_F(DeveloperMenuInGameTest, TheNextLevelEntryLoadsTheNextLevelAndThePlaytimeIsShown) {
+    StartGame();
+    engine::GameObject* menu = OpenMenu();
+    const int level = Storage::LevelTotal.Value();
+    TapEntry(menu, "Dev_Next_Level");
+    session->Run(1);
+    EXPECT_EQ(Storage::LevelTotal.Value(), level + 1);
+    GMgr* gm = GMgr::Instance().Get();
+    ASSERT_TRUE(gm);
+    auto* text = menu->transform()->Find("Canvas/Playtime")->gameObject()->GetComponent<engine::Text>();
+    session->Frame();
+    EXPECT_EQ(text->text,
+              "Playtime:\n" + std::to_string(static_cast<long long>(gm->TotalPlaytimeCached)) + " s");
+}
+
+TEST_F(DeveloperMenuInGameTest, OnAPhoneTheVideoEntryPlaysAVideoWhoseRewardChangesNothing) {
+    StartGame();
+    engine::Application::platform = "Android";
+    Orvane::EnsureServiceObjects();
+    session->Frame();
+    AdManager::Instance()->Initialize();
+    ASSERT_TRUE(FramesUntil([] { return Requests::IsRewardedVideoLoaded(); }));
+    engine::GameObject* menu = OpenMenu();
+    const int level = Storage::LevelTotal.Value();
+    AdManager::Instance()->rewardedAdType = RewardedAdType::EXTRA_TREE;
+    TapEntry(menu, "Dev_Show_RV");
+    EXPECT_EQ(AdManager::Instance()->rewardedAdType, RewardedAdType::TREASURE_CHEST);
+    bool sawStopped = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        sawStopped |= engine::Time::timeScale() == 0;
+        return sawStopped && !sdk::AdMediation::Instance().VideoShowing() && engine::Time::timeScale() == 1;
+    }));
+    EXPECT_EQ(Storage::LevelTotal.Value(), level);
+}
+
+TEST_F(DeveloperMenuInGameTest, TheCohortPanelOffersTheGamesCohortsAndStoresTheChoice) {
+    StartGame();
+    engine::GameObject* menu = OpenMenu();
+    Tap(menu, "Canvas/ButtonsWrapper/ABTest");
+    const auto& cohorts = Orvane::OrvaneAB::AVAILABLE_AB_TESTS;
+    for (size_t j = 0; j < 3; ++j) {
+        engine::Transform* b = menu->transform()->Find("Canvas/ABPanel/Cohort" + std::to_string(j));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->gameObject()->activeSelf(), j < cohorts.size()) << j;
+    }
+    Tap(menu, "Canvas/ABPanel/Cohort1");
+    EXPECT_EQ(Storage::AB_GA_CohortName.Value(), cohorts[1]);
+    EXPECT_EQ(Orvane::OrvaneAB::CACHED_COHORT, cohorts[1]);
 }
 
 } // namespace

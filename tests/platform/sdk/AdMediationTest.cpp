@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "platform/sdk/Device.h"
 #include "tests/platform/sdk/SdkTestSupport.h"
 
@@ -172,6 +173,33 @@ TEST(AdvertisingIdTest, AnswersFromTheCasesOrThrowsWhenTheServiceIsMissing) {
     SdkCases::Use(c);
     EXPECT_THROW(sdk::AdvertisingId::GetAdvertisingIdInfo(), std::runtime_error);
     SdkCases::Use({});
+}
+
+} // namespace
+
+namespace {
+
+// The integration check says what stands without the key; adapter debugging logs every event.
+TEST_F(AdMediationTest, TheIntegrationCheckAndTheAdapterLogNeverShowTheKey) {
+    engine::LogCapture log;
+    AdMediation::Instance().ValidateIntegration();
+    EXPECT_TRUE(log.Contains("SDK started: no, app key set: no"));
+    AdMediation::Instance().SetConsent(true);
+    AdMediation::Instance().SetAdaptersDebug(true);
+    StartWith(Fast());
+    AdMediation::Instance().ValidateIntegration();
+    EXPECT_TRUE(log.Contains("SDK started: yes, app key set: yes, consent given: yes"));
+    EXPECT_TRUE(log.Contains("adapter LocalNetwork (rewarded video): VERIFIED"));
+    EXPECT_TRUE(log.Contains("AdMediation adapter LocalNetwork: initialized"));
+    for (const auto& line : log.lines)
+        EXPECT_EQ(line.find("0123abcde"), std::string::npos) << line;
+    // Off again, the events go unlogged.
+    AdMediation::Instance().SetAdaptersDebug(false);
+    const size_t adapterLines = log.Count("AdMediation adapter LocalNetwork:");
+    ASSERT_TRUE(sdktest::PumpUntil([&] { return AdMediation::Instance().IsRewardedVideoAvailable(); }));
+    AdMediation::Instance().ShowRewardedVideo();
+    ASSERT_TRUE(sdktest::PumpUntil([&] { return Saw("impression"); }));
+    EXPECT_EQ(log.Count("AdMediation adapter LocalNetwork:"), adapterLines);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "framework/devtools/DeveloperTools.h"
 #include "framework/persistence/Property.h"
 #include "framework/persistence/Storage.h"
 #include "tests/services/ServicesTestSupport.h"
@@ -290,6 +291,9 @@ TEST_P(ReferrerClassTest, ClassesTheReferrer) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReferrerClassTest,
                          ::testing::Values(ReferrerClass{"utm_medium=ORGANIC", "organic", false},
                                            ReferrerClass{"UnityAds_x", "unity", false},
+                                           // the developer menu's test registration
+                                           ReferrerClass{Orvane::DeveloperTools::kTestReferrer, "unity",
+                                                         false},
                                            ReferrerClass{"unity_and_organic", "organic", false},
                                            ReferrerClass{"", "organic", true},
                                            ReferrerClass{"utm_source=google", "organic", true}));
