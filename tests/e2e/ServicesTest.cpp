@@ -351,7 +351,7 @@ TEST_F(DeveloperMenuInGameTest, TheNextLevelEntryLoadsTheNextLevelAndThePlaytime
     EXPECT_EQ(Storage::LevelTotal.Value(), level + 1);
     GMgr* gm = GMgr::Instance().Get();
     ASSERT_TRUE(gm);
-    auto* text = menu->transform()->Find("Canvas/Playtime")->gameObject()->GetComponent<engine::Text>();
+    auto* text = menu->transform()->Find("Canvas/Playtime/Label")->gameObject()->GetComponent<engine::Text>();
     session->Frame();
     EXPECT_EQ(text->text,
               "Playtime:\n" + std::to_string(static_cast<long long>(gm->TotalPlaytimeCached)) + " s");

@@ -309,7 +309,7 @@ TEST_F(DeveloperToolsTest, OnceTheAnalyticsStartedThePanelOffersNoCohort) {
 
 TEST_F(DeveloperToolsTest, ThePlaytimeShowsWholeSecondsOnceAGameManagerLives) {
     GameObject* menu = MakeMenu();
-    auto* text = Find(menu, "Canvas/Playtime")->GetComponent<Text>();
+    auto* text = Find(menu, "Canvas/Playtime/Label")->GetComponent<Text>();
     const std::string before = text->text;
     Frames(2);
     EXPECT_EQ(text->text, before); // no game manager yet: the scene's text stays

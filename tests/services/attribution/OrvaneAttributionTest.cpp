@@ -178,8 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AttributionTest, ARefusedConnectionIsNotAttributedAndRetried) {
     UseServer("http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()));
+    LogCapture log;
     ASSERT_TRUE(Attempt());
     EXPECT_FALSE(OrvaneAttribution::InstallAttributed().Value());
+    EXPECT_EQ(Storage::UA_MediaSource.Value(), "");
+    size_t errors = 0;
+    for (const auto& l : log.lines)
+        errors += l.find("failed") != std::string::npos || l.find("not attributing") != std::string::npos;
+    EXPECT_EQ(errors, 1u) << ::testing::PrintToString(log.lines);
     EXPECT_TRUE(Crashed("onSendTrackInstallResponse error status code: 0 Body: ReasonPhrase: "));
 }
 
