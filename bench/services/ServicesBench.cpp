@@ -1,14 +1,17 @@
 // What the services cost the main thread. HTTP and file writes happen on other threads; what is
 // measured here is the main thread's share: building and queueing an event, a video's handlers,
 // the impression fan-out (with its HTTP report to a real server on 127.0.0.1), and the dispatcher
-// tick that delivers the answers. Besides the mean per call, each benchmark reports the slowest
-// single call it saw ("max_us") against the 50 µs a frame may spend on a service call.
+// tick that delivers the answers. Besides the mean per call, each benchmark reports the spread of
+// single calls against the 50 µs a frame may spend on a service call: the median ("p50_us"), the
+// 99th and 99.9th percentiles and the slowest call ("max_us"), which on a shared machine is
+// mostly the scheduler's doing; "over_50us" is the share of calls above the bar.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -97,39 +100,86 @@ private:
     std::shared_ptr<sdk::ImpressionData> impression_;
 };
 
-// Times one call; keeps the slowest.
+// The durations of single calls, in microseconds.
+class Samples {
+public:
+    void Add(double us) { us_.push_back(us); }
+    // Writes the spread into the benchmark's counters.
+    void Report(benchmark::State& state) {
+        if (us_.empty()) return;
+        std::sort(us_.begin(), us_.end());
+        auto at = [&](double q) { return us_[static_cast<size_t>(q * static_cast<double>(us_.size() - 1))]; };
+        state.counters["p50_us"] = at(0.5);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["p999_us"] = at(0.999);
+        state.counters["max_us"] = us_.back();
+        const auto over = std::count_if(us_.begin(), us_.end(), [](double us) { return us > 50; });
+        state.counters["over_50us"] = static_cast<double>(over) / static_cast<double>(us_.size());
+    }
+
+private:
+    std::vector<double> us_;
+};
+
+// Times one call.
 template <typename F>
-void Timed(double& maxUs, F&& f) {
+void Timed(Samples& samples, F&& f) {
     auto t0 = Clock::now();
     f();
-    maxUs = std::max(maxUs, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    samples.Add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
 }
 
 void BM_SendEvent(benchmark::State& state) {
     World w;
-    double maxUs = 0;
-    for (auto _ : state)
-        Timed(maxUs, [] { OrvaneAppMetrica::SendTutorialStep("build_more_workers_1"); });
-    state.counters["max_us"] = maxUs;
+    Samples calls;
+    int n = 0;
+    for (auto _ : state) {
+        Timed(calls, [] { OrvaneAppMetrica::SendTutorialStep("build_more_workers_1"); });
+        if (++n % 64 == 0) { // a level's events at most wait for the writer, never a run's
+            state.PauseTiming();
+            w.Drain();
+            state.ResumeTiming();
+        }
+    }
+    calls.Report(state);
     w.Drain();
 }
 BENCHMARK(BM_SendEvent);
 
 void BM_ImpressionFanOut(benchmark::State& state) {
     World w;
-    double maxUs = 0;
+    Samples calls;
     int n = 0;
     for (auto _ : state) {
-        Timed(maxUs, [&] { w.ads()->ImpressionSuccessEvent(w.impression()); });
+        Timed(calls, [&] { w.ads()->ImpressionSuccessEvent(w.impression()); });
         if (++n % 64 == 0) {
             state.PauseTiming();
             w.Drain();
             state.ResumeTiming();
         }
     }
-    state.counters["max_us"] = maxUs;
+    calls.Report(state);
 }
 BENCHMARK(BM_ImpressionFanOut);
+
+// The same fan-out while offline: no HTTP report, so what is left is the analytics' share.
+void BM_ImpressionFanOutOffline(benchmark::State& state) {
+    World w;
+    engine::Application::SetReachabilityOverride(0);
+    Samples calls;
+    int n = 0;
+    for (auto _ : state) {
+        Timed(calls, [&] { w.ads()->ImpressionSuccessEvent(w.impression()); });
+        if (++n % 64 == 0) {
+            state.PauseTiming();
+            w.Drain();
+            state.ResumeTiming();
+        }
+    }
+    engine::Application::SetReachabilityOverride(-1);
+    calls.Report(state);
+}
+BENCHMARK(BM_ImpressionFanOutOffline);
 
 // A level's worth of events, frame by frame as the game makes them: the level start, nine
 // tutorial steps, three rewarded videos (opened, rewarded, closed, the impression fan-out, the
@@ -137,31 +187,31 @@ BENCHMARK(BM_ImpressionFanOut);
 // dispatcher tick (which runs the queued analytics and the HTTP answers) counts as a call too.
 void BM_LevelOfEvents(benchmark::State& state) {
     World w;
-    double maxUs = 0;
+    Samples calls;
     using L = AdManager::RewardedVideoListener;
-    auto tick = [&] { Timed(maxUs, [] { engine::MainThreadDispatcher::Tick(); }); };
+    auto tick = [&] { Timed(calls, [] { engine::MainThreadDispatcher::Tick(); }); };
     for (auto _ : state) {
-        Timed(maxUs, [] { OrvaneAppMetrica::SendLevelStart(); });
-        Timed(maxUs, [] {
+        Timed(calls, [] { OrvaneAppMetrica::SendLevelStart(); });
+        Timed(calls, [] {
             sdk::GameAnalytics::NewProgressionEvent(sdk::GAProgressionStatus::Start, "world1", "stage1", "3");
         });
         tick();
         for (int step = 0; step < 9; ++step) {
-            Timed(maxUs, [] { OrvaneAppMetrica::SendTutorialStep("drop_wood_1"); });
+            Timed(calls, [] { OrvaneAppMetrica::SendTutorialStep("drop_wood_1"); });
             tick();
         }
         for (int video = 0; video < 3; ++video) {
             w.ads()->onRVComplete = [] {};
-            Timed(maxUs, [] { L::OnAdOpened(); });
+            Timed(calls, [] { L::OnAdOpened(); });
             tick();
-            Timed(maxUs, [] { L::OnAdRewarded({}); });
-            Timed(maxUs, [] { L::OnAdClosed(); });
-            Timed(maxUs, [&] { w.ads()->ImpressionSuccessEvent(w.impression()); });
+            Timed(calls, [] { L::OnAdRewarded({}); });
+            Timed(calls, [] { L::OnAdClosed(); });
+            Timed(calls, [&] { w.ads()->ImpressionSuccessEvent(w.impression()); });
             tick();
             engine::Engine::Tick(1.0 / 60.0); // the ad manager's frame pays the reward
         }
-        Timed(maxUs, [] { OrvaneAppMetrica::SendLevelFinish(); });
-        Timed(maxUs, [] {
+        Timed(calls, [] { OrvaneAppMetrica::SendLevelFinish(); });
+        Timed(calls, [] {
             sdk::GameAnalytics::NewProgressionEvent(sdk::GAProgressionStatus::Complete, "world1", "stage1",
                                                     "3");
         });
@@ -170,7 +220,7 @@ void BM_LevelOfEvents(benchmark::State& state) {
         w.Drain();
         state.ResumeTiming();
     }
-    state.counters["max_us"] = maxUs;
+    calls.Report(state);
 }
 BENCHMARK(BM_LevelOfEvents)->Unit(benchmark::kMicrosecond);
 
