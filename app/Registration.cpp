@@ -1,10 +1,12 @@
 #include "app/Registration.h"
 
 #include "framework/FrameworkTypes.h"
+#include "framework/dialogs/DialogCalls.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/camera/CameraFollow.h"
+#include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
 #include "gameplay/items/ItemsTypes.h"
@@ -51,6 +53,9 @@ void RegisterGame() {
     Orvane::RegisterFrameworkTypes();
     Orvane::RegisterPersistenceTypes();
     Orvane::RegisterInputTypes();
+    // The dialogs' sounds and haptics go the way of the gameplay's.
+    Orvane::DialogCalls::playSound = Orvane::Requests::PlaySound;
+    Orvane::DialogCalls::vibrateTransient = Orvane::Requests::VibrateTransient;
 
     // The outside services: the ads, the attribution client, the cohort and the analytics.
     Orvane::RegisterServicesTypes();

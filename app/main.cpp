@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DataCheck.h"
 #include "app/Registration.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Resources.h"
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     }
     // Installed, the data lies beside the program; in a build folder, in the source tree.
     engine::Resources::SetDataRoot(engine::FindDataRoot());
+    // Data the game cannot run without ends the start at once, as a broken scene does.
+    if (std::string err = woodcutter::CheckGameData(); !err.empty()) {
+        std::fprintf(stderr, "woodcutter: %s\n", err.c_str());
+        return 1;
+    }
     engine::HostSession::onStart = woodcutter::StartGame;
 #ifdef WC_DESKTOP_HOST
     // A screenshot is drawn offscreen (no display needed), with or without --headless.

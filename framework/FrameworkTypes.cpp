@@ -1,8 +1,12 @@
 #include "framework/FrameworkTypes.h"
 
+#include "framework/audio/AudioTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/devtools/DeveloperTools.h"
+#include "framework/dialogs/GameDialogsTypes.h"
 #include "framework/pools/PoolsTypes.h"
+#include "framework/ui/DialogTypes.h"
+#include "framework/ui/UiTypes.h"
 #include "framework/utils/UtilsTypes.h"
 
 namespace Orvane {
@@ -12,6 +16,10 @@ void RegisterFrameworkTypes() {
     RegisterConstantsTypes();
     RegisterUtilsTypes();
     RegisterPoolsTypes();
+    RegisterFrameworkUiTypes();
+    RegisterAudioManagerTypes();
+    RegisterDialogTypes();
+    RegisterGameDialogTypes();
     RegisterDevtoolsTypes();
 }
 

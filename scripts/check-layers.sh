@@ -26,7 +26,8 @@ MODULES = [
     "platform/net", "platform/sdk", "platform/host",
     # framework: game-independent services on top of the engine
     "framework/base", "framework/constants", "framework/persistence", "framework/utils",
-    "framework/pools", "framework/input", "framework/ui", "framework/audio", "framework/devtools",
+    "framework/pools", "framework/input", "framework/ui", "framework/audio", "framework/dialogs",
+    "framework/devtools",
     "framework/boot", "framework",
     # services and gameplay: the outside world's services, then the game itself
     "services/analytics", "services/attribution", "services/ads", "services",

@@ -1,7 +1,7 @@
 // The screen aspect classes of PlatformUtils::GetAspectRatio (height over width of the view).
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/EnumNames.h"
 
 namespace Orvane {
 

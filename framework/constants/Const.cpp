@@ -9,6 +9,7 @@
 #include "framework/constants/ScriptableReferences.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane::Constants {
 
@@ -294,6 +295,10 @@ engine::Object* Const::ResolveReference(const std::string& text, const engine::L
 } // namespace Orvane::Constants
 
 namespace Orvane {
+
+void ScriptableReferences::Describe(engine::TypeBuilder<ScriptableReferences>& t) {
+    t.Field("_const", &ScriptableReferences::_const);
+}
 
 void RegisterConstantsTypes() {
     using namespace Constants;

@@ -13,9 +13,10 @@
 #include "framework/constants/PickableType.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Curve.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/TemplateRef.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane::Constants {
 

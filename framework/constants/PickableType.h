@@ -1,7 +1,7 @@
 // The resource kinds of the game; NONE means "any kind" where a filter takes a kind.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/EnumNames.h"
 
 namespace Orvane {
 

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "framework/constants/Const.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 
@@ -12,9 +13,7 @@ class ScriptableReferences : public engine::Behaviour {
 public:
     engine::Ref<Constants::Const> _const;
 
-    static void Describe(engine::TypeBuilder<ScriptableReferences>& t) {
-        t.Field("_const", &ScriptableReferences::_const);
-    }
+    static void Describe(engine::TypeBuilder<ScriptableReferences>& t);
 };
 
 } // namespace Orvane

@@ -6,6 +6,7 @@
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Types.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 

@@ -7,8 +7,10 @@
 #include <mutex>
 
 #include "framework/base/SceneSingleton.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Event.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/physics/Collider.h"
 
 namespace Orvane {

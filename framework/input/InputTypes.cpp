@@ -1,6 +1,7 @@
 #include "framework/input/InputTypes.h"
 
 #include "framework/input/Controls.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -1,6 +1,7 @@
 #include "framework/persistence/GameSettings.h"
 
 #include "framework/persistence/Storage.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 
@@ -15,7 +16,7 @@ void GameSettings::Awake() {
 }
 
 void GameSettings::OpenSettingsDialog() {
-    // The game has no settings dialog; the button does nothing.
+    if (openSettingsDialog) openSettingsDialog();
 }
 
 } // namespace Orvane

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "framework/base/SceneSingleton.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 
@@ -19,6 +21,9 @@ public:
 
     // Opens the settings dialog; the scene's settings button calls it.
     void OpenSettingsDialog();
+    // What OpenSettingsDialog does: the dialogs sit above this module and fill it when their
+    // types are registered (empty: nothing).
+    static inline std::function<void()> openSettingsDialog{};
 
     // No authored fields; OpenSettingsDialog is callable from data.
     static void Describe(engine::TypeBuilder<GameSettings>& t);

@@ -2,6 +2,7 @@
 
 #include "framework/persistence/GameSettings.h"
 #include "framework/persistence/TimeManager.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

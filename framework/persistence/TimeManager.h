@@ -3,7 +3,7 @@
 #include "framework/base/SceneSingleton.h"
 #include "framework/persistence/DateTime.h"
 #include "framework/persistence/SavedTimerProperty.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 #include <functional>
 #include <memory>

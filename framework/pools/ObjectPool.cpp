@@ -8,6 +8,7 @@
 #include "framework/pools/GamePool.h"
 #include "framework/pools/MenuPool.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 
@@ -19,6 +20,11 @@ constexpr engine::Vector3 kParkedPosition{10000, 10000, 0};
 void PushFree(PoolList& list, int index) {
     list.freeHeap.push_back(index);
     std::push_heap(list.freeHeap.begin(), list.freeHeap.end(), std::greater<>());
+}
+
+// After a loan: the copies out now (free ones of the heap that have died count as out).
+void NoteLent(PoolList& list) {
+    list.peakLent = std::max(list.peakLent, static_cast<int>(list.objects.size() - list.freeHeap.size()));
 }
 
 int PopFree(PoolList& list) {
@@ -143,6 +149,7 @@ engine::GameObject* ObjectPool<Self>::Spawn(const std::string& prefabName) {
         // The pool never destroys a copy, but level code might; a dead copy is never lent again.
         if (!copy.gob) continue;
         Activate(copy);
+        NoteLent(list);
         return copy.gob.Get();
     }
     if (!expandIfNeeded) return nullptr;
@@ -150,6 +157,7 @@ engine::GameObject* ObjectPool<Self>::Spawn(const std::string& prefabName) {
     // The new copy is the only free one, unless its own hooks gave an earlier copy back.
     PoolObject& copy = list.objects[static_cast<size_t>(PopFree(list))];
     Activate(copy);
+    NoteLent(list);
     return copy.gob.Get();
 }
 
@@ -192,6 +200,50 @@ void ObjectPool<Self>::Despawn(engine::GameObject* gob) {
     if (copy.ready) return; // already free: no second OnDespawned
     Deactivate(copy);
     PushFree(list, placeIt->second.index);
+}
+
+template <typename Self>
+int ObjectPool<Self>::ReleaseExtraCopies() {
+    int released = 0;
+    for (auto& [prefabName, entry] : ENTRIES) {
+        if (!entry.list) continue;
+        PoolList& list = *entry.list;
+        const size_t keep = static_cast<size_t>(std::max(entry.preloadCount, list.peakLent));
+        // New places: the kept copies keep their order; -1 marks a copy that goes.
+        std::vector<int> moved(list.objects.size(), -1);
+        std::deque<PoolObject> kept;
+        int lent = 0;
+        for (size_t i = 0; i < list.objects.size(); ++i) {
+            PoolObject& copy = list.objects[i];
+            if (!copy.gob) continue; // destroyed by level code: only its entries go
+            if (copy.ready && kept.size() >= keep) {
+                engine::Engine::Destroy(copy.gob.Get());
+                ++released;
+                continue;
+            }
+            if (!copy.ready) ++lent;
+            moved[i] = static_cast<int>(kept.size());
+            kept.push_back(std::move(copy));
+        }
+        list.peakLent = lent;
+        if (kept.size() == list.objects.size()) continue;
+        for (auto it = INSTANCE_IDS.begin(); it != INSTANCE_IDS.end();) {
+            PoolPlace& place = it->second;
+            if (place.list != &list) {
+                ++it;
+            } else if (const int to = moved[static_cast<size_t>(place.index)]; to < 0) {
+                it = INSTANCE_IDS.erase(it);
+            } else {
+                place.index = to;
+                ++it;
+            }
+        }
+        list.objects = std::move(kept);
+        list.freeHeap.clear();
+        for (size_t i = 0; i < list.objects.size(); ++i)
+            if (list.objects[i].ready) PushFree(list, static_cast<int>(i));
+    }
+    return released;
 }
 
 template <typename Self>

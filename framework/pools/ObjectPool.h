@@ -44,6 +44,8 @@ struct PoolObject {
 struct PoolList {
     std::deque<PoolObject> objects;
     std::vector<int> freeHeap;
+    // The most copies lent at once since the pool last released copies.
+    int peakLent = 0;
 };
 
 // Where a copy stands: its template, its place in that template's list, and the list.
@@ -56,7 +58,7 @@ struct PoolPlace {
 template <typename Self>
 class ObjectPool : public SceneSingleton<Self> {
 public:
-    // When every copy of a template is lent, Spawn makes one more (kept for good).
+    // When every copy of a template is lent, Spawn makes one more (kept until a release finds it unused).
     bool expandIfNeeded = true;
     // Copies per template uniqueID, in order of creation; lists only grow.
     std::unordered_map<int, PoolList> POOL;
@@ -87,6 +89,13 @@ public:
     // Takes back a lent copy; a free one is left alone. Throws std::out_of_range for an object
     // that the pool did not make.
     void Despawn(engine::GameObject* gob);
+
+    // Keeps of each template as many copies as were lent at once since the last release (at least
+    // its preload count, and every copy still lent) and destroys the other free ones, first in
+    // order of creation; forgets copies that level code destroyed. The game manager calls it once
+    // a level's copies are home: what the last level needed stays for the next, what only older
+    // levels needed (another world's items, say) goes. Returns how many copies went.
+    int ReleaseExtraCopies();
 
     // True when the object is one of this pool's copies.
     bool Owns(const engine::GameObject& gob) const { return INSTANCE_IDS.contains(gob.GetInstanceID()); }

@@ -3,6 +3,7 @@
 #include "framework/base/Logs.h"
 #include "framework/pools/GamePool.h"
 #include "framework/pools/PoolEvents.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -2,7 +2,8 @@
 // whether a returned copy is switched off or parked, and the hooks the pool calls.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

@@ -3,6 +3,7 @@
 #include "framework/pools/GamePool.h"
 #include "framework/pools/MenuPool.h"
 #include "framework/pools/TestGamePoolCube.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -1,6 +1,7 @@
 #include "framework/utils/AspectRatioScaler.h"
 
 #include "framework/base/PlatformUtils.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

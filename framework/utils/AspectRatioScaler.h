@@ -1,7 +1,8 @@
 // Scales its object uniformly by the screen's aspect class, once, when it starts.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

@@ -1,7 +1,7 @@
 // Three components that scenes may carry and that do nothing.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
 
 namespace Orvane {
 

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "platform/engine/Camera.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

@@ -3,6 +3,7 @@
 #include "framework/utils/AspectRatioScaler.h"
 #include "framework/utils/EmptyComponents.h"
 #include "framework/utils/ScreenUtils.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

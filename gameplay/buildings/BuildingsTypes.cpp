@@ -7,8 +7,17 @@
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
+
+void LevelResource::Describe(engine::TypeBuilder<LevelResource>& t) {
+    t.Field("resourceList", &LevelResource::resourceList);
+}
+
+void LevelResourceList::Describe(engine::TypeBuilder<LevelResourceList>& t) {
+    t.Field("levelResources", &LevelResourceList::levelResources);
+}
 
 void RegisterBuildingsTypes() {
     engine::RegisterRecord<Unlockable::Resource>("Unlockable.Resource");

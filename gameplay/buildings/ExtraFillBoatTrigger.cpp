@@ -7,6 +7,7 @@
 #include "gameplay/core/RunState.h"
 #include "gameplay/player/Character.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/DO.h"
 

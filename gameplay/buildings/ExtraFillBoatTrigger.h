@@ -2,7 +2,8 @@
 // a rewarded video plays, and its reward pays 30 % of every price line of the boat.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/ui/Graphic.h"
 
 namespace Orvane {

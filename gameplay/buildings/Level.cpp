@@ -15,7 +15,9 @@
 #include "gameplay/items/PickablePile.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

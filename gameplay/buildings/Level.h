@@ -8,7 +8,8 @@
 
 #include "framework/persistence/Property.h"
 #include "platform/anim/TrailRenderer.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/ui/Graphic.h"
 
 namespace Orvane {

@@ -4,22 +4,19 @@
 #include <vector>
 
 #include "gameplay/buildings/Unlockable.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 
 // One slot: the price lines of one level.
 struct LevelResource {
     std::vector<Unlockable::Resource> resourceList;
-    static void Describe(engine::TypeBuilder<LevelResource>& t) {
-        t.Field("resourceList", &LevelResource::resourceList);
-    }
+    static void Describe(engine::TypeBuilder<LevelResource>& t);
 };
 
 struct LevelResourceList {
     std::vector<LevelResource> levelResources;
-    static void Describe(engine::TypeBuilder<LevelResourceList>& t) {
-        t.Field("levelResources", &LevelResourceList::levelResources);
-    }
+    static void Describe(engine::TypeBuilder<LevelResourceList>& t);
 };
 
 } // namespace Orvane

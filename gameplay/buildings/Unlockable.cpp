@@ -13,6 +13,7 @@
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/storage/SaveFile.h"
 #include "platform/tween/DO.h"
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "framework/constants/PickableType.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/SceneEvent.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

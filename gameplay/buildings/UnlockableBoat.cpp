@@ -6,7 +6,9 @@
 
 #include "framework/persistence/Storage.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

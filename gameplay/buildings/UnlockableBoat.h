@@ -6,8 +6,11 @@
 
 #include "gameplay/buildings/LevelResourceList.h"
 #include "gameplay/buildings/Unlockable.h"
-#include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace Orvane {
 

@@ -4,6 +4,7 @@
 
 #include "framework/constants/Const.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Orvane {

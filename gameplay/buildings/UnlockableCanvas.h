@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "gameplay/buildings/Unlockable.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/ui/Graphic.h"
 
 namespace Orvane {

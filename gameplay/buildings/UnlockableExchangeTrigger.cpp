@@ -9,6 +9,7 @@
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"
 #include "platform/storage/SaveFile.h"
 

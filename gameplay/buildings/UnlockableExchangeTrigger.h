@@ -3,7 +3,8 @@
 // open price line from the player's totals and flies the items to the site.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

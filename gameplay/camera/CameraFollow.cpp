@@ -7,6 +7,7 @@
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "framework/base/SceneSingleton.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/tween/Tween.h"
 
 namespace Orvane {

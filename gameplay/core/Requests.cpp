@@ -2,7 +2,14 @@
 
 #include <sstream>
 
+#include "framework/audio/AudioManager.h"
+#include "framework/audio/SoundSettings.h"
+#include "framework/audio/VibrationMgr.h"
 #include "framework/base/PlatformUtils.h"
+#include "framework/dialogs/NewWeaponDialog.h"
+#include "framework/ui/DialogMgr.h"
+#include "platform/audio/SoundRequests.h"
+#include "platform/engine/Log.h"
 #include "platform/sdk/Telemetry.h"
 #include "services/ads/AdManager.h"
 #include "services/analytics/OrvaneAppMetrica.h"
@@ -18,30 +25,61 @@ void Tell(const std::string& line) {
 } // namespace
 
 void PlaySound(const std::string& fxType, float volume, float pitch) {
-    std::ostringstream line;
-    line << "sound " << fxType << " " << volume << " " << pitch;
-    Tell(line.str());
+    if (observer) {
+        std::ostringstream line;
+        line << "sound " << fxType << " " << volume << " " << pitch;
+        Tell(line.str());
+    }
+    // A name that is no FxType has no clip: logged and dropped as the sound manager does, once
+    // it has found sound switched on.
+    FxType type = FxType::NONE;
+    if (!FxTypeFromName(fxType, type)) {
+        if (!SoundSettingOn()) {
+            engine::SoundRequests::Record(fxType, volume, pitch, engine::SoundOutcome::Off);
+            return;
+        }
+        engine::Debug::LogWarning("Requested clip not found: " + fxType);
+        engine::SoundRequests::Record(fxType, volume, pitch, engine::SoundOutcome::NoClip);
+        return;
+    }
+    if (auto audio = AudioManager::Instance()) audio->Play(type, FxPlayMode::FRAME, volume, pitch);
 }
 
 void PlayDeliverSound() {
     Tell("deliver sound");
+    if (auto audio = AudioManager::Instance()) audio->PlayDeliverSound();
 }
 
-void PlayCollectSound() {}
+void PlayCollectSound() {
+    // Each played collect sound raises the live player's pitch by one more step.
+    if (auto audio = AudioManager::Instance()) audio->PlayCollectSound(GetPitch);
+}
 
 float GetPitch() {
     return collectPitch ? collectPitch() : 1.0f;
 }
 
-void PlayWoodHitSound(float, float) {}
+void PlayWoodHitSound(float volume, float pitch) {
+    if (auto audio = AudioManager::Instance()) audio->Play(FxType::WOOD, FxPlayMode::FRAME, volume, pitch);
+}
 
-void PlayPickHitSound(float, float) {}
+void PlayPickHitSound(float volume, float pitch) {
+    if (auto audio = AudioManager::Instance())
+        audio->Play(FxType::PICK_HIT, FxPlayMode::FRAME, volume, pitch);
+}
 
 void Vibrate(const std::string& vibrationType) {
     Tell("haptic " + vibrationType);
+    // A name that is no VibrationType reaches the phone as a failure, as an unknown value does.
+    VibrationType type = VibrationType::Failure;
+    for (const auto& [name, value] : engine::EnumNames<VibrationType>::Members())
+        if (name == vibrationType) type = static_cast<VibrationType>(value);
+    VibrationMgr::Vibrate(type);
 }
 
-void VibrateTransient(float, float) {}
+void VibrateTransient(float intensity, float sharpness) {
+    VibrationMgr::VibrateTransient(intensity, sharpness);
+}
 
 void SendTutorialStep(const std::string& stepName) {
     Tell("tutorial " + stepName);
@@ -82,10 +120,18 @@ void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward) {
 }
 
 bool DialogsUp() {
-    return false;
+    const DialogMgr* mgr = DialogMgr::Instance().Get();
+    return mgr && mgr->AreThereActiveDialogs;
 }
 
-void ShowNewWeaponDialog() {}
+bool ShowNewWeaponDialog() {
+    Tell("dialog NewWeaponDialog");
+    DialogMgr* mgr = DialogMgr::Instance().Get();
+    NewWeaponDialog* dialog = mgr ? mgr->Create<NewWeaponDialog>() : nullptr;
+    if (!dialog) return false;
+    dialog->RequestShow();
+    return true;
+}
 
 void ShowToast(const std::string& text, float x, float y) {
     std::ostringstream line;

@@ -1,7 +1,8 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. Every request first tells the observer (through which tests see what was asked); the
-// analytics and ads requests then go to the services (OrvaneAppMetrica, the game analytics,
-// AdManager).
+// game. Sounds go to the scene's sound manager (AudioManager; nothing plays without one), haptics
+// to VibrationMgr and dialogs to the dialog manager. Every request first tells the observer
+// (through which tests see what was asked); the analytics and ads requests then go to the
+// services (OrvaneAppMetrica, the game analytics, AdManager).
 #pragma once
 
 #include <functional>
@@ -14,11 +15,11 @@ namespace Orvane::Requests {
 inline std::function<void(const std::string&)> observer;
 
 // ---- sounds ----
-// A sound effect by its FxType name, played once per frame at most.
+// A sound effect by its FxType name, played once per frame at most (FxPlayMode::FRAME).
 void PlaySound(const std::string& fxType, float volume, float pitch);
 // The deliver sound of a pad.
 void PlayDeliverSound();
-// The sound of a collected item.
+// The sound of a collected item; each one played raises the player's collect pitch.
 void PlayCollectSound();
 // The live player's collect-sound pitch, raised with every item of a pickup run; 1 without a
 // player. The player module answers it once its types are registered.
@@ -54,10 +55,11 @@ bool IsRewardedVideoLoaded();
 void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward);
 
 // ---- dialogs and toasts ----
-// Whether a dialog is up.
+// Whether a dialog is up (the live dialog manager says so).
 bool DialogsUp();
-// The new-weapon dialog.
-void ShowNewWeaponDialog();
+// Makes the new-weapon dialog and asks for its show ("dialog NewWeaponDialog"); false when no
+// dialog could be made (no dialog manager, or no usable template).
+bool ShowNewWeaponDialog();
 // A toast at a point of the screen in fractions of its size.
 void ShowToast(const std::string& text, float x, float y);
 

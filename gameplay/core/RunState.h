@@ -8,7 +8,6 @@
 
 #include <functional>
 
-#include "framework/ui/WhiteLoadingBackground.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
@@ -18,6 +17,7 @@ namespace Orvane {
 
 class Level;
 class PlayerController;
+class WhiteLoadingBackground;
 
 class RunState {
 public:

@@ -8,12 +8,14 @@
 #include "framework/base/PlatformUtils.h"
 #include "framework/constants/Const.h"
 #include "framework/devtools/DevToolsHooks.h"
+#include "framework/dialogs/RateUsDialog.h"
 #include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
 #include "framework/persistence/TimeManager.h"
 #include "framework/persistence/TimeSpan.h"
 #include "framework/pools/GamePool.h"
 #include "framework/pools/PoolEvents.h"
+#include "framework/ui/DialogMgr.h"
 #include "framework/ui/WhiteLoadingBackground.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Level.h"
@@ -31,6 +33,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
@@ -113,9 +116,12 @@ void GMgr::SetTutorialCards(int L) {
 }
 
 Routine GMgr::LoadLevel(bool gameLaunch) {
-    // Pooled items go home before anything of the old level goes.
+    // Pooled items go home before anything of the old level goes; the pool then keeps what this
+    // level lent at once and lets go of what only older levels needed (the forest's wood in the
+    // mine), so a long play holds what a fresh start on the same level would.
     BeforeLevelDestroy.Raise();
     PoolEvents::BeforeLevelDestroy.Raise();
+    if (auto pool = GamePool::Instance()) pool->ReleaseExtraCopies();
     co_await WaitForEndOfFrame();
     co_await WaitForSeconds(0.1f);
 
@@ -253,8 +259,11 @@ Routine GMgr::FixRotationNextFrame() {
 }
 
 void GMgr::ShowRateUsWithDelay() {
-    // The rating prompt waits one second of real time; the game has no rating dialog to open.
-    DO::DelayedCall(1, [] {});
+    // The rating prompt waits one second of real time (the time scale does not hold it).
+    DO::DelayedCall(1, [] {
+        DialogMgr* mgr = DialogMgr::Instance().Get();
+        if (RateUsDialog* dialog = mgr ? mgr->Create<RateUsDialog>() : nullptr) dialog->RequestShow();
+    });
 }
 
 void GMgr::LoadNextLevel() {
@@ -406,6 +415,7 @@ engine::Transform* GMgr::PlayerSpawnTransform() const {
 void GMgr::WoodVibrate() {
     if (Time::time() > nextWoodVibration) {
         nextWoodVibration = Time::time() + 0.2f;
+        Requests::Vibrate("LightImpact");
     }
 }
 
@@ -442,7 +452,6 @@ void GMgr::Describe(TypeBuilder<GMgr>& t) {
 namespace Orvane {
 
 void RegisterGameTypes() {
-    engine::RegisterType<WhiteLoadingBackground, engine::Behaviour>("WhiteLoadingBackground");
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
     // What the services ask of the live game manager: the level's start, the video's start and
     // end (its length goes to the playtime), and the toast.

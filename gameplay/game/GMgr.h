@@ -16,8 +16,9 @@
 #include "gameplay/core/RunState.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 class NavMeshSurface;

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
 
 namespace Orvane {
 

@@ -9,6 +9,7 @@
 #include "gameplay/harvest/Wood.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -7,6 +7,7 @@
 #include "gameplay/harvest/Stone.h"
 #include "gameplay/harvest/TreeWaypoint.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -5,6 +5,7 @@
 #include "gameplay/harvest/TreeWaypoint.h"
 #include "gameplay/harvest/Wood.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

@@ -7,7 +7,8 @@
 
 #include "gameplay/player/HarvestTarget.h"
 #include "platform/anim/ParticleSystem.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/physics/Collider.h"
 
 namespace Orvane {

@@ -7,6 +7,7 @@
 #include "gameplay/harvest/Wood.h"
 #include "gameplay/items/ItemSpawner.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

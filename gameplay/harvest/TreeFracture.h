@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

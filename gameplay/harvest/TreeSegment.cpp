@@ -6,6 +6,7 @@
 #include "gameplay/harvest/Tree.h"
 #include "gameplay/harvest/TreeWaypoint.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "gameplay/harvest/HarvestSegment.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

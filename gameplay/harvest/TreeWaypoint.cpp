@@ -1,6 +1,7 @@
 #include "gameplay/harvest/TreeWaypoint.h"
 
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -1,5 +1,6 @@
 #include "gameplay/harvest/Wood.h"
 
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

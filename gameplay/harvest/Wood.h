@@ -6,8 +6,9 @@
 #pragma once
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace Orvane {

@@ -8,6 +8,7 @@
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/items/ResourcePanelEntry.h"
 #include "gameplay/items/ResourcePickup.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

@@ -5,6 +5,7 @@
 #include "gameplay/items/RandomPoints.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

@@ -6,8 +6,9 @@
 
 #include "framework/constants/PickableType.h"
 #include "framework/pools/PoolableObject.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"

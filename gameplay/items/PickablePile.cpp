@@ -1,9 +1,12 @@
 #include "gameplay/items/PickablePile.h"
 
+#include <cstdint>
+
 #include "framework/persistence/Storage.h"
 #include "gameplay/items/ItemSpawner.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/PickableStack.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 
@@ -16,14 +19,15 @@ int PickablePile::StartingPileCount(int level) {
     if (level <= 0) return 0;
     // Each run of eight levels starts without a pile and doubles it level by level; from level
     // 17 on the pile grows by 100 a level on top of that, and a pile above 300 is cut to 250.
+    // (In 64 bits: a hand-edited counter near the top of its range would overflow 100 * level.)
     const int r = level % 8;
-    int n = 10 * (1 << r);
+    int64_t n = 10 * (1 << r);
     if (level < 17) {
         if (r == 0) n = 0;
     } else {
-        n += 100 * level - 1600;
+        n += 100 * static_cast<int64_t>(level) - 1600;
     }
-    return n > 300 ? 250 : n;
+    return n > 300 ? 250 : static_cast<int>(n);
 }
 
 void PickablePile::Spawn() {

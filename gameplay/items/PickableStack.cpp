@@ -9,6 +9,7 @@
 #include "gameplay/core/RunState.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/RandomPoints.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

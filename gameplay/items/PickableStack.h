@@ -7,7 +7,7 @@
 
 #include "framework/constants/PickableType.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

@@ -2,6 +2,7 @@
 
 #include "framework/persistence/Storage.h"
 #include "gameplay/items/PickableStack.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

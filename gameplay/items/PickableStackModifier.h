@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

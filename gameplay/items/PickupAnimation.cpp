@@ -6,6 +6,7 @@
 #include "framework/pools/GamePool.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

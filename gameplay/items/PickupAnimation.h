@@ -4,7 +4,8 @@
 
 #include "framework/constants/PickableType.h"
 #include "framework/pools/PoolableObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

@@ -6,6 +6,7 @@
 #include "gameplay/core/LevelEvents.h"
 #include "gameplay/items/ResourcePanelEntry.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

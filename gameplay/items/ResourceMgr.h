@@ -8,7 +8,8 @@
 
 #include "framework/base/SceneSingleton.h"
 #include "framework/constants/PickableType.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

@@ -1,5 +1,7 @@
 #include "gameplay/items/ResourcePanelEntry.h"
 
+#include "platform/engine/Types.h"
+
 namespace Orvane {
 
 void ResourcePanelEntry::Describe(engine::TypeBuilder<ResourcePanelEntry>& t) {

@@ -3,7 +3,7 @@
 
 #include "framework/constants/PickableType.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/ui/Graphic.h"
 
 namespace Orvane {

@@ -5,6 +5,7 @@
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/PickableStack.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Physics.h"
 
 namespace Orvane {

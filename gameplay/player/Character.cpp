@@ -9,7 +9,9 @@
 #include "gameplay/player/HarvestTarget.h"
 #include "gameplay/player/Vehicle.h"
 #include "gameplay/player/WeaponMgr.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 

@@ -6,13 +6,17 @@
 
 #include <array>
 
-#include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Assets.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace Orvane {
 

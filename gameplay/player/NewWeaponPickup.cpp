@@ -7,6 +7,7 @@
 #include "gameplay/player/Character.h"
 #include "gameplay/player/WeaponMgr.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"
 
 namespace Orvane {

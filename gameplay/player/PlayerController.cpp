@@ -15,6 +15,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/storage/SaveFile.h"
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "framework/base/SceneSingleton.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/ui/Joystick.h"
 

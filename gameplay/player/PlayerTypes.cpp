@@ -6,6 +6,7 @@
 #include "gameplay/player/PlayerController.h"
 #include "gameplay/player/Vehicle.h"
 #include "gameplay/player/WeaponMgr.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

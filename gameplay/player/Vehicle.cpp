@@ -1,5 +1,7 @@
 #include "gameplay/player/Vehicle.h"
 
+#include "platform/anim/Animator.h"
+#include "platform/engine/Types.h"
 #include "platform/tween/DO.h"
 
 namespace Orvane {

@@ -2,10 +2,14 @@
 // animation, the engine sound and the hay effects.
 #pragma once
 
-#include "platform/anim/Animator.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
+
+namespace engine {
+class Animator;
+}
 
 namespace Orvane {
 

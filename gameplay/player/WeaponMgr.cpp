@@ -3,6 +3,7 @@
 #include "framework/persistence/Storage.h"
 #include "gameplay/core/LevelEvents.h"
 #include "gameplay/core/RunState.h"
+#include "platform/engine/Types.h"
 
 namespace Orvane {
 

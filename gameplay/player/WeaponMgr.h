@@ -6,7 +6,8 @@
 
 #include "framework/base/SceneSingleton.h"
 #include "platform/anim/TrailRenderer.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace Orvane {
 

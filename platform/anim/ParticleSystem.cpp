@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Types.h"
+
 namespace engine {
+
+void FieldTraits<MinMaxFloat>::Load(const json& j, MinMaxFloat& v, LoadContext& c) {
+    if (j.is_number()) {
+        v = MinMaxFloat(j.get<float>());
+        return;
+    }
+    float f[2];
+    detail::LoadFloats<2>(j, f, c);
+    v = MinMaxFloat(f[0], f[1]);
+}
+
+json FieldTraits<MinMaxFloat>::Dump(const MinMaxFloat& v) {
+    return v.min == v.max ? json(v.min) : json::array({v.min, v.max});
+}
 
 namespace {
 

@@ -5,7 +5,9 @@
 
 #include <vector>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/EnumNames.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 
@@ -19,19 +21,10 @@ struct MinMaxFloat {
 };
 
 template <>
-struct FieldTraits<MinMaxFloat> : NoRemap<MinMaxFloat> {
-    static void Load(const json& j, MinMaxFloat& v, LoadContext& c) {
-        if (j.is_number()) {
-            v = MinMaxFloat(j.get<float>());
-            return;
-        }
-        float f[2];
-        detail::LoadFloats<2>(j, f, c);
-        v = MinMaxFloat(f[0], f[1]);
-    }
-    static json Dump(const MinMaxFloat& v) {
-        return v.min == v.max ? json(v.min) : json::array({v.min, v.max});
-    }
+struct FieldTraits<MinMaxFloat> {
+    static void Load(const json& j, MinMaxFloat& v, LoadContext& c);
+    static json Dump(const MinMaxFloat& v);
+    static void Remap(MinMaxFloat&, const RemapTable&) {}
 };
 
 enum class ParticleShape {

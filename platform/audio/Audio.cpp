@@ -2,9 +2,11 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/Haptics.h"
+#include "platform/audio/SoundRequests.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 
@@ -75,6 +77,7 @@ void RegisterAudioSystem() {
         st.device->SetPaused(false);
         AudioClips::Clear();
         if (RecordingHaptics* h = Haptics::Recorder()) h->Clear();
+        if (RecordingSoundRequests* r = SoundRequests::Recorder()) r->Clear();
     });
 }
 

@@ -42,9 +42,11 @@ VoiceId NullAudioDevice::Start(const VoiceStart& start) {
 
 const NullAudioDevice::Voice* NullAudioDevice::Find(VoiceId id) const {
     if (id == 0) return nullptr;
-    for (const Voice& v : voices_)
-        if (v.id == id) return &v;
-    return nullptr;
+    // Voices are kept in start order, and ids rise in start order: a binary search, so that a
+    // frame full of one-shots does not ask its questions in time that grows with their number.
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), id,
+                               [](const Voice& v, VoiceId i) { return v.id < i; });
+    return it != voices_.end() && it->id == id ? &*it : nullptr;
 }
 
 NullAudioDevice::PlayRecord* NullAudioDevice::RecordOf(VoiceId id) {
@@ -63,8 +65,7 @@ void NullAudioDevice::End(std::vector<Voice>::iterator it, bool stopped, double 
 }
 
 void NullAudioDevice::Stop(VoiceId id) {
-    auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
-    if (it != voices_.end()) End(it, true, clock_);
+    if (const Voice* v = Find(id)) End(voices_.begin() + (v - voices_.data()), true, clock_);
 }
 
 void NullAudioDevice::StopAll() {
@@ -73,8 +74,7 @@ void NullAudioDevice::StopAll() {
 }
 
 void NullAudioDevice::SetParams(VoiceId id, const VoiceParams& params) {
-    for (Voice& v : voices_)
-        if (v.id == id) v.params = params;
+    if (const Voice* v = Find(id)) voices_[static_cast<size_t>(v - voices_.data())].params = params;
 }
 
 double NullAudioDevice::Position(VoiceId id) const {

@@ -1,5 +1,8 @@
 #include "platform/audio/Haptics.h"
 
+#include <cstdio>
+
+#include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Types.h"
 
@@ -37,6 +40,19 @@ void RecordingHaptics::PlayTransient(float intensity, float sharpness) {
 void RecordingHaptics::Clear() {
     events_.clear();
     total_ = 0;
+}
+
+void LoggingHaptics::Play(HapticType type) {
+    if (!Debug::debugEnabled) return;
+    Debug::LogDebug("Haptic: " + EnumToString(type));
+}
+
+void LoggingHaptics::PlayTransient(float intensity, float sharpness) {
+    if (!Debug::debugEnabled) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "Haptic: transient %g %g", static_cast<double>(intensity),
+                  static_cast<double>(sharpness));
+    Debug::LogDebug(line);
 }
 
 void Haptics::Play(HapticType type) {

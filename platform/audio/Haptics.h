@@ -1,5 +1,5 @@
-// Haptics: the device interface the game's vibrations reach, and the recording device both hosts
-// use (a desktop has nothing to vibrate; tests read the record).
+// Haptics: the device interface the game's vibrations reach, the recording device of the headless
+// host and tests, and the logging device of the desktop window (which has nothing to vibrate).
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,15 @@ private:
     void Add(Event e);
     std::deque<Event> events_;
     size_t total_ = 0;
+};
+
+// Writes every haptic asked for to the engine log at the debug level ("Haptic: LightImpact",
+// "Haptic: transient 0.45 0.35"): the desktop window's device, as a desktop has nothing to
+// vibrate.
+class LoggingHaptics final : public HapticsDevice {
+public:
+    void Play(HapticType type) override;
+    void PlayTransient(float intensity, float sharpness) override;
 };
 
 class Haptics {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/FieldTraits.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

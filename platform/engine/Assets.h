@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

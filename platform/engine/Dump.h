@@ -2,9 +2,11 @@
 // field of every component, so that a run can be inspected from outside.
 #pragma once
 
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
+
+class GameObject;
 
 json DumpScenes();
 json DumpObject(const GameObject& g);

@@ -9,6 +9,7 @@ bool Debug::logEnabled = true;
 static void WriteToStderr(Debug::Level level, std::string_view msg) {
     const char* tag = level == Debug::Level::Error     ? "error: "
                       : level == Debug::Level::Warning ? "warning: "
+                      : level == Debug::Level::Debug   ? "debug: "
                                                        : "";
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(msg.size()), msg.data());
 }

@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/TemplateRef.h"
+#include "platform/engine/Types.h"
 
 namespace engine {
 

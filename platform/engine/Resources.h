@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/GameObject.h"
 
@@ -17,7 +18,8 @@ public:
     struct Call {
         Ref<Component> target;
         std::string method;
-        nlohmann::json args;
+        // The authored arguments, never null once loaded; a template and its clones share them.
+        std::shared_ptr<const nlohmann::json> args;
     };
     std::vector<Call> calls;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/engine/Object.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -190,9 +190,9 @@ void FieldTraits<SceneEvent>::Load(const json& j, SceneEvent& v, LoadContext& c)
         const TypeDesc* t = out.target->Type();
         const MethodDesc* m = t ? t->FindMethod(out.method) : nullptr;
         if (!m) c.Fail("no method \"" + out.method + "\" on the target");
-        out.args = call.contains("args") ? call["args"] : json::array();
-        if (m->accepts && !m->accepts(out.args))
-            c.Fail("arguments " + out.args.dump() + " do not suit \"" + out.method + "\"");
+        out.args = std::make_shared<const json>(call.contains("args") ? call["args"] : json::array());
+        if (m->accepts && !m->accepts(*out.args))
+            c.Fail("arguments " + out.args->dump() + " do not suit \"" + out.method + "\"");
         v.calls.push_back(std::move(out));
     }
     c.field = field;
@@ -202,7 +202,7 @@ json FieldTraits<SceneEvent>::Dump(const SceneEvent& v) {
     json a = json::array();
     for (auto& call : v.calls)
         a.push_back(
-            {{"target", DumpReference(call.target.Get())}, {"method", call.method}, {"args", call.args}});
+            {{"target", DumpReference(call.target.Get())}, {"method", call.method}, {"args", *call.args}});
     return a;
 }
 
@@ -212,7 +212,7 @@ void SceneEvent::Invoke() {
     for (auto& call : callsNow) {
         Component* t = call.target.Get();
         if (!t) continue;
-        if (!InvokeMethod(*t, call.method, call.args))
+        if (!InvokeMethod(*t, call.method, *call.args))
             Debug::LogError("Event call to missing method " + call.method);
     }
     auto listenersNow = listeners_;

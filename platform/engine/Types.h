@@ -32,8 +32,6 @@
 
 namespace engine {
 
-using json = nlohmann::json;
-
 // A data file that does not load: the message names the file, the object path and the field.
 class LoadError : public std::runtime_error {
 public:

@@ -3,10 +3,16 @@
 //   static void Describe(engine::TypeBuilder<Pickable>& t);
 //
 // and defines it in its source file (which includes platform/engine/Types.h), so that the
-// header's readers need not pull in the JSON library. Enum names are in EnumNames.h.
+// header's readers need not pull in the JSON library. Enum names are in EnumNames.h. The JSON
+// value is named too (from the library's own forward header), for declarations that take or
+// return one.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
+
+using json = nlohmann::json;
 
 struct TypeDesc;
 struct FieldDesc;

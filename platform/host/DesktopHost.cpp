@@ -14,7 +14,9 @@
 
 #ifdef WC_SDL_AUDIO
 #include "platform/audio/Audio.h"
+#include "platform/audio/Haptics.h"
 #include "platform/audio/SdlAudioDevice.h"
+#include "platform/audio/SoundRequests.h"
 #endif
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -242,14 +244,21 @@ namespace {
 
 // The window's sound: SDL audio (or its silent fallbacks) from once SDL runs until just before
 // the window, and SDL with it, goes; screenshots keep the null device, so they need no sound
-// card and repeat exactly.
+// card and repeat exactly. A window's haptics go to the log at the debug level, and it keeps no
+// record of the sound requests; screenshots keep both records, as the headless host does.
 struct SoundOutput {
 #ifdef WC_SDL_AUDIO
     explicit SoundOutput(bool open) : opened(open) {
-        if (opened) UseSdlAudio();
+        if (!opened) return;
+        UseSdlAudio();
+        Haptics::SetDevice(std::make_unique<LoggingHaptics>());
+        SoundRequests::SetLog(nullptr);
     }
     ~SoundOutput() {
-        if (opened) Audio::SetDevice(nullptr);
+        if (!opened) return;
+        Audio::SetDevice(nullptr);
+        Haptics::SetDevice(nullptr);
+        SoundRequests::SetLog(std::make_unique<RecordingSoundRequests>());
     }
 #else
     explicit SoundOutput(bool) : opened(false) {}

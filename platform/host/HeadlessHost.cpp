@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/Haptics.h"
+#include "platform/audio/SoundRequests.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Dump.h"
 #include "platform/engine/Engine.h"
@@ -70,6 +74,26 @@ nlohmann::json HostSession::Dump() {
     d["scenes"] = DumpScenes();
     d["preferences"] = storage::PreferenceStore::Instance().Dump();
     d["saveFile"] = storage::SaveFile::Instance().Dump();
+    // What the run asked of its sound and haptics, in order (the most recent of each record).
+    nlohmann::json sounds = nlohmann::json::array();
+    if (const RecordingSoundRequests* r = SoundRequests::Recorder())
+        for (const SoundRequest& q : r->Requests())
+            sounds.push_back({{"frame", q.frame},
+                              {"type", q.type},
+                              {"volume", q.volume},
+                              {"pitch", q.pitch},
+                              {"outcome", EnumToString(q.outcome)}});
+    d["sounds"] = std::move(sounds);
+    nlohmann::json haptics = nlohmann::json::array();
+    if (const RecordingHaptics* h = Haptics::Recorder())
+        for (const RecordingHaptics::Event& e : h->Events()) {
+            if (e.transient)
+                haptics.push_back(
+                    {{"frame", e.frame}, {"intensity", e.intensity}, {"sharpness", e.sharpness}});
+            else
+                haptics.push_back({{"frame", e.frame}, {"type", EnumToString(e.type)}});
+        }
+    d["haptics"] = std::move(haptics);
     return d;
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/host/CommandLine.h"
 
@@ -19,7 +19,8 @@ public:
     static std::string Begin(const HostOptions& options);
     // Writes --dump if asked and closes the stores.
     static std::string End(const HostOptions& options);
-    // The live scenes, the preference store and the save file as one JSON document.
+    // The live scenes, the preference store, the save file and the records of the sound requests
+    // and haptics as one JSON document.
     static nlohmann::json Dump();
     // Hooks the game runs once before the first scene loads (type registration, systems).
     static inline std::function<void()> onStart{};

@@ -2,6 +2,7 @@
 
 #include "platform/storage/StorageLog.h"
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteDatabase.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <optional>

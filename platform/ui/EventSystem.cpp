@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Fault.h"
+#include "platform/engine/Types.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

@@ -20,8 +20,10 @@
 #include <map>
 #include <vector>
 
+#include "platform/engine/EnumNames.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/SceneEvent.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

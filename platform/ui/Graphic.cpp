@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/engine/Types.h"
+
 namespace engine {
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/engine/Assets.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/EnumNames.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/TypesFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Joystick.h"
 
+#include "platform/engine/Types.h"
 #include "platform/ui/Canvas.h"
 
 namespace engine {

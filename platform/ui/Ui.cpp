@@ -1,6 +1,7 @@
 #include "platform/ui/Ui.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"

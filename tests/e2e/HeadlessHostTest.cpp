@@ -1,5 +1,6 @@
 // The headless host as a person or a script runs it: exit codes, frame limits and the dump.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,7 +59,58 @@ TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
     EXPECT_TRUE(objects[0].contains("components"));
     EXPECT_TRUE(d["preferences"].is_object());
     EXPECT_TRUE(d["saveFile"].is_object());
+    // The records of what the run asked of sound and haptics (nothing, standing still at the
+    // start; the game's own tests fill them).
+    EXPECT_TRUE(d["sounds"].is_array());
+    EXPECT_TRUE(d["haptics"].is_array());
     EXPECT_TRUE(fs::exists(dir / "prefs.db"));
+}
+
+TEST_F(HeadlessHostTest, TheDumpRecordsEverySoundRequestAndHapticOfTheRunInOrder) {
+    // The avatar walks from its spawn point to the first tree of level 0 and stops there: it
+    // chops, and the wood flies into its backpack.
+    std::ofstream(dir / "walk.jsonl") << "{\"t\": 0.5, \"press\": [640, 260]}\n"
+                                         "{\"t\": 0.6, \"drag\": [660, 420], \"over\": 0.1}\n"
+                                         "{\"t\": 3.8, \"release\": true}\n";
+    RunResult r = Woodcutter("--headless --seconds 10 --seed 3 --data-dir " + dir.string() + " --script " +
+                             (dir / "walk.jsonl").string() + " --dump " + (dir / "dump.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const nlohmann::json d = ReadDump();
+    int chops = 0, collects = 0, lastFrame = -1;
+    float lastPitch = 0;
+    for (const auto& q : d["sounds"]) {
+        EXPECT_GE(q["frame"].get<int>(), lastFrame) << q;
+        lastFrame = q["frame"].get<int>();
+        if (q["type"] == "WOOD") {
+            ++chops;
+            EXPECT_EQ(q["outcome"], "Queued") << q;
+            EXPECT_NEAR(q["volume"].get<float>(), 0.3f, 1e-6) << q;
+            EXPECT_GE(q["pitch"].get<float>(), 0.9f) << q;
+            EXPECT_LE(q["pitch"].get<float>(), 1.3f) << q;
+        } else if (q["type"] == "COLLECT" && q["outcome"] == "Played") {
+            ++collects;
+            EXPECT_NEAR(q["volume"].get<float>(), 0.1f, 1e-6) << q;
+            // A run climbs by 0.01 a sound; after a gap the next starts again from 1.01.
+            const float pitch = q["pitch"].get<float>();
+            EXPECT_TRUE(std::abs(pitch - 1.01f) < 1e-4f || std::abs(pitch - (lastPitch + 0.01f)) < 1e-4f)
+                << q;
+            lastPitch = pitch;
+        }
+    }
+    EXPECT_GE(chops, 2) << d["sounds"].dump();
+    EXPECT_GE(collects, 2) << d["sounds"].dump();
+    int taps = 0, light = 0;
+    for (const auto& h : d["haptics"]) {
+        if (h.contains("intensity")) {
+            ++taps;
+            EXPECT_NEAR(h["intensity"].get<float>(), 0.45f, 1e-6);
+            EXPECT_NEAR(h["sharpness"].get<float>(), 0.35f, 1e-6);
+        } else if (h["type"] == "LightImpact") {
+            ++light;
+        }
+    }
+    EXPECT_EQ(taps, chops) << "a struck tree's tap for each chop";
+    EXPECT_GE(light, 2);
 }
 
 TEST_F(HeadlessHostTest, SecondsLimitUsesTheFixedFrameStep) {

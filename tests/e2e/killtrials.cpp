@@ -279,15 +279,37 @@ OnDisk ReadDisk(const fs::path& dir) {
 // The units one frame can add by itself (a frame's pickups), beyond the ledger's last frame.
 constexpr long long kOneFrameSlack = 64;
 
-// Empty when what the kill left is sound; otherwise what is wrong.
-std::string Check(const Ledger& ledger, const OnDisk& d) {
-    if (d.prefsIntegrity != "ok") return "prefs.db integrity: " + d.prefsIntegrity;
-    if (d.saveIntegrity != "ok") return "save.db integrity: " + d.saveIntegrity;
-    if (ledger.frames.empty()) return {}; // died before its first frame: nothing to hold yet
+// What one kill left, as the checks found it.
+struct Verdict {
+    // Empty when what the kill left is sound; otherwise what is wrong.
+    std::string failure;
+    // Which check failed: "integrity", "level" (a level lost or skipped), "units" (a unit both
+    // paid and kept, or neither), "fresh" (a new level opened paid), or "ok".
+    std::string check = "ok";
+    // The files that were there to check, and how many of them passed the integrity check.
+    int files = 0, filesOk = 0;
+    // The kill left the next level to be opened by the relaunch (its sites were checked fresh).
+    bool newLevel = false;
+};
+
+Verdict Fail(Verdict v, const char* check, std::string failure) {
+    v.check = check;
+    v.failure = std::move(failure);
+    return v;
+}
+
+Verdict Check(const Ledger& ledger, const OnDisk& d) {
+    Verdict v;
+    v.files = d.prefsExist + d.saveExist;
+    v.filesOk = (d.prefsExist && d.prefsIntegrity == "ok") + (d.saveExist && d.saveIntegrity == "ok");
+    if (d.prefsIntegrity != "ok") return Fail(v, "integrity", "prefs.db integrity: " + d.prefsIntegrity);
+    if (d.saveIntegrity != "ok") return Fail(v, "integrity", "save.db integrity: " + d.saveIntegrity);
+    if (ledger.frames.empty()) return v; // died before its first frame: nothing to hold yet
     const int inPlay = ledger.frames.back().level;
     if (d.level != inPlay && d.level != inPlay + 1)
-        return "level counter " + std::to_string(d.level) + " on disk, " + std::to_string(inPlay) +
-               " in play";
+        return Fail(v, "level",
+                    "level counter " + std::to_string(d.level) + " on disk, " + std::to_string(inPlay) +
+                        " in play");
     const long long units = PlayerUnits(d.player) + d.siteUnits;
     const unsigned long long hash = TextHash(d.player);
     // The frames of the stored level, and the last run of them whose save file held this record.
@@ -299,11 +321,14 @@ std::string Check(const Ledger& ledger, const OnDisk& d) {
         }
     if (firstOfLevel < 0) {
         // The game died on its way into a level it never played a frame of: it must start fresh.
-        if (d.siteUnits != 0) return "a new level opens with " + std::to_string(d.siteUnits) + " units paid";
+        v.newLevel = true;
+        if (d.siteUnits != 0)
+            return Fail(v, "fresh", "a new level opens with " + std::to_string(d.siteUnits) + " units paid");
         if (PlayerUnits(d.player) != 0 && d.level != inPlay)
-            return "a new level opens with the previous level's " + std::to_string(PlayerUnits(d.player)) +
-                   " units in the totals";
-        return {};
+            return Fail(v, "units",
+                        "a new level opens with the previous level's " +
+                            std::to_string(PlayerUnits(d.player)) + " units in the totals");
+        return v;
     }
     // The same record text can stand at several moments of a level (the same totals held twice);
     // the units on disk must fit one of them. A record written during frame f holds the units
@@ -332,15 +357,14 @@ std::string Check(const Ledger& ledger, const OnDisk& d) {
         windows.emplace_back(0, kOneFrameSlack);
     }
     for (const auto& [low, high] : windows)
-        if (units >= low && units <= high) return {};
+        if (units >= low && units <= high) return v;
     std::ostringstream s;
     s << "units on disk " << units << " (totals " << PlayerUnits(d.player) << ", sites " << d.siteUnits
       << ") fit no moment that record was written at (";
     for (size_t i = 0; i < windows.size() && i < 4; ++i)
         s << (i ? ", " : "") << windows[i].first << ".." << windows[i].second;
     s << (windows.size() > 4 ? ", ..." : "") << "), level " << d.level;
-    return s.str();
-    return {};
+    return Fail(v, "units", s.str());
 }
 
 struct Calibration {
@@ -461,14 +485,14 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
                 }
                 bool ended = false;
                 Ledger l = RunAndKill(self, dir, first, last, seed, rule, &ended);
-                std::string failure;
-                if (!ended) {
-                    failure = Check(l, ReadDisk(dir));
-                }
-                std::fprintf(out, "%d %s %s %zu %s\n", t, kind.c_str(), ended ? "ended" : "killed",
-                             l.frames.size(), failure.empty() ? "ok" : failure.c_str());
+                Verdict v;
+                if (!ended) v = Check(l, ReadDisk(dir));
+                std::fprintf(out, "%d %s %s %zu %d %d %d %s %s\n", t, kind.c_str(),
+                             ended ? "ended" : "killed", l.frames.size(), v.files, v.filesOk,
+                             v.newLevel ? 1 : 0, v.check.c_str(),
+                             v.failure.empty() ? "ok" : v.failure.c_str());
                 std::fflush(out);
-                if (failure.empty()) fs::remove_all(dir);
+                if (v.failure.empty()) fs::remove_all(dir);
             }
             std::fclose(out);
             std::_Exit(0);
@@ -477,17 +501,19 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
         workers.emplace_back(pid, fds[0]);
     }
 
-    std::map<std::string, int> byKind, failuresByKind;
-    int killed = 0, failures = 0, ended = 0;
+    std::map<std::string, int> byKind, failuresByKind, failuresByCheck;
+    int killed = 0, failures = 0, ended = 0, files = 0, filesOk = 0, newLevels = 0;
     for (auto& [pid, fd] : workers) {
         FILE* in = ::fdopen(fd, "r");
         char line[1024];
         while (std::fgets(line, sizeof line, in)) {
-            int t = 0;
-            char kind[32], how[32];
+            int t = 0, trialFiles = 0, trialFilesOk = 0, newLevel = 0;
+            char kind[32], how[32], check[32];
             size_t frames = 0;
             int consumed = 0;
-            if (std::sscanf(line, "%d %31s %31s %zu %n", &t, kind, how, &frames, &consumed) < 4) continue;
+            if (std::sscanf(line, "%d %31s %31s %zu %d %d %d %31s %n", &t, kind, how, &frames, &trialFiles,
+                            &trialFilesOk, &newLevel, check, &consumed) < 8)
+                continue;
             std::string verdict = line + consumed;
             if (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
             byKind[kind]++;
@@ -496,9 +522,13 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
                 continue;
             }
             ++killed;
+            files += trialFiles;
+            filesOk += trialFilesOk;
+            newLevels += newLevel;
             if (verdict != "ok") {
                 ++failures;
                 failuresByKind[kind]++;
+                failuresByCheck[check]++;
                 std::printf("trial %d (%s, killed after %zu frames): %s\n", t, kind, frames, verdict.c_str());
             }
         }
@@ -509,6 +539,11 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
     std::printf("%d trials: %d killed, %d ran to their end before the kill\n", trials, killed, ended);
     for (const auto& [kind, n] : byKind)
         std::printf("  %-8s %5d trials, %d failed\n", kind.c_str(), n, failuresByKind[kind]);
+    std::printf("integrity_check: %d of %d files ok\n", filesOk, files);
+    std::printf("units both paid and kept, or neither: %d\n", failuresByCheck["units"]);
+    std::printf("levels lost or skipped: %d\n", failuresByCheck["level"]);
+    std::printf("new levels opened paid: %d of %d kills that left a new level to open\n",
+                failuresByCheck["fresh"], newLevels);
     std::printf("%s\n", failures == 0 ? "every kill left a sound save" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 // The whole-game benchmark: the test autopilot plays levels A to B headless and prints, per
 // level, the level counter, the game time and the wall time it took.
 //
-//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]
+//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census]
 //
 // With --report-every N it also prints, after every N levels, how many objects are alive, how
-// many copies the item pool holds and the process's resident memory: a long play in one process
-// should stay as light as a fresh start.
+// many copies the item pool holds, the most copies it had lent at once during those levels and
+// the process's resident memory: a long play in one process should stay as light as a fresh
+// start on the same level. With --census it adds the kinds of objects whose counts changed since
+// the last report (game objects by scene and name, components by type, other objects).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "platform/engine/Time.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/Autopilot.h"
+#include "tests/e2e/support/Census.h"
 #include "tests/e2e/support/GameSession.h"
 
 using Orvane::GMgr;
@@ -27,8 +31,9 @@ using Orvane::PersistenceStorage::Storage;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N]\n");
+    std::fprintf(
+        stderr,
+        "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census]\n");
     return 2;
 }
 
@@ -49,11 +54,32 @@ double ResidentMegabytes() {
     return static_cast<double>(kb) / 1024.0;
 }
 
+e2e::Census lastCensus;
+bool census = false;
+size_t mostLent = 0; // since the last report
+
+// Copies the item pool has lent out right now.
+size_t LentNow() {
+    auto pool = Orvane::GamePool::Instance();
+    if (!pool) return 0;
+    size_t lent = 0;
+    for (const auto& [id, list] : pool->POOL)
+        lent += list.objects.size() - list.freeHeap.size();
+    return lent;
+}
+
 void Report(int levelsPlayed) {
     size_t pooled = 0;
     if (auto pool = Orvane::GamePool::Instance()) pooled = pool->INSTANCE_IDS.size();
-    std::printf("after %d levels: %zu objects, %zu pooled copies, %.1f MB resident\n", levelsPlayed,
-                engine::ObjectTable::LiveCount(), pooled, ResidentMegabytes());
+    std::printf(
+        "after %d levels: %zu objects, %zu pooled copies (at most %zu lent at once), %.1f MB resident\n",
+        levelsPlayed, engine::ObjectTable::LiveCount(), pooled, mostLent, ResidentMegabytes());
+    mostLent = 0;
+    if (census) {
+        e2e::Census now = e2e::TakeCensus();
+        std::printf("%s", e2e::CensusChanges(lastCensus, now).c_str());
+        lastCensus = std::move(now);
+    }
     std::fflush(stdout);
 }
 
@@ -72,6 +98,8 @@ int main(int argc, char** argv) {
         } else if (a == "--report-every" && i + 1 < argc) {
             reportEvery = std::atoi(argv[++i]);
             if (reportEvery <= 0) return Usage();
+        } else if (a == "--census") {
+            census = true;
         } else if (a == "--limit" && i + 1 < argc) {
             limit = std::atof(argv[++i]);
         } else {
@@ -118,6 +146,7 @@ int main(int argc, char** argv) {
             }
             pilot.Step();
             session.Frame();
+            if (reportEvery > 0) mostLent = std::max(mostLent, LentNow());
         }
         const double gameTime = engine::Time::timeAsDouble() - levelStart;
         const double wall =

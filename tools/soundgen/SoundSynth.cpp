@@ -191,13 +191,17 @@ Layer ReadLayer(const json& j, const std::string& clip, const std::string& where
 
 } // namespace
 
-std::vector<float> Synthesize(const std::string& name, const json& clip, int sampleRate) {
+std::vector<float> Synthesize(const std::string& name, const json& clip, int sampleRate, double longest) {
     static const std::set<std::string> keys = {"duration", "peak", "seed", "layers"};
     if (!clip.is_object()) Fail(name, "must be an object");
     for (auto& [k, v] : clip.items())
         if (!keys.count(k)) Fail(name, "unknown key \"" + k + "\"");
     const double duration = Number(clip, "duration", -1, name, "");
-    if (duration <= 0 || duration > 2) Fail(name, "\"duration\" must be above 0 and at most 2 seconds");
+    if (duration <= 0 || duration > longest) {
+        std::ostringstream limit;
+        limit << longest;
+        Fail(name, "\"duration\" must be above 0 and at most " + limit.str() + " seconds");
+    }
     const double peak = Number(clip, "peak", 0.8, name, "");
     if (peak <= 0 || peak > 1) Fail(name, "\"peak\" must be above 0 and at most 1");
     Noise noise{SeedOf(name)};
@@ -246,6 +250,16 @@ std::vector<GeneratedClip> GenerateAll(const json& doc) {
             throw DescriptionError("\"sampleRate\" must be a whole number of Hz");
         rate = doc["sampleRate"].get<int>();
     }
+    double longest = 2;
+    if (doc.contains("longest")) {
+        if (!doc["longest"].is_number() || doc["longest"].get<double>() <= 0 ||
+            doc["longest"].get<double>() > 30)
+            throw DescriptionError("\"longest\" must be a number of seconds above 0 and at most 30");
+        longest = doc["longest"].get<double>();
+    }
+    for (auto& [key, value] : doc.items())
+        if (key != "clips" && key != "sampleRate" && key != "longest")
+            throw DescriptionError("unknown key \"" + key + "\"");
     std::vector<GeneratedClip> out;
     for (auto& [name, body] : doc["clips"].items()) { // nlohmann's objects iterate in key order
         // Names become file names: letters, digits and underscores only.
@@ -254,7 +268,7 @@ std::vector<GeneratedClip> GenerateAll(const json& doc) {
             throw DescriptionError("clip name \"" + name + "\" may hold only letters, digits and '_'");
         GeneratedClip c;
         c.name = name;
-        c.samples = Synthesize(name, body, rate);
+        c.samples = Synthesize(name, body, rate, longest);
         c.wav = engine::EncodeWavPcm16(c.samples, 1, rate);
         out.push_back(std::move(c));
     }

@@ -1,9 +1,11 @@
 // The game's sound effects, made from small descriptions (tools/soundgen/sounds.json).
 //
-//   {"sampleRate": 44100,
+//   {"sampleRate": 44100, "longest": 2,
 //    "clips": {"WOOD": {"duration": 0.2, "peak": 0.8, "seed": 3, "layers": [layer, ...]}, ...}}
 //
-// A clip lasts `duration` seconds; its layers are summed, and the sum is scaled so its loudest
+// `longest` (seconds, default 2, at most 30) bounds every clip's duration, so a slip in an effect's
+// description cannot commit a long file; the music's document raises it. A clip lasts `duration`
+// seconds; its layers are summed, and the sum is scaled so its loudest
 // sample is `peak` (0..1, default 0.8; a silent clip stays silent). `seed` starts the noise
 // (default: taken from the name), so a clip is the same on every run. A layer:
 //
@@ -42,7 +44,8 @@ struct GeneratedClip {
 };
 
 // The samples of one described clip, at `sampleRate`.
-std::vector<float> Synthesize(const std::string& name, const nlohmann::json& clip, int sampleRate);
+std::vector<float> Synthesize(const std::string& name, const nlohmann::json& clip, int sampleRate,
+                              double longest = 2);
 // Every clip of a description document, in name order.
 std::vector<GeneratedClip> GenerateAll(const nlohmann::json& descriptions);
 // Reads and parses a description file; throws DescriptionError naming the file.

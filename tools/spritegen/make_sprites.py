@@ -377,6 +377,75 @@ def pad_frame(c, s):
     c.fill(inner, "#FFFFFF", 0.25)
 
 
+# The dialogs' pieces.
+
+def button(c, s):
+    # A rounded button plate; the image's colour tints it.
+    c.fill(box(32 * s, 34 * s, 62 * s, 58 * s, 18 * s), "#000000", 0.25)
+    c.fill(box(32 * s, 31 * s, 62 * s, 58 * s, 18 * s), "#FFFFFF", shade=top_light(2 * s, 60 * s, 0.1))
+
+
+def star_on(c, s):
+    c.outlined(star(32 * s, 34 * s, 29 * s, 13 * s), "#FFC83A", width=3 * s, shade=top_light(6 * s, 60 * s, 0.2))
+    c.fill(circle(25 * s, 24 * s, 4 * s), "#FFFFFF", 0.6)
+
+
+def star_off(c, s):
+    c.outlined(star(32 * s, 34 * s, 29 * s, 13 * s), "#B9B2A6", width=3 * s)
+
+
+def glow(c, s):
+    # A soft round glow: rings of falling alpha.
+    for i in range(16):
+        c.fill(circle(32 * s, 32 * s, (31 - i * 1.6) * s), "#FFF3B0", 0.08)
+
+
+def glow_rays(c, s):
+    # Twelve soft rays round the centre, for a glow that turns.
+    for i in range(12):
+        a = math.radians(i * 30)
+        c.fill(capsule(32 * s, 32 * s, (32 + 30 * math.cos(a)) * s, (32 + 30 * math.sin(a)) * s, 3.5 * s),
+               "#FFF3B0", 0.35)
+
+
+def icon_sound(c, s):
+    # A speaker with two sound waves.
+    body = polygon([(10 * s, 24 * s), (20 * s, 24 * s), (32 * s, 13 * s), (32 * s, 51 * s), (20 * s, 40 * s),
+                    (10 * s, 40 * s)], 2 * s)
+    c.outlined(body, "#FFFFFF", width=3 * s)
+    for r in (12, 20):
+        c.fill(clip(ring(32 * s, 32 * s, r * s, 4 * s), box(50 * s, 32 * s, 28 * s, 40 * s)), "#FFFFFF")
+
+
+def icon_vibration(c, s):
+    # A phone between two short shake marks on each side.
+    c.outlined(box(32 * s, 32 * s, 24 * s, 42 * s, 5 * s), "#FFFFFF", width=3 * s)
+    c.fill(box(32 * s, 31 * s, 16 * s, 28 * s, 2 * s), "#5C6F86")
+    for x in (10, 54):
+        c.fill(capsule(x * s, 22 * s, x * s, 42 * s, 2.5 * s), "#FFFFFF")
+
+
+def icon_settings(c, s):
+    # A gear: eight teeth round a wheel with a hole.
+    teeth = [box((32 + 22 * math.cos(math.radians(a))) * s, (32 + 22 * math.sin(math.radians(a))) * s,
+                 11 * s, 11 * s, 2 * s, a) for a in range(0, 360, 45)]
+    wheel = circle(32 * s, 32 * s, 20 * s)
+    for t in teeth:
+        c.fill(grow(t, 3 * s), OUTLINE)
+    c.fill(grow(wheel, 3 * s), OUTLINE)
+    for t in teeth:
+        c.fill(t, "#E8ECF2")
+    c.fill(cut(wheel, circle(32 * s, 32 * s, 8 * s)), "#E8ECF2", shade=top_light(12 * s, 52 * s, 0.12))
+    c.fill(ring(32 * s, 32 * s, 8 * s, 3 * s), OUTLINE)
+
+
+def icon_close(c, s):
+    # A white cross on a red disc.
+    c.outlined(circle(32 * s, 32 * s, 27 * s), "#E5483A", width=3 * s)
+    c.fill(capsule(22 * s, 22 * s, 42 * s, 42 * s, 4 * s), "#FFFFFF")
+    c.fill(capsule(42 * s, 22 * s, 22 * s, 42 * s, 4 * s), "#FFFFFF")
+
+
 PAINTERS = {
     "icon_none": icon_none, "icon_wood": icon_wood, "icon_brick": icon_brick, "icon_corn": icon_corn,
     "icon_stone": icon_stone, "icon_bread": icon_bread, "icon_titanium": icon_titanium,
@@ -385,14 +454,32 @@ PAINTERS = {
     "pick_0": lambda c, s: weapon(c, s, "pick", 0), "pick_1": lambda c, s: weapon(c, s, "pick", 1),
     "joystick_ring": joystick_ring, "joystick_handle": joystick_handle,
     "icon_video": icon_video, "progress_ring": progress_ring, "panel": panel, "arrow_down": arrow_down, "pad_frame": pad_frame,
+    "button": button, "star_on": star_on, "star_off": star_off, "glow": glow, "glow_rays": glow_rays,
+    "icon_sound": icon_sound, "icon_vibration": icon_vibration, "icon_settings": icon_settings,
+    "icon_close": icon_close,
 }
 FLAGS = {"flag_en": flag_en, "flag_cn": flag_cn}
+
+
+def dialog_panel(c, w, h):
+    # The dialogs' plate at the size it is drawn, so its corners stay round and sharp: a darker
+    # rim, a white face and a faint shadow at the foot; the image's colour tints it all.
+    r = 44
+    c.fill(box(w / 2, h / 2 + 4, w - 4, h - 8, r), "#000000", 0.18)
+    c.fill(box(w / 2, h / 2, w - 4, h - 8, r), "#D7C6AE")
+    c.fill(box(w / 2, h / 2 - 2, w - 20, h - 24, r - 10), "#FFFFFF", shade=top_light(10, h - 10, 0.03))
+
+
+# Painters that draw at their sprite's own width and height.
+SIZED = {"dialog_panel": dialog_panel}
 
 
 def paint(name, w, h):
     c = Canvas(w, h)
     if name in FLAGS:
         FLAGS[name](c, w / 64.0, h / 48.0)
+    elif name in SIZED:
+        SIZED[name](c, w, h)
     else:
         PAINTERS[name](c, min(w, h) / 64.0)
     return c.png()
@@ -410,7 +497,7 @@ def main(argv):
         sprites = json.load(f)
     problems = []
     for name, entry in sprites.items():
-        if name not in PAINTERS and name not in FLAGS:
+        if name not in PAINTERS and name not in FLAGS and name not in SIZED:
             problems.append(f"{name}: no painter for this sprite")
             continue
         w, h = entry["size"]

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Physics.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/tween/Tween.h"

@@ -21,6 +21,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/Renderer.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/ui/ButtonBaseEventTrigger.h"
+#include "framework/ui/DialogMgr.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
@@ -15,6 +17,8 @@
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace e2e {
 
@@ -145,7 +149,36 @@ void Autopilot::SteerTowards(const Vector3& from, const Vector3& to) {
     InputSource::PushMouseMove(pressPoint_ + dir * 80.0f);
 }
 
+bool Autopilot::CloseDialog() {
+    DialogMgr* mgr = DialogMgr::Instance().Get();
+    if (!mgr || !mgr->AreThereActiveDialogs) return false;
+    goal_ = "closing a dialog";
+    if (tapping_) {
+        InputSource::PushMouseButton(0, false);
+        tapping_ = false;
+        return true;
+    }
+    if (pressed_) {
+        ReleaseStick();
+        return true;
+    }
+    BaseDialog* dialog = mgr->currentDialog.Get();
+    const CanvasGroup* group = dialog ? dialog->canvasGroup() : nullptr;
+    if (!group || !group->interactable) return true; // still entering
+    // A person reads the dialog and taps its way out: Continue, or the close button.
+    std::vector<ButtonBaseEventTrigger*> buttons;
+    for (ButtonBaseEventTrigger* b : dialog->GetComponentsInChildren<ButtonBaseEventTrigger>())
+        if (b->gameObject()->name == "Continue" || b->gameObject()->name == "Close") buttons.push_back(b);
+    if (buttons.empty()) return true;
+    const Rect r = buttons.front()->GetComponent<RectTransform>()->GetRectInCanvas();
+    InputSource::PushMouseMove(r.center());
+    InputSource::PushMouseButton(0, true);
+    tapping_ = true;
+    return true;
+}
+
 void Autopilot::Step() {
+    if (CloseDialog()) return;
     Character* avatar = Avatar();
     if (--framesToRethink_ <= 0 || !target_) {
         target_ = ChooseTarget();

@@ -30,6 +30,9 @@ private:
         std::string name;
     };
     std::optional<Target> ChooseTarget();
+    // While a dialog is up: taps its Continue or close button once it takes taps. True while a
+    // dialog holds the player.
+    bool CloseDialog();
     void SteerTowards(const engine::Vector3& from, const engine::Vector3& to);
     void ReleaseStick();
 
@@ -45,6 +48,7 @@ private:
     int framesToRethink_ = 0;
 
     bool pressed_ = false;
+    bool tapping_ = false; // a tap on a dialog's button is down
     engine::Vector2 pressPoint_{640, 260};
     std::string goal_ = "starting";
     engine::Vector3 lastPosition_{0};

@@ -11,8 +11,8 @@
 
 namespace e2e {
 
-GameSession::GameSession(std::filesystem::path dataDir, unsigned seed)
-    : dataDir_(std::move(dataDir)), seed_(seed) {
+GameSession::GameSession(std::filesystem::path dataDir, unsigned seed, int screenWidth, int screenHeight)
+    : dataDir_(std::move(dataDir)), seed_(seed), screenWidth_(screenWidth), screenHeight_(screenHeight) {
     Open();
 }
 
@@ -25,7 +25,7 @@ void GameSession::Open() {
     engine::Engine::Reset();
     engine::InputSource::Reset();
     engine::Application::platform = "LinuxPlayer";
-    engine::Screen::SetSize(1280, 720);
+    engine::Screen::SetSize(screenWidth_, screenHeight_);
     engine::Random::InitState(seed_);
     storage::PreferenceStore::Instance().Open(dataDir_);
     storage::SaveFile::Instance().Open(dataDir_);

@@ -10,8 +10,10 @@ namespace e2e {
 
 class GameSession {
 public:
-    // Opens the stores in `dataDir` and loads the main scene.
-    explicit GameSession(std::filesystem::path dataDir, unsigned seed = 1);
+    // Opens the stores in `dataDir` and loads the main scene on a screen of the given size (the
+    // desktop window's by default; 720 x 1560 is the upright phone's).
+    explicit GameSession(std::filesystem::path dataDir, unsigned seed = 1, int screenWidth = 1280,
+                         int screenHeight = 720);
     ~GameSession();
     // Runs one frame (1/60 s).
     void Frame();
@@ -26,6 +28,7 @@ private:
     void Close();
     std::filesystem::path dataDir_;
     unsigned seed_;
+    int screenWidth_, screenHeight_;
 };
 
 } // namespace e2e

@@ -1,5 +1,6 @@
 #include "framework/base/SceneSingleton.h"
 
+#include "platform/engine/Types.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace frameworktest {

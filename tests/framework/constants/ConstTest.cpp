@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 
+#include "platform/engine/Types.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace frameworktest {

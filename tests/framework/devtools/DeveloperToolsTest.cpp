@@ -15,6 +15,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Types.h"
 #include "platform/input/Input.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"

@@ -53,16 +53,16 @@ TEST(DateTime, CalendarFieldsMatchTheirTicks) {
 }
 
 TEST(DateTime, FromPartsRejectsFieldsOutOfRange) {
-    struct Parts {
+    struct Fields {
         int y, mo, d, h, mi, s;
     };
-    const Parts bad[] = {
+    const Fields bad[] = {
         {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0}, {2024, 0, 1, 0, 0, 0},  {2024, 13, 1, 0, 0, 0},
         {2024, 1, 0, 0, 0, 0},  {2024, 1, 32, 0, 0, 0}, {2023, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0},
         {2024, 4, 31, 0, 0, 0}, {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60},
         {2024, 1, 1, -1, 0, 0},
     };
-    for (const Parts& p : bad)
+    for (const Fields& p : bad)
         EXPECT_FALSE(DateTime::FromParts(p.y, p.mo, p.d, p.h, p.mi, p.s, DateTimeKind::Utc))
             << p.y << "-" << p.mo << "-" << p.d << " " << p.h << ":" << p.mi << ":" << p.s;
 }

@@ -3,6 +3,7 @@
 #include "tests/framework/persistence/PersistenceTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/engine/Time.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <cstdio>

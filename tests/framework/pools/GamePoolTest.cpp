@@ -85,7 +85,7 @@ TEST_F(GamePoolTest, LentCopyIsSwitchedOnAndToldSo) {
     EXPECT_TRUE(pool->POOL.at(1).objects[0].ready);
 }
 
-TEST_F(GamePoolTest, SpawningPastThePreloadedCopiesAddsOneForGood) {
+TEST_F(GamePoolTest, SpawningPastThePreloadedCopiesAddsOne) {
     GamePool* pool = MakeGamePool();
     for (int i = 0; i < 3; ++i)
         pool->Spawn("Crate");
@@ -226,6 +226,85 @@ TEST_F(GamePoolTest, DestroyedCopiesLeaveTheEventAndAreNotLentAgain) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next, pool->POOL.at(1).objects[1].gob.Get());
     EXPECT_NO_THROW(GMgr::BeforeLevelDestroy.Raise());
+}
+
+// Copies of "Crate" (3 preloaded) lent at once, then all given back.
+void LendAtOnceAndReturn(GamePool& pool, int count) {
+    std::vector<GameObject*> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(pool.Spawn("Crate"));
+    for (GameObject* g : out)
+        pool.Despawn(g);
+}
+
+TEST_F(GamePoolTest, ReleaseKeepsWhatWasLentAtOnceSinceTheLastReleaseAndDestroysTheRest) {
+    GamePool* pool = MakeGamePool();
+    const size_t otherCopies = pool->INSTANCE_IDS.size() - 3;
+    auto& crates = pool->POOL.at(1).objects;
+    // A level that needed eight crates at once: the next one may need them too.
+    LendAtOnceAndReturn(*pool, 8);
+    EXPECT_EQ(pool->ReleaseExtraCopies(), 0);
+    ASSERT_EQ(crates.size(), 8u);
+    // A level that needed two: the five beyond the preloaded three go, the newest ones.
+    std::vector<Ref<GameObject>> made;
+    for (const auto& copy : crates)
+        made.push_back(copy.gob);
+    LendAtOnceAndReturn(*pool, 2);
+    EXPECT_EQ(pool->ReleaseExtraCopies(), 5);
+    Frames(1);
+    ASSERT_EQ(crates.size(), 3u);
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(static_cast<bool>(made[i]), i < 3) << i;
+    EXPECT_EQ(pool->INSTANCE_IDS.size(), otherCopies + 3);
+    // What stays lends as before, in order of creation, and grows again when asked.
+    EXPECT_EQ(pool->Spawn("Crate"), made[0].Get());
+    EXPECT_EQ(pool->Spawn("Crate"), made[1].Get());
+    EXPECT_EQ(pool->Spawn("Crate"), made[2].Get());
+    GameObject* fourth = pool->Spawn("Crate");
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(crates.size(), 4u);
+    pool->Despawn(fourth);
+    EXPECT_TRUE(crates[3].ready);
+}
+
+TEST_F(GamePoolTest, ReleaseKeepsLentCopiesWhereverTheyStandAndTakesThemBackLater) {
+    GamePool* pool = MakeGamePool();
+    auto& crates = pool->POOL.at(1).objects;
+    std::vector<GameObject*> out;
+    for (int i = 0; i < 6; ++i)
+        out.push_back(pool->Spawn("Crate"));
+    for (int i = 0; i < 5; ++i)
+        pool->Despawn(out[static_cast<size_t>(i)]);
+    pool->ReleaseExtraCopies(); // six were out at once: all stay
+    ASSERT_EQ(crates.size(), 6u);
+    // Since then one copy (the sixth) has been out at once: the preloaded three stay, the fourth
+    // and fifth go, the lent sixth stays and moves up to fourth place.
+    EXPECT_EQ(pool->ReleaseExtraCopies(), 2);
+    Frames(1);
+    ASSERT_EQ(crates.size(), 4u);
+    EXPECT_EQ(crates[3].gob.Get(), out[5]);
+    EXPECT_FALSE(crates[3].ready);
+    EXPECT_EQ(pool->INSTANCE_IDS.at(out[5]->GetInstanceID()).index, 3);
+    EXPECT_TRUE(out[5]->activeSelf());
+    pool->Despawn(out[5]);
+    EXPECT_TRUE(crates[3].ready);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pool->Spawn("Crate"), crates[static_cast<size_t>(i)].gob.Get()) << i;
+}
+
+TEST_F(GamePoolTest, ReleaseForgetsCopiesThatLevelCodeDestroyed) {
+    GamePool* pool = MakeGamePool();
+    GameObject* doomed = pool->Spawn("Crate");
+    const int doomedId = doomed->GetInstanceID();
+    Destroy(doomed);
+    Frames(1);
+    EXPECT_TRUE(pool->INSTANCE_IDS.contains(doomedId));
+    EXPECT_EQ(pool->ReleaseExtraCopies(), 0);
+    EXPECT_FALSE(pool->INSTANCE_IDS.contains(doomedId));
+    auto& crates = pool->POOL.at(1).objects;
+    ASSERT_EQ(crates.size(), 2u);
+    EXPECT_EQ(pool->Spawn("Crate"), crates[0].gob.Get());
+    EXPECT_EQ(pool->Spawn("Crate"), crates[1].gob.Get());
 }
 
 TEST_F(GamePoolTest, DebugModeLogsTheLoad) {

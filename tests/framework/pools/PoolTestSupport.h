@@ -8,6 +8,7 @@
 #include "framework/pools/GamePool.h"
 #include "framework/pools/MenuPool.h"
 #include "framework/pools/PoolEvents.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Physics.h"
 #include "tests/framework/FrameworkTestSupport.h"
 

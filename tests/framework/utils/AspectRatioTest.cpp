@@ -4,6 +4,7 @@
 
 #include "framework/base/PlatformUtils.h"
 #include "framework/utils/ScreenUtils.h"
+#include "platform/engine/Types.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace frameworktest {

@@ -1,5 +1,6 @@
 #include "framework/utils/CurveUtils.h"
 
+#include "platform/engine/Types.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace frameworktest {

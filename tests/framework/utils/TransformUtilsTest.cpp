@@ -1,5 +1,6 @@
 #include "framework/utils/TransformUtils.h"
 
+#include "platform/engine/Types.h"
 #include "tests/framework/FrameworkTestSupport.h"
 
 namespace frameworktest {

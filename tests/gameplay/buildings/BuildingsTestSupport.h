@@ -34,6 +34,7 @@
 #include "gameplay/player/PlayerController.h"
 #include "gameplay/player/PlayerTypes.h"
 #include "platform/anim/Anim.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"

@@ -1,6 +1,7 @@
 #include "ItemsTestSupport.h"
 
 #include "gameplay/items/PickableStackModifier.h"
+#include "platform/engine/Types.h"
 
 namespace itemstest {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/items/ResourcePanelEntry.h"
+#include "platform/engine/Types.h"
 
 namespace itemstest {
 namespace {

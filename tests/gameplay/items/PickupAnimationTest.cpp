@@ -3,6 +3,7 @@
 #include "framework/constants/Const.h"
 #include "gameplay/items/PickupAnimation.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Types.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 

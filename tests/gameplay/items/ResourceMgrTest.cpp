@@ -3,6 +3,7 @@
 #include "gameplay/game/GMgr.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/items/ResourcePanelEntry.h"
+#include "platform/engine/Types.h"
 #include "platform/ui/Graphic.h"
 
 namespace itemstest {

@@ -3,6 +3,7 @@
 #include "gameplay/game/GMgr.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/items/ResourcePickup.h"
+#include "platform/engine/Types.h"
 #include "platform/physics/Collider.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "gameplay/core/RunState.h"
 #include "gameplay/player/Vehicle.h"
+#include "platform/anim/Animator.h"
 #include "tests/gameplay/player/PlayerTestSupport.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/anim/Animator.h"
 #include "tests/gameplay/player/PlayerTestSupport.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "gameplay/player/Vehicle.h"
 
+#include "platform/anim/Animator.h"
 #include "tests/gameplay/player/PlayerTestSupport.h"
 
 namespace {

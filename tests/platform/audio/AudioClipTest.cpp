@@ -5,6 +5,7 @@
 
 #include "platform/audio/Wav.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
 namespace {

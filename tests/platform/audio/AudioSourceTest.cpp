@@ -2,6 +2,7 @@
 // pitch, how long a sound counts as playing, live changes, the listener volume, and the cases in
 // which a source plays nothing.
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
 namespace {

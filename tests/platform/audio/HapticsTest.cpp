@@ -1,6 +1,8 @@
-// Haptics: every kind and transient the game asks for reaches the current device, and the
-// recording device keeps them with the frame and game time they came in.
+// Haptics: every kind and transient the game asks for reaches the current device, the recording
+// device keeps them with the frame and game time they came in, and the logging device of the
+// desktop window writes them as debug lines.
 #include "platform/audio/Haptics.h"
+#include "platform/engine/Log.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
 namespace {
@@ -74,6 +76,20 @@ TEST_F(HapticsTest, AnInstalledDeviceReceivesTheCalls) {
     Haptics::SetDevice(nullptr);
     ASSERT_NE(Haptics::Recorder(), nullptr);
     EXPECT_TRUE(Haptics::Recorder()->Events().empty());
+}
+
+TEST_F(HapticsTest, TheLoggingDeviceWritesEachHapticAsADebugLine) {
+    Haptics::SetDevice(std::make_unique<engine::LoggingHaptics>());
+    engine::LogCapture log;
+    Haptics::Play(HapticType::LightImpact); // debug lines are off
+    engine::Debug::debugEnabled = true;
+    Haptics::Play(HapticType::MediumImpact);
+    Haptics::Play(HapticType::None);
+    Haptics::PlayTransient(0.45f, 0.35f);
+    engine::Debug::debugEnabled = false;
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Haptic: MediumImpact", "Haptic: None",
+                                                   "Haptic: transient 0.45 0.35"}));
+    EXPECT_EQ(Haptics::Recorder(), nullptr) << "the logging device keeps no record";
 }
 
 } // namespace

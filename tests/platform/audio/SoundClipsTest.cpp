@@ -1,6 +1,7 @@
 // The game's sound effects: every clip the descriptions name is committed under
 // data/Sounds/FX, loads, and is a small 16-bit mono 44.1 kHz file; every effect the game can
-// request has one; and the committed files are what the generator makes of the descriptions.
+// request has one; and the committed files, the music's too, are what the generator makes of the
+// descriptions.
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -118,6 +119,44 @@ TEST_F(SoundClipsTest, CommittedClipsAreWhatTheGeneratorMakesOfTheirDescriptions
         EXPECT_TRUE(ReadBytes(SourceDir() / "data/Sounds/FX" / (c.name + ".wav")) == c.wav)
             << "run soundgen and commit data/Sounds/FX";
     }
+}
+
+TEST_F(SoundClipsTest, TheCommittedMusicIsWhatTheGeneratorMakesOfItsDescriptionAndLoops) {
+    std::ifstream in(SourceDir() / "tools/soundgen/music.json");
+    const auto clips = soundgen::GenerateAll(json::parse(in));
+    ASSERT_FALSE(clips.empty());
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = SourceDir() / "data/Sounds/Music" / (c.name + ".wav");
+        EXPECT_TRUE(ReadBytes(file) == c.wav) << "run soundgen and commit data/Sounds/Music";
+        EXPECT_LT(fs::file_size(file), 400u * 1024);
+        engine::AudioClip* clip = engine::AudioClips::Load("Sounds/Music/" + c.name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_GE(clip->length(), 4.0f) << "long enough not to tire as a loop";
+        // The loop's seam: both ends start and end near silence, so it does not click.
+        EXPECT_LT(std::abs(c.samples.front()), 0.02f);
+        EXPECT_LT(std::abs(c.samples.back()), 0.02f);
+    }
+}
+
+TEST_F(SoundClipsTest, TheLongestClipOfADocumentBoundsEveryDuration) {
+    const json longClip = {{"long", {{"duration", 3}, {"layers", {{{"wave", "sine"}, {"freq", 220}}}}}}};
+    try {
+        soundgen::GenerateAll({{"clips", longClip}});
+        ADD_FAILURE() << "an effect longer than 2 s should be refused";
+    } catch (const soundgen::DescriptionError& e) {
+        EXPECT_NE(std::string(e.what()).find("at most 2 seconds"), std::string::npos) << e.what();
+    }
+    const auto clips = soundgen::GenerateAll({{"sampleRate", 1000}, {"longest", 3}, {"clips", longClip}});
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].samples.size(), 3000u);
+    for (const json& bad : {json(0), json(31), json("long")}) {
+        EXPECT_THROW(soundgen::GenerateAll({{"longest", bad}, {"clips", longClip}}),
+                     soundgen::DescriptionError)
+            << bad;
+    }
+    EXPECT_THROW(soundgen::GenerateAll({{"clip", longClip}, {"clips", longClip}}),
+                 soundgen::DescriptionError);
 }
 
 TEST_F(SoundClipsTest, GeneratedClipsHaveTheirPeakAndSilenceStaysSilent) {

@@ -1,4 +1,4 @@
-// The engine log: its on/off switch and the capture that tests use.
+// The engine log: its on/off switches (all lines, the debug lines) and the capture that tests use.
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
@@ -42,6 +42,23 @@ TEST(LogTest, CapturesNestAndRestoreTheSinkBeforeThem) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, Debug::Level::Error);
     EXPECT_EQ(seen[0].second, "after");
+}
+
+TEST(LogTest, DebugLinesAreWrittenOnlyWhileTheirSwitchAndTheLogAreOn) {
+    LogCapture restore;
+    std::vector<std::pair<Debug::Level, std::string>> seen;
+    Debug::SetSink([&](Debug::Level l, std::string_view m) { seen.emplace_back(l, std::string(m)); });
+    ASSERT_FALSE(Debug::debugEnabled) << "off by default";
+    Debug::LogDebug("hidden");
+    Debug::debugEnabled = true;
+    Debug::LogDebug("shown");
+    Debug::logEnabled = false;
+    Debug::LogDebug("hidden with the log off");
+    Debug::logEnabled = true;
+    Debug::debugEnabled = false;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, Debug::Level::Debug);
+    EXPECT_EQ(seen[0].second, "shown");
 }
 
 } // namespace

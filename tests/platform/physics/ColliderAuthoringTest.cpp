@@ -2,6 +2,7 @@
 #include <string>
 
 #include "PhysicsTestSupport.h"
+#include "platform/engine/Types.h"
 
 namespace physics_test {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
+#include "platform/engine/Types.h"
 
 namespace physics_test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Types.h"
 
 namespace physics_test {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "ImageCompare.h"
 #include "RenderTestSupport.h"
+#include "platform/engine/Types.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/ProgramCache.h"
 #include "platform/render/Renderer.h"

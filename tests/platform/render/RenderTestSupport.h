@@ -12,6 +12,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Types.h"
 #include "platform/ui/Ui.h"
 
 namespace rendertest {

@@ -2,6 +2,7 @@
 
 #include "RenderTestSupport.h"
 #include "platform/anim/ParticleSystem.h"
+#include "platform/engine/Types.h"
 
 using engine::PrimitiveMesh;
 using engine::Vector3;

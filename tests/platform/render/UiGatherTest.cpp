@@ -1,6 +1,7 @@
 #include "platform/render/UiGather.h"
 
 #include "RenderTestSupport.h"
+#include "platform/engine/Types.h"
 #include "platform/ui/Canvas.h"
 
 using engine::render::GatherCanvases;

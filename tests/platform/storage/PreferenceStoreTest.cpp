@@ -3,6 +3,7 @@
 #include "tests/platform/storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <variant>

@@ -6,6 +6,7 @@
 #include "tests/platform/storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <memory>

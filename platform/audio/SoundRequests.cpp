@@ -1,0 +1,50 @@
+#include "platform/audio/SoundRequests.h"
+
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+namespace {
+std::unique_ptr<SoundRequestLog>& Current() {
+    static auto* log = new std::unique_ptr<SoundRequestLog>(std::make_unique<RecordingSoundRequests>());
+    return *log;
+}
+} // namespace
+
+void RecordingSoundRequests::Add(SoundRequest request) {
+    if (requests_.size() >= kLimit) requests_.pop_front();
+    requests_.push_back(std::move(request));
+    ++total_;
+}
+
+void RecordingSoundRequests::Clear() {
+    requests_.clear();
+    total_ = 0;
+}
+
+void SoundRequests::Record(std::string_view type, float volume, float pitch, SoundOutcome outcome) {
+    SoundRequestLog* log = Current().get();
+    if (!log) return;
+    SoundRequest r;
+    r.type = std::string(type);
+    r.volume = volume;
+    r.pitch = pitch;
+    r.outcome = outcome;
+    r.frame = Time::frameCount();
+    r.time = Time::timeAsDouble();
+    log->Add(std::move(r));
+}
+
+bool SoundRequests::Recording() {
+    return Current() != nullptr;
+}
+
+void SoundRequests::SetLog(std::unique_ptr<SoundRequestLog> log) {
+    Current() = std::move(log);
+}
+
+RecordingSoundRequests* SoundRequests::Recorder() {
+    return dynamic_cast<RecordingSoundRequests*>(Current().get());
+}
+
+} // namespace engine
