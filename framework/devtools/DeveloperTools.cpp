@@ -57,13 +57,18 @@ std::string DeveloperTools::CohortText() {
 
 void DeveloperTools::Awake() {
     DontDestroyOnLoad(gameObject());
-    SceneManager::sceneLoaded.Add(this, &DeveloperTools::OnSceneLoaded);
+    // Through a handle: an engine started over without destroying the menu leaves only a handler
+    // that finds no menu.
+    const Ref<DeveloperTools> self(this);
+    SceneManager::sceneLoaded.Add(this, [self](Scene* scene) {
+        if (auto* menu = self.Get()) menu->OnSceneLoaded(scene);
+    });
     if (!AnalyticsStarted()) UpdateCohortText();
     BuildEntryButtons();
 }
 
 void DeveloperTools::OnDestroy() {
-    SceneManager::sceneLoaded.Remove(this, &DeveloperTools::OnSceneLoaded);
+    SceneManager::sceneLoaded.Remove(this);
 }
 
 // One button per "Dev_" method, in the order the methods are described.
