@@ -2,11 +2,15 @@
 
 #include "framework/FrameworkTypes.h"
 #include "framework/dialogs/DialogCalls.h"
+#include "framework/dialogs/RateUsDialog.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
+#include "framework/ui/DialogMgr.h"
+#include "framework/ui/UIMgr.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/camera/CameraFollow.h"
 #include "gameplay/core/Requests.h"
+#include "gameplay/core/RunState.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
 #include "gameplay/items/ItemsTypes.h"
@@ -43,6 +47,9 @@ void RegisterGame() {
     engine::RegisterAudioTypes();
     engine::RegisterAudioSystem();
     engine::HostSession::loadScript = engine::InputScript::PlayFile;
+    // The build's scenes: the app starts from the first, which loads the second, which loads the game.
+    engine::HostSession::buildScenes = {"Orvane_StartScene", "Orvane_SecondScene", "Orvane_MainScene"};
+    engine::HostSession::interactive = [] { return Orvane::Run::GameRunning(); };
 
     // The game's physics layers: what the avatar searches (trees, stones) and the items.
     engine::LayerMask::SetLayerName(8, "Trees");
@@ -56,6 +63,12 @@ void RegisterGame() {
     // The dialogs' sounds and haptics go the way of the gameplay's.
     Orvane::DialogCalls::playSound = Orvane::Requests::PlaySound;
     Orvane::DialogCalls::vibrateTransient = Orvane::Requests::VibrateTransient;
+    // The HUD's B key asks for the rating dialog, queued behind any dialog that is up.
+    Orvane::UIMgr::onRateUsKey = [] {
+        Orvane::DialogMgr* mgr = Orvane::DialogMgr::Instance().Get();
+        if (Orvane::RateUsDialog* dialog = mgr ? mgr->Create<Orvane::RateUsDialog>() : nullptr)
+            dialog->RequestShow();
+    };
 
     // The outside services: the ads, the attribution client, the cohort and the analytics.
     Orvane::RegisterServicesTypes();

@@ -1,6 +1,7 @@
 #include "framework/FrameworkTypes.h"
 
 #include "framework/audio/AudioTypes.h"
+#include "framework/boot/BootTypes.h"
 #include "framework/constants/ConstantsTypes.h"
 #include "framework/devtools/DeveloperTools.h"
 #include "framework/dialogs/GameDialogsTypes.h"
@@ -21,6 +22,7 @@ void RegisterFrameworkTypes() {
     RegisterDialogTypes();
     RegisterGameDialogTypes();
     RegisterDevtoolsTypes();
+    RegisterBootTypes();
 }
 
 } // namespace Orvane

@@ -4,7 +4,8 @@
 
 namespace Orvane {
 
-// Registers WhiteLoadingBackground with the engine's type registry.
+// Registers the toast, the level cover, the HUD's shortcuts and the decorative loops with the
+// engine's type registry; safe to call more than once.
 void RegisterFrameworkUiTypes();
 
 } // namespace Orvane

@@ -8,6 +8,7 @@
 #include "framework/base/PlatformUtils.h"
 #include "framework/dialogs/NewWeaponDialog.h"
 #include "framework/ui/DialogMgr.h"
+#include "framework/ui/ScreenTextAnimation.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Log.h"
 #include "platform/sdk/Telemetry.h"
@@ -137,6 +138,7 @@ void ShowToast(const std::string& text, float x, float y) {
     std::ostringstream line;
     line << "toast " << text << " " << x << " " << y;
     Tell(line.str());
+    ScreenTextAnimation::Animate(text, engine::Vector2(x, y));
 }
 
 } // namespace Orvane::Requests

@@ -1,8 +1,9 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
-// game. Sounds go to the scene's sound manager (AudioManager; nothing plays without one), haptics
-// to VibrationMgr and dialogs to the dialog manager. Every request first tells the observer
-// (through which tests see what was asked); the analytics and ads requests then go to the
-// services (OrvaneAppMetrica, the game analytics, AdManager).
+// game. Every request tells the observer first (through which tests see what was asked). Sounds
+// go to the scene's sound manager (AudioManager; nothing plays without one), haptics to
+// VibrationMgr, dialogs to the dialog manager and a toast to the game scene's toast object; the
+// analytics and ads requests go to the services (OrvaneAppMetrica, the game analytics,
+// AdManager).
 #pragma once
 
 #include <functional>

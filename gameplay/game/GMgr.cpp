@@ -6,6 +6,7 @@
 
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
+#include "framework/boot/LoadingCanvas.h"
 #include "framework/constants/Const.h"
 #include "framework/devtools/DevToolsHooks.h"
 #include "framework/dialogs/RateUsDialog.h"
@@ -75,6 +76,8 @@ void GMgr::Awake() {
     Debug::Log("Loaded total playtime: " + std::to_string(static_cast<int>(TotalPlaytimeCached)));
     adStartTime = TimeManager::TimeNow();
     if (Storage::FirstGameLaunch.Value()) Storage::PreviousAppCameBackTime.SetValue(TimeManager::TimeNow());
+    // The start-up scenes' loading bar has done its work once the game scene wakes.
+    if (LoadingCanvas* bar = LoadingCanvas::Instance().Get()) engine::Destroy(bar->gameObject());
     mainCamera = Camera::main();
     if (PlatformUtils::IsEditorPlatform() && LOAD_TEST_LEVEL) Storage::LevelTotal.SetValue(TEST_LEVEL_NUMBER);
     nextChestSpawn = Time::time() + 100;

@@ -11,11 +11,12 @@ namespace engine {
 
 namespace {
 
-// Hooks may switch systems off or destroy them: work on handles taken before the step.
+// Hooks may switch systems off or destroy them: work on handles taken before the step (in a list
+// of each kind kept from frame to frame; the step never runs inside itself).
 template <typename T>
-std::vector<Ref<T>> Snapshot(const std::vector<T*>& all) {
-    std::vector<Ref<T>> out;
-    out.reserve(all.size());
+const std::vector<Ref<T>>& Snapshot(const std::vector<T*>& all) {
+    static std::vector<Ref<T>> out;
+    out.clear();
     for (T* t : all)
         out.emplace_back(t);
     return out;
@@ -23,11 +24,11 @@ std::vector<Ref<T>> Snapshot(const std::vector<T*>& all) {
 
 void StepAnimation() {
     const float dt = Time::deltaTime();
-    for (auto& r : Snapshot(Animator::All()))
+    for (const auto& r : Snapshot(Animator::All()))
         if (Animator* a = r.Get(); a && a->isActiveAndEnabled()) a->Step(dt);
-    for (auto& r : Snapshot(ParticleSystem::All()))
+    for (const auto& r : Snapshot(ParticleSystem::All()))
         if (ParticleSystem* p = r.Get(); p && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
-    for (auto& r : Snapshot(TrailRenderer::All()))
+    for (const auto& r : Snapshot(TrailRenderer::All()))
         if (TrailRenderer* t = r.Get(); t && t->isActiveAndEnabled()) t->Step();
 }
 

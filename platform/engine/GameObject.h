@@ -183,11 +183,17 @@ struct FrameHooks {
 class Transform : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p);
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        MarkDirty();
+    }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& q);
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s);
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        MarkDirty();
+    }
     Vector3 localEulerAngles() const { return Quat::ToEuler(localRotation_); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quat::Euler(e)); }
 
@@ -238,11 +244,25 @@ public:
     uint64_t changeStamp() const { return changeStamp_; }
     // The latest change stamp given to any transform: unchanged means nothing moved since.
     static uint64_t LastChangeStamp() { return stampCounter_; }
+    // Asks for the cache lines that a read or a write of the local placement touches, ahead of a
+    // loop reaching this transform.
+    void PrefetchPlacement() const {
+        __builtin_prefetch(&localPosition_, 1);
+        __builtin_prefetch(&children_, 1);
+        __builtin_prefetch(&changeStamp_, 1);
+    }
 
 private:
     friend class GameObject;
     friend class Engine;
-    void MarkDirty();
+    // The world matrix is worked out anew when next read, here and below (children already marked
+    // stop the walk: their own children were marked with them).
+    void MarkDirty() {
+        dirty_ = true;
+        changeStamp_ = ++stampCounter_;
+        if (!children_.empty()) MarkChildrenDirty();
+    }
+    void MarkChildrenDirty();
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};

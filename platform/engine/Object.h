@@ -27,6 +27,10 @@ public:
         return s.generation == generation ? s.object : nullptr;
     }
     static uint32_t Generation(uint32_t index) { return slots_[index].generation; }
+    // Asks for the slot's cache line ahead of a Resolve that is sure to come.
+    static void Prefetch(uint32_t index) {
+        if (index < slots_.size()) __builtin_prefetch(&slots_[index]);
+    }
     static size_t LiveCount() { return slots_.size() - free_.size(); }
 
 private:

@@ -7,23 +7,13 @@
 
 namespace engine {
 
-void Transform::MarkDirty() {
-    dirty_ = true;
-    changeStamp_ = ++stampCounter_;
+void Transform::MarkChildrenDirty() {
     for (Transform* c : children_)
         if (!c->dirty_) c->MarkDirty();
 }
 
-void Transform::SetLocalPosition(const Vector3& p) {
-    localPosition_ = p;
-    MarkDirty();
-}
 void Transform::SetLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
-    MarkDirty();
-}
-void Transform::SetLocalScale(const Vector3& s) {
-    localScale_ = s;
     MarkDirty();
 }
 

@@ -14,9 +14,9 @@ struct HostOptions {
     std::string dataDir; // the player's data folder (preferences, save file); empty: default
     std::optional<unsigned> seed;
     std::string platform = "desktop"; // desktop, editor, android, iphone
-    // The first scene, below data/scenes: the game scene itself, as long as the start-up scenes
-    // before it (consent, identity, services) are not part of the game.
-    std::string scene = "Orvane_MainScene";
+    // The first scene, below data/scenes; empty: the build's first scene, where the app starts as
+    // a person launching it sees it (HostSession::buildScenes).
+    std::string scene;
     std::string dumpFile;
     std::string scriptFile;
     std::string screenshotFile;

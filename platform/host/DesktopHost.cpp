@@ -21,6 +21,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/host/AlertView.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/ImageFile.h"
@@ -31,39 +32,6 @@
 namespace engine {
 
 namespace {
-
-// When the program's own start-up code ran (a fallback when the kernel's start time is unknown).
-const auto kProgramStart = std::chrono::steady_clock::now();
-
-// Milliseconds since the process started: the kernel's start time (in clock ticks since boot)
-// against the boot clock, else since the program's start-up code ran.
-double MillisecondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name (which may hold spaces) start after the last ')'.
-    const size_t close = text.rfind(')');
-    timespec boot{};
-    if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
-        const char* p = text.c_str() + close + 1;
-        // starttime is field 22; the text after ')' begins with field 3.
-        for (int field = 3; field < 22 && *p; ++field) {
-            while (*p == ' ')
-                ++p;
-            while (*p && *p != ' ')
-                ++p;
-        }
-        char* end = nullptr;
-        const unsigned long long ticks = std::strtoull(p, &end, 10);
-        const long hz = sysconf(_SC_CLK_TCK);
-        if (end != p && hz > 0) {
-            const double started = double(ticks) * 1000.0 / double(hz);
-            const double now = double(boot.tv_sec) * 1000.0 + double(boot.tv_nsec) / 1e6;
-            if (now >= started) return now - started;
-        }
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart)
-        .count();
-}
 
 // How long the renderer's set-up took (its programs above all), for the start-up report.
 double rendererSetupMs = 0;
@@ -76,7 +44,7 @@ void ReportStartup(const render::Renderer& renderer) {
         stderr,
         "startup: first frame drawn %.0f ms after process start (renderer set-up %.1f ms; programs: %d "
         "from the cache, %d compiled)\n",
-        MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
+        HostSession::MillisecondsSinceProcessStart(), rendererSetupMs, cache ? cache->loaded() : 0,
         cache ? cache->compiled() : 0);
 }
 
@@ -294,12 +262,25 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// After each frame: the scripted answers to the platform's alert, the alert's box, and the links
+// the game asked to open. A desktop build only says which link it would open: it never starts a
+// program with a text that came from the game's data.
+void AfterFrame() {
+    HostSession::AfterFrame();
+    AlertView::Sync();
+    static size_t urlsSeen = 0;
+    if (Application::openedUrls.size() < urlsSeen) urlsSeen = 0;
+    for (; urlsSeen < Application::openedUrls.size(); ++urlsSeen)
+        std::fprintf(stderr, "woodcutter: open link %s\n", Application::openedUrls[urlsSeen].c_str());
+}
+
 // Offscreen: fixed steps like the headless host, so a screenshot repeats from run to run.
 int RunScreenshot(Session& s, int width, int height) {
     const HostOptions& o = s.o;
     while (!s.Done()) {
         if (o.frames < 0 && o.seconds < 0 && s.frame >= 600) break; // as the headless host
         Engine::Tick(DesktopHost::kScreenshotFrameSeconds);
+        AfterFrame();
         if (s.frame == 0) {
             s.renderer.Finish();
             ReportStartup(s.renderer);
@@ -338,6 +319,15 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
         };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            // The platform's alert is modal: a click on its buttons or Enter answers it, and the
+            // game below gets no pointer or key input meanwhile.
+            if (AlertView::IsUp() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) {
+                if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
+                    AlertView::Click(toScreen(e.button.x, e.button.y));
+                else if (e.type == SDL_KEYDOWN && !e.key.repeat)
+                    AlertView::Key(DesktopHost::KeyFromSdl(e.key.keysym.sym));
+                continue;
+            }
             switch (e.type) {
             case SDL_QUIT:
                 running = false;
@@ -391,6 +381,7 @@ int RunWindow(Session& s, bool portrait, int renderW, int renderH) {
         }
         const auto frameStart = Clock::now();
         Engine::Tick(std::chrono::duration<double>(frameStart - last).count());
+        AfterFrame();
         last = frameStart;
 
         // The game asked for another resolution: a desktop window takes that size, a phone

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,6 +27,24 @@ public:
     static inline std::function<void()> onStart{};
     // Hooks other modules add to feed the host's frames (scripted input, renderers...).
     static inline std::function<std::string(const std::string& scriptFile)> loadScript{};
+    // The scenes of the build in their order; the first is where the app starts. The game sets
+    // them; without any the host opens the game scene.
+    static inline std::vector<std::string> buildScenes{};
+    // The scene that --scene names, else the build's first.
+    static std::string FirstScene(const HostOptions& options);
+    // After each frame: taps the buttons that the input script has named on the platform's alert
+    // that is up, one answer per alert shown; without an answer the alert stays open.
+    static void AnswerAlerts();
+    // Answers named by the script and not yet given.
+    static size_t PendingAlertAnswers();
+    // Whether the game is playable (its first interactive frame has come); the game sets it.
+    static inline std::function<bool()> interactive{};
+    // What every host does after a frame: the alert answers, and with WC_STARTUP_TIMING=1 one line
+    // on stderr when the game first becomes playable.
+    static void AfterFrame();
+    // Milliseconds since the process started (the kernel's start time; else since the program's
+    // own start-up code ran).
+    static double MillisecondsSinceProcessStart();
 };
 
 class HeadlessHost {

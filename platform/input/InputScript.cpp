@@ -114,6 +114,10 @@ InputScript& InputScript::KeyUp(double t, KeyCode key) {
     return Add({t, Action::KeyUp, std::nullopt, 0, 0, key});
 }
 
+InputScript& InputScript::Alert(double t, std::string answer) {
+    return Add({t, Action::Alert, std::nullopt, 0, 0, KeyCode::None, std::move(answer)});
+}
+
 double InputScript::Duration() const {
     double d = 0;
     for (auto& s : steps_)
@@ -150,12 +154,17 @@ InputScript InputScript::Parse(std::string_view text, const std::string& name) {
             button = j["button"].get<int>();
         }
         int actions = 0;
-        for (const char* k : {"press", "release", "move", "drag", "key", "keydown", "keyup"})
+        for (const char* k : {"press", "release", "move", "drag", "key", "keydown", "keyup", "alert"})
             actions += j.contains(k) ? 1 : 0;
         if (actions != 1)
             throw std::runtime_error(
-                where + ": needs exactly one of press, release, move, drag, key, keydown, keyup");
-        if (j.contains("press")) {
+                where + ": needs exactly one of press, release, move, drag, key, keydown, keyup, alert");
+        if (j.contains("alert")) {
+            const json& a = j["alert"];
+            if (!a.is_string() || (a != "positive" && a != "neutral" && a != "cancel"))
+                throw std::runtime_error(where + ": \"alert\" is \"positive\", \"neutral\" or \"cancel\"");
+            script.Alert(t, a.get<std::string>());
+        } else if (j.contains("press")) {
             script.Press(t, ReadPoint(j["press"], where), button);
         } else if (j.contains("release")) {
             const json& r = j["release"];
@@ -289,6 +298,9 @@ void InputScript::Feed() {
             break;
         case Action::KeyUp:
             InputSource::PushKey(s.key, false);
+            break;
+        case Action::Alert:
+            if (onAlert) onAlert(s.alert);
             break;
         }
     }

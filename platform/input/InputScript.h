@@ -3,6 +3,7 @@
 // the frame whose clock has reached it. The file format is described in docs/input-script.md.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace engine {
 
 class InputScript {
 public:
-    enum class Action { Press, Release, Move, Drag, Key, KeyDown, KeyUp };
+    enum class Action { Press, Release, Move, Drag, Key, KeyDown, KeyUp, Alert };
     struct Step {
         double t = 0; // seconds after playback began
         Action action = Action::Move;
@@ -23,6 +24,7 @@ public:
         double over = 0;                   // drag: seconds the move lasts
         int button = 0;                    // press and release: mouse button
         KeyCode key = KeyCode::None;
+        std::string alert{}; // alert: the button that answers the platform's alert
     };
 
     // Reads a script file; throws std::runtime_error naming the file and line of a bad step.
@@ -39,6 +41,10 @@ public:
     InputScript& Key(double t, KeyCode key);
     InputScript& KeyDown(double t, KeyCode key);
     InputScript& KeyUp(double t, KeyCode key);
+    // An answer to the platform's alert ("positive", "neutral" or "cancel"): handed to `onAlert`
+    // at t; the host taps that button of the alert up then, or of the next one shown.
+    InputScript& Alert(double t, std::string answer);
+    static inline std::function<void(const std::string&)> onAlert{};
 
     const std::vector<Step>& steps() const { return steps_; }
     // Time at which the last step has been fed completely.

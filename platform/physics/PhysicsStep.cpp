@@ -51,15 +51,18 @@ void PhysicsWorld::Step(float dt) {
     size_t grouped = 0;
     const size_t n = bodies_.size();
     for (size_t i = 0; i < n; ++i) {
-        // The bodies are scattered in memory: ask early for the fields a step reads (up to the
-        // remembered impulses) of the body four ahead, then, two ahead, for what those fields
-        // point to: its transform and the proxies of its colliders.
-        if (i + 4 < n) {
-            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 4]);
+        // The bodies are scattered in memory: ask early for the line of the body four ahead that
+        // says whether it moves; three ahead, if it does, for the fields a step reads (up to the
+        // remembered impulses); two ahead, for what those fields point to: its transform and the
+        // proxies of its colliders. Kinematic and sleeping bodies, most of a resting level, cost
+        // only their first line.
+        if (i + 4 < n) __builtin_prefetch(&bodies_[i + 4]->isKinematic_);
+        if (i + 3 < n && MayStep(*bodies_[i + 3])) {
+            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 3]);
             for (size_t line = 0; line < kBodyStepLines; ++line)
                 __builtin_prefetch(ahead + 64 * line);
         }
-        if (i + 2 < n) {
+        if (i + 2 < n && MayStep(*bodies_[i + 2])) {
             const Rigidbody& next = *bodies_[i + 2];
             __builtin_prefetch(next.poseTransform_);
             __builtin_prefetch(reinterpret_cast<const char*>(next.poseTransform_) + 64);
@@ -96,6 +99,10 @@ void PhysicsWorld::Step(float dt) {
     SyncTransforms();
     CoolHot();
     UpdateTriggers();
+}
+
+bool PhysicsWorld::MayStep(const Rigidbody& rb) {
+    return !rb.isKinematic_ && (!rb.sleeping_ || rb.pending_);
 }
 
 bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {

@@ -183,6 +183,9 @@ private:
     uint64_t ChainOf(const Transform* t, const Rigidbody* body) const;
     void WakeAround(const geom::Aabb& box);
     bool IsDynamic(const Rigidbody* rb) const;
+    // Whether the step will move the body (a hint for reading ahead: kinematic or asleep with nothing
+    // pending, it will not).
+    static bool MayStep(const Rigidbody& rb);
     // A body's step in three parts: velocities and contacts (false: the body is not stepped), the
     // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);

@@ -175,8 +175,8 @@ Tween Float(float* value, float end, float duration, const Object* owner) {
     Core& c = g.cores[s];
     c.duration = std::max(0.0f, duration);
     c.change = Vector4(end, 0, 0, 0);
+    c.SetPlace(value);
     if (owner) SetTargetOf(c, owner);
-    c.set = value;
     return Tween(HandleOf(s));
 }
 Tween Int(TweenGetter<int> get, TweenSetter<int> set, int end, float duration, const Object* target) {

@@ -1,5 +1,7 @@
 // Playback: the step of every playing tween, loops, the end of a tween, Complete and Kill.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/tween/TweenValues.h"
 
@@ -8,6 +10,12 @@ namespace engine {
 namespace tween_detail {
 
 namespace {
+
+// `a` when `first`, else `b`, bit for bit.
+[[gnu::always_inline]] inline float Pick(bool first, float a, float b) {
+    const uint32_t m = 0u - static_cast<uint32_t>(first);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
+}
 
 // A step never runs more loops of one tween than this; the rest of its time is dropped (only a
 // tiny loop under a long frame gets there).
@@ -71,6 +79,54 @@ void RootAdvance(uint32_t s, float dt) {
     if (c.callbacks & kHasUpdate) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
 }
 
+// Steps the in-place floats from root `i` on, up to `end`, while each is in the middle of a loop
+// with nothing to call (no OnUpdate, no owner to look up), exactly as the step's loop would; no
+// game code runs in between. Returns the index of the first root it did not step.
+size_t FloatRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
+    for (; i < end; ++i) {
+        if (i + 8 < end) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
+        Core& c = g.cores[g.roots[i]];
+        const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
+        const bool plain = (c.kind == Kind::FloatInPlace) & c.alive & !c.nested & !c.ownTarget & !c.paused &
+                           c.started & c.delayDone & !c.useCurve & !(c.callbacks & kHasUpdate) &
+                           !c.write.IsSet();
+        if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
+        const float pos = c.pos + dt;
+        c.pos = pos;
+        const float pt = Pick(c.backward, c.duration - pos, pos);
+        const float e = EvaluateEase(c.ease, c.duration > 0 ? pt / c.duration : 1.0f);
+        *c.Place() = c.start.x + c.change.x * e;
+    }
+    return i;
+}
+
+// The same for tweens of a transform's position, rotation or scale, whose transform is alive.
+size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
+    for (; i < end; ++i) {
+        // The transforms are scattered: ask early for the record eight ahead, for the object
+        // slot of the one four ahead, and for the transform of the one two ahead.
+        if (i + 8 < end) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
+        if (i + 4 < end) ObjectTable::Prefetch(g.cores[g.roots[i + 4]].write.index);
+        if (i + 2 < end) {
+            const Core& b = g.cores[g.roots[i + 2]];
+            if (IsTransformKind(b.kind))
+                if (Object* o = b.write.Get()) static_cast<const Transform*>(o)->PrefetchPlacement();
+        }
+        const uint32_t s = g.roots[i];
+        Core& c = g.cores[s];
+        const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
+        const bool plain = IsPlainTransformKind(c.kind) & c.alive & !c.nested & !c.ownTarget & !c.paused &
+                           c.started & c.delayDone & !c.useCurve & !(c.callbacks & kHasUpdate);
+        if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
+        Object* w = ObjectTable::Resolve(c.write.index, c.write.generation);
+        if (!w) break;
+        const float pos = c.pos + dt;
+        c.pos = pos;
+        Render(s, c, w, Pick(c.backward, c.duration - pos, pos));
+    }
+    return i;
+}
+
 } // namespace
 
 void NextLoop(uint32_t s) {
@@ -128,8 +184,31 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
     g.stepping = true;
     const size_t n = g.roots.size();                       // tweens made by callbacks wait for the next step
     for (size_t i = 0; i < n && i < g.roots.size(); ++i) { // a callback may even reset the pool
+        // The records and their transforms are scattered: ask early for the record eight ahead,
+        // for the object slot of the one four ahead, and for the transform of the one two ahead.
+        if (i + 8 < g.roots.size()) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
+        if (i + 4 < g.roots.size()) {
+            const Core& a = g.cores[g.roots[i + 4]];
+            if (a.write.IsSet()) ObjectTable::Prefetch(a.write.index);
+        }
+        if (i + 2 < g.roots.size()) {
+            const Core& b = g.cores[g.roots[i + 2]];
+            if (IsTransformKind(b.kind))
+                if (Object* o = b.write.Get()) static_cast<const Transform*>(o)->PrefetchPlacement();
+        }
         const uint32_t s = g.roots[i];
         Core& c = g.cores[s];
+        // Runs of the commonest tweens, stepped with nothing else between them.
+        if (c.kind == Kind::FloatInPlace || IsPlainTransformKind(c.kind)) {
+            const size_t end = std::min(n, g.roots.size());
+            const size_t next = c.kind == Kind::FloatInPlace
+                                    ? FloatRun(i, end, deltaTime, unscaledDeltaTime)
+                                    : TransformRun(i, end, deltaTime, unscaledDeltaTime);
+            if (next != i) {
+                i = next - 1;
+                continue;
+            }
+        }
         if (!c.alive || c.nested) continue;
         // The written transform is found once: alive, and then written through.
         Object* w = nullptr;
@@ -148,9 +227,12 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
         const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
         // Most tweens on most steps: a started tweener in the middle of a loop.
         if (c.started && c.delayDone && c.kind != Kind::Sequence && dt > 0 && c.pos + dt < c.duration) {
-            c.pos += dt;
+            const float pos = c.pos + dt;
+            c.pos = pos;
             const uint32_t gen = c.generation;
-            Render(s, c, w, c.backward ? c.duration - c.pos : c.pos);
+            // Yoyo tweens come back on every other loop, each on its own beat: chosen without a
+            // branch, which would guess wrong for half of them.
+            Render(s, c, w, Pick(c.backward, c.duration - pos, pos));
             if (c.generation == gen && (c.callbacks & kHasUpdate)) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
             continue;
         }

@@ -1,11 +1,12 @@
 // Storage of the tween pool (internal to platform/tween). Every tween is one record of two cache
-// lines: the first holds all that the step of a running transform tween reads, the second the
-// setter of a value tween, its loops and its delay. Callbacks, getters, curves, shake swings and
-// sequence steps live in a second array that only tweens which have them touch. Both arrays are
-// made of fixed chunks whose elements never move, so a record or a callback stays where it is
-// while game code called from it makes new tweens.
+// lines: the first holds all that the step of a running transform tween or in-place float reads,
+// the second the setter of a value tween, its loops and its delay. Callbacks, getters, curves, shake swings
+// and sequence steps live in a second array that only tweens which have them touch. Both arrays are made of
+// fixed chunks whose elements never move, so a record or a callback stays where it is while game code called
+// from it makes new tweens.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <variant>
@@ -46,6 +47,11 @@ inline bool IsTransformKind(Kind k) {
     return k <= Kind::ShakeRotation;
 }
 
+// A position, rotation or scale: a transform tween without swings.
+inline bool IsPlainTransformKind(Kind k) {
+    return k <= Kind::Scale;
+}
+
 // A weak reference to an engine object by slot and generation (0: none).
 struct TargetRef {
     uint32_t index = 0;
@@ -69,7 +75,7 @@ enum CallbackBits : uint8_t { kHasStart = 1, kHasUpdate = 2, kHasComplete = 4, k
 enum class Site : uint8_t { None, Component, GameObject };
 
 using AnySetter =
-    std::variant<std::monostate, float*, TweenSetter<float>, TweenSetter<int>, TweenSetter<engine::Vector2>,
+    std::variant<std::monostate, TweenSetter<float>, TweenSetter<int>, TweenSetter<engine::Vector2>,
                  TweenSetter<engine::Vector3>, TweenSetter<engine::Color>>;
 using AnyGetter =
     std::variant<std::monostate, TweenGetter<float>, TweenGetter<int>, TweenGetter<engine::Vector2>,
@@ -114,6 +120,14 @@ struct alignas(64) Core {
 
     // The object Kill finds this tween by.
     const TargetRef& Target() const { return ownTarget ? target : write; }
+    // A float tweened in place keeps its address in the lanes of `change` that it does not use
+    // (z and w), so that its step reads nothing beyond the first line.
+    float* Place() const {
+        float* p;
+        std::memcpy(&p, &change.z, sizeof p);
+        return p;
+    }
+    void SetPlace(float* p) { std::memcpy(&change.z, &p, sizeof p); }
     void SetLoop(int index) {
         loop = index;
         backward = loopType == LoopType::Yoyo && (index & 1);

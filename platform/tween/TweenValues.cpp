@@ -132,7 +132,7 @@ bool Startup(uint32_t s, bool silent) {
         break;
     }
     case Kind::FloatInPlace: {
-        const float v = *std::get<float*>(c.set);
+        const float v = *c.Place();
         const float end = c.change.x;
         c.start.x = v;
         c.change.x = c.relative ? end : end - v;

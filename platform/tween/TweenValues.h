@@ -98,7 +98,7 @@ void RenderRare(uint32_t s, Core& c, Transform* t, float e);
     case Kind::Float:
         return CallSetter<float>(s, c, lane(0));
     case Kind::FloatInPlace:
-        *std::get<float*>(c.set) = lane(0);
+        *c.Place() = lane(0);
         return;
     case Kind::Vector2:
         return CallSetter<engine::Vector2>(s, c, engine::Vector2(lane(0), lane(1)));

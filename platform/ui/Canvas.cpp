@@ -43,12 +43,9 @@ void Canvas::OnDisable() {
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
-    for (Transform* t = transform()->parent(); t; t = t->parent()) {
-        std::vector<Canvas*> found;
-        t->gameObject()->GetComponents(found);
-        for (Canvas* c : found)
-            if (c->enabled()) root = c;
-    }
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        for (const auto& comp : t->gameObject()->components())
+            if (Canvas* c = ComponentCast<Canvas>::From(comp.get()); c && c->enabled()) root = c;
     return root;
 }
 

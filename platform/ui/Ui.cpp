@@ -28,7 +28,9 @@ void SyncTree(GameObject& g, const Rect& parentRect) {
 // Root canvases over the screen, and every rect transform's local position in step, parents
 // before children.
 void LayoutCanvases() {
-    const std::vector<Canvas*> canvases = Canvas::All();
+    // A copy, in a list kept from pass to pass: the list of canvases may change under the pass.
+    static std::vector<Canvas*> canvases;
+    canvases.assign(Canvas::All().begin(), Canvas::All().end());
     for (Canvas* c : canvases) {
         if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         c->UpdatePlacement();

@@ -141,6 +141,17 @@ TEST_F(DialogFlow, TheRatingPromptOpensTheRatingDialogASecondLater) {
     EXPECT_NE(dynamic_cast<RateUsDialog*>(Current()), nullptr);
 }
 
+TEST_F(DialogFlow, TheBKeyOpensTheRatingDialogAtOnce) {
+    Start(2);
+    EXPECT_FALSE(Mgr().AreThereActiveDialogs);
+    InputSource::PushKey(engine::KeyCode::B, true);
+    session_->Frame();
+    InputSource::PushKey(engine::KeyCode::B, false);
+    session_->Frame();
+    ASSERT_TRUE(Mgr().AreThereActiveDialogs);
+    EXPECT_NE(dynamic_cast<RateUsDialog*>(Current()), nullptr);
+}
+
 TEST_F(DialogFlow, TheFirstCompletedLevelOfARunBringsTheRatingDialogASecondIntoTheNext) {
     Start(0);
     e2e::Autopilot pilot;

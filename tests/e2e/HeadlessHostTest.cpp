@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <stdlib.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,8 +49,8 @@ protected:
 };
 
 TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
-    RunResult r = Woodcutter("--headless --frames 12 --seed 7 --data-dir " + dir.string() + " --dump " +
-                             (dir / "dump.json").string());
+    RunResult r = Woodcutter("--headless --frames 12 --seed 7 --scene Orvane_MainScene --data-dir " +
+                             dir.string() + " --dump " + (dir / "dump.json").string());
     ASSERT_EQ(r.status, 0) << r.output;
     nlohmann::json d = ReadDump();
     EXPECT_EQ(d["frame"], 12);
@@ -66,14 +69,59 @@ TEST_F(HeadlessHostTest, RunsTheAskedFramesAndDumpsTheWorld) {
     EXPECT_TRUE(fs::exists(dir / "prefs.db"));
 }
 
+TEST_F(HeadlessHostTest, WithoutASceneTheAppStartsFromItsFirstScene) {
+    RunResult r = Woodcutter("--headless --frames 3 --seed 7 --data-dir " + dir.string() + " --dump " +
+                             (dir / "dump.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> names;
+    const nlohmann::json dump = ReadDump();
+    for (auto& scene : dump["scenes"])
+        names.push_back(scene["name"]);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Orvane_StartScene"), names.end()) << r.output;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Orvane_MainScene"), names.end()) << r.output;
+}
+
+// The start-up report the bench reads: once, when level 0 first plays, after the start-up's own
+// waits in game time, with the wait beyond the frame clock part of the wall time.
+TEST_F(HeadlessHostTest, ReportsWhenTheGameFirstBecomesPlayableWhenAsked) {
+    std::ofstream(dir / "answer.txt") << "{\"t\": 0, \"alert\": \"positive\"}\n";
+    const std::string args = "--headless --frames 200 --seed 1 --script " + (dir / "answer.txt").string() +
+                             " --data-dir " + dir.string();
+    ::setenv("WC_STARTUP_TIMING", "1", 1);
+    RunResult r = Woodcutter(args);
+    ::unsetenv("WC_STARTUP_TIMING");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t at = r.output.find("startup: playable ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("startup: playable ", at + 1), std::string::npos) << r.output;
+    double ms = -1, game = -1, beyond = -1;
+    int frame = -1;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at,
+                          "startup: playable %lf ms after process start (%lf s of game time, frame %d; "
+                          "%lf ms beyond a 60 Hz frame clock)",
+                          &ms, &game, &frame, &beyond),
+              4)
+        << r.output;
+    // 0.1 s in the first scene, 0.2 s and 0.6 s in the second, 0.1 s in the game scene's load.
+    EXPECT_GE(game, 1.0);
+    EXPECT_EQ(frame, static_cast<int>(game * 60 + 0.5));
+    EXPECT_GE(beyond, 0);
+    EXPECT_LE(beyond, ms);
+    // Without the switch the host says nothing of it.
+    fs::remove_all(dir / "prefs.db");
+    r = Woodcutter(args);
+    EXPECT_EQ(r.output.find("startup:"), std::string::npos) << r.output;
+}
+
 TEST_F(HeadlessHostTest, TheDumpRecordsEverySoundRequestAndHapticOfTheRunInOrder) {
     // The avatar walks from its spawn point to the first tree of level 0 and stops there: it
     // chops, and the wood flies into its backpack.
     std::ofstream(dir / "walk.jsonl") << "{\"t\": 0.5, \"press\": [640, 260]}\n"
                                          "{\"t\": 0.6, \"drag\": [660, 420], \"over\": 0.1}\n"
                                          "{\"t\": 3.8, \"release\": true}\n";
-    RunResult r = Woodcutter("--headless --seconds 10 --seed 3 --data-dir " + dir.string() + " --script " +
-                             (dir / "walk.jsonl").string() + " --dump " + (dir / "dump.json").string());
+    RunResult r =
+        Woodcutter("--headless --seconds 10 --seed 3 --scene Orvane_MainScene --data-dir " + dir.string() +
+                   " --script " + (dir / "walk.jsonl").string() + " --dump " + (dir / "dump.json").string());
     ASSERT_EQ(r.status, 0) << r.output;
     const nlohmann::json d = ReadDump();
     int chops = 0, collects = 0, lastFrame = -1;
@@ -145,6 +193,56 @@ TEST_F(HeadlessHostTest, BadCommandLinesAndMissingScenesFailWithAMessage) {
             EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         }
     }
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+TEST_F(HeadlessHostTest, AFolderTheStoresCannotUsePlaysInMemoryAndSaysSoOncePerStore) {
+    struct Case {
+        const char* name;
+        // Spoils the place and returns the data folder to give the game.
+        fs::path (*spoil)(const fs::path& root);
+        size_t storesInMemory;
+    } cases[] = {
+        {"a file given as the folder",
+         [](const fs::path& root) {
+             std::ofstream(root / "file") << "not a folder";
+             return root / "file";
+         },
+         2},
+        {"a folder where the preferences file should be",
+         [](const fs::path& root) {
+             fs::create_directories(root / "data" / "prefs.db");
+             return root / "data";
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = dir / c.name;
+        fs::create_directories(root);
+        const fs::path data = c.spoil(root);
+        RunResult r = Woodcutter("--headless --frames 240 --scene Orvane_MainScene --data-dir '" +
+                                 data.string() + "' --dump '" + (root / "dump.json").string() + "'");
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(Occurrences(r.output, "nothing of this session will be kept"), c.storesInMemory)
+            << c.name << "\n"
+            << r.output;
+        std::ifstream in(root / "dump.json");
+        const nlohmann::json d = nlohmann::json::parse(in);
+        EXPECT_EQ(d["frame"], 240) << c.name;
+        // The session's values are there in play, though nothing keeps them.
+        EXPECT_TRUE(d["preferences"].contains("TotalPlaytime")) << c.name << "\n" << d["preferences"].dump();
+        EXPECT_TRUE(d["saveFile"].contains("player_data")) << c.name;
+    }
+    // The spoiled places are left as they were.
+    std::ifstream file(dir / cases[0].name / "file");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a folder");
+    EXPECT_TRUE(fs::is_directory(dir / cases[1].name / "data" / "prefs.db"));
 }
 
 TEST_F(HeadlessHostTest, HelpAndVersionAnswerAndExit) {

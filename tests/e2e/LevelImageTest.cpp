@@ -33,9 +33,10 @@ std::string Screenshot(int level, int frames, bool phone) {
 
     const std::string shot = (dir / "shot.png").string();
     const std::string cmd = std::string("cd '") + WC_SOURCE_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
-                            WOODCUTTER_BIN + "' --screenshot '" + shot + "' --frames " +
-                            std::to_string(frames) + (phone ? " --phone" : "") + " --seed 1 --data-dir '" +
-                            (dir / "data").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
+                            WOODCUTTER_BIN + "' --scene Orvane_MainScene --screenshot '" + shot +
+                            "' --frames " + std::to_string(frames) + (phone ? " --phone" : "") +
+                            " --seed 1 --data-dir '" + (dir / "data").string() + "' > '" +
+                            (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     return shot;
 }

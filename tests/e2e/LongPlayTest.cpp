@@ -1,7 +1,8 @@
 // A long play in one process carries nothing of the levels behind it: played from the last forest
 // level into the mine, the item pool holds, when the second mine level starts, what a fresh start
 // on that level holds of the forest's items and no more copies of anything than the level before
-// lent at once.
+// lent at once; beside the pool and the templates loaded, it holds exactly the objects of that
+// fresh start.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -12,9 +13,11 @@
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
 #include "gameplay/game/GMgr.h"
+#include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/Autopilot.h"
+#include "tests/e2e/support/Census.h"
 #include "tests/e2e/support/GameSession.h"
 #include "tests/e2e/support/ScratchDir.h"
 
@@ -61,6 +64,13 @@ std::map<std::string, Copies> PoolCopies() {
     return out;
 }
 
+// Live objects that are neither the item pool's copies nor the templates loaded (with their
+// components): the level's own objects, components and the assets made while playing.
+long ObjectsOfTheLevel() {
+    return static_cast<long>(engine::ObjectTable::LiveCount()) - e2e::PooledObjectCount() -
+           e2e::TemplateObjectCount();
+}
+
 // Plays with the autopilot until `level` runs (at most `gameSeconds`), noting per template the
 // most copies lent at once.
 bool PlayInto(e2e::GameSession& s, e2e::Autopilot& pilot, int level, double gameSeconds,
@@ -79,6 +89,7 @@ bool PlayInto(e2e::GameSession& s, e2e::Autopilot& pilot, int level, double game
 TEST(LongPlayTest, TheMineStartsWithoutTheForestsItemsAndKeepsOnlyWhatTheLastLevelNeeded) {
     // A fresh start on level 9.
     std::map<std::string, Copies> fresh;
+    long freshObjects = 0;
     {
         e2e::ScratchDir dir("fresh-9");
         StartOn(dir.path(), 9);
@@ -86,6 +97,7 @@ TEST(LongPlayTest, TheMineStartsWithoutTheForestsItemsAndKeepsOnlyWhatTheLastLev
         e2e::Autopilot pilot;
         ASSERT_TRUE(PlayInto(s, pilot, 9, 30)) << "level 9 did not load";
         fresh = PoolCopies();
+        freshObjects = ObjectsOfTheLevel();
     }
 
     e2e::ScratchDir dir("long-7-9");
@@ -100,6 +112,8 @@ TEST(LongPlayTest, TheMineStartsWithoutTheForestsItemsAndKeepsOnlyWhatTheLastLev
     ASSERT_TRUE(PlayInto(s, pilot, 9, 900, &mostLentOnLevel8))
         << "level 8 not completed; autopilot: " << pilot.Goal();
 
+    // Nothing of levels 7 and 8 is left beside the pool and the templates.
+    EXPECT_EQ(ObjectsOfTheLevel(), freshObjects);
     const std::map<std::string, Copies> now = PoolCopies();
     ASSERT_FALSE(now.empty());
     EXPECT_EQ(now.at("PickableWood").all, fresh.at("PickableWood").all);

@@ -3,11 +3,13 @@
 //
 //   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census]
 //
-// With --report-every N it also prints, after every N levels, how many objects are alive, how
-// many copies the item pool holds, the most copies it had lent at once during those levels and
-// the process's resident memory: a long play in one process should stay as light as a fresh
-// start on the same level. With --census it adds the kinds of objects whose counts changed since
-// the last report (game objects by scene and name, components by type, other objects).
+// With --report-every N it also prints, after every N levels, how many objects are alive (and how
+// many of them are outside the item pool), how many copies the pool holds, the most copies it had
+// lent at once during those levels, the process's resident memory and heap in use, and the
+// trigger contacts (and the most at once): a long play in one process should stay as light as a
+// fresh start on the same level, and a level leaves nothing outside the pool behind. With --census it adds
+// the kinds of objects whose counts changed since the last report (game objects by scene and name, components
+// by type, other objects).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,11 +17,14 @@
 #include <filesystem>
 #include <string>
 
+#include <malloc.h>
+
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
 #include "gameplay/game/GMgr.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/Census.h"
@@ -56,7 +61,8 @@ double ResidentMegabytes() {
 
 e2e::Census lastCensus;
 bool census = false;
-size_t mostLent = 0; // since the last report
+size_t mostLent = 0;     // since the last report
+size_t mostContacts = 0; // trigger contacts, since the last report
 
 // Copies the item pool has lent out right now.
 size_t LentNow() {
@@ -68,13 +74,25 @@ size_t LentNow() {
     return lent;
 }
 
+// Bytes the heap has handed out and not had back, in MB: what resident memory holds beyond the
+// heap's own free pages.
+double HeapInUseMegabytes() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 void Report(int levelsPlayed) {
     size_t pooled = 0;
     if (auto pool = Orvane::GamePool::Instance()) pooled = pool->INSTANCE_IDS.size();
-    std::printf(
-        "after %d levels: %zu objects, %zu pooled copies (at most %zu lent at once), %.1f MB resident\n",
-        levelsPlayed, engine::ObjectTable::LiveCount(), pooled, mostLent, ResidentMegabytes());
+    std::printf("after %d levels: %zu objects (%ld outside the item pool), %zu pooled copies (at most %zu "
+                "lent at once), %.1f MB resident, "
+                "%.1f MB heap in use, %zu trigger contacts (at most %zu)\n",
+                levelsPlayed, engine::ObjectTable::LiveCount(),
+                static_cast<long>(engine::ObjectTable::LiveCount()) - e2e::PooledObjectCount(), pooled,
+                mostLent, ResidentMegabytes(), HeapInUseMegabytes(),
+                engine::PhysicsWorld::Instance().TriggerContactCount(), mostContacts);
     mostLent = 0;
+    mostContacts = 0;
     if (census) {
         e2e::Census now = e2e::TakeCensus();
         std::printf("%s", e2e::CensusChanges(lastCensus, now).c_str());
@@ -146,7 +164,10 @@ int main(int argc, char** argv) {
             }
             pilot.Step();
             session.Frame();
-            if (reportEvery > 0) mostLent = std::max(mostLent, LentNow());
+            if (reportEvery > 0) {
+                mostLent = std::max(mostLent, LentNow());
+                mostContacts = std::max(mostContacts, engine::PhysicsWorld::Instance().TriggerContactCount());
+            }
         }
         const double gameTime = engine::Time::timeAsDouble() - levelStart;
         const double wall =

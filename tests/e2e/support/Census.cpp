@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Types.h"
 
@@ -33,6 +34,37 @@ Census TakeCensus() {
     }
     c["other objects"] = static_cast<long>(engine::ObjectTable::LiveCount()) - gameObjects - components;
     return c;
+}
+
+long PooledObjectCount() {
+    auto pool = Orvane::GamePool::Instance();
+    if (!pool) return 0;
+    long n = 0;
+    for (engine::GameObject* g : engine::Engine::LiveObjects()) {
+        engine::Transform* root = g->transform()->root();
+        if (root && pool->Owns(*root->gameObject())) n += 1 + static_cast<long>(g->components().size());
+    }
+    return n;
+}
+
+namespace {
+
+long CountTree(const engine::Transform& t) {
+    long n = 1 + static_cast<long>(t.gameObject()->components().size());
+    for (const engine::Transform* child : t.children())
+        n += CountTree(*child);
+    return n;
+}
+
+} // namespace
+
+long TemplateObjectCount() {
+    engine::Scene* assets = engine::Resources::AssetScene();
+    if (!assets) return 0;
+    long n = 0;
+    for (const engine::GameObject* root : assets->roots())
+        n += CountTree(*root->transform());
+    return n;
 }
 
 std::string CensusChanges(const Census& before, const Census& after, size_t top) {

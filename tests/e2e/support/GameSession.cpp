@@ -39,6 +39,10 @@ void GameSession::Close() {
     storage::SaveFile::Instance().Close();
 }
 
+void GameSession::Quit() {
+    engine::Engine::Reset();
+}
+
 void GameSession::Frame() {
     engine::Engine::Tick(1.0 / 60.0);
 }

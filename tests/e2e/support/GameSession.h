@@ -19,6 +19,9 @@ public:
     void Frame();
     // Runs frames for `seconds` of real time.
     void Run(double seconds);
+    // Ends the game as closing it does, short of closing the stores (the destructor does that):
+    // what the stores hold then is what closing must leave in the files.
+    void Quit();
     // Closes everything and starts the game again on the same data folder.
     void Relaunch();
     const std::filesystem::path& dataDir() const { return dataDir_; }

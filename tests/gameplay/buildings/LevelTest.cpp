@@ -190,8 +190,9 @@ protected:
     // The boat's price is paid in full on a level with a camera, the player and a level cover.
     Level* PayTheBoat(int L) {
         Level* level = LoadLevel(L);
-        GameObject* cover =
-            Build({{"name", "Cover"}, {"components", json::array({{{"type", "WhiteLoadingBackground"}}})}});
+        GameObject* cover = Build(
+            {{"name", "Cover"},
+             {"components", json::array({{{"type", "CanvasGroup"}}, {{"type", "WhiteLoadingBackground"}}})}});
         game->loading = cover->GetComponent<Orvane::WhiteLoadingBackground>();
         MakeCamera();
         MakePlayer(Vector3(20, 0, -8));

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -67,6 +69,22 @@ TEST_F(InputScriptTest, ParsesEveryKindOfStep) {
     EXPECT_DOUBLE_EQ(s.Duration(), 2.2);
 }
 
+// Answers to the platform's alert reach the host, in order, in the frame their time comes.
+TEST_F(InputScriptTest, AlertAnswersGoToTheHostAtTheirTime) {
+    std::vector<std::pair<int, std::string>> answers;
+    int frame = 0;
+    InputScript::onAlert = [&](const std::string& a) { answers.push_back({frame, a}); };
+    InputScript::Play(InputScript::Parse(R"({"t": 0, "alert": "neutral"}
+{"t": 0.5, "alert": "positive"}
+{"t": 0.5, "alert": "cancel"}
+)"));
+    for (frame = 0; frame < 40; ++frame)
+        Frame();
+    InputScript::onAlert = nullptr;
+    EXPECT_EQ(answers,
+              (std::vector<std::pair<int, std::string>>{{0, "neutral"}, {30, "positive"}, {30, "cancel"}}));
+}
+
 TEST_F(InputScriptTest, BadStepsNameTheirLine) {
     const char* bad[] = {
         R"({"press": [1, 2]})",                         // no time
@@ -81,6 +99,8 @@ TEST_F(InputScriptTest, BadStepsNameTheirLine) {
         R"({"t": 1, "press": [1, 2]})", // broken JSON below
         R"([1, 2])",
         R"({"t": 1, "press": )",
+        R"({"t": 1, "alert": "ok"})", // not a button of the alert
+        R"({"t": 1, "alert": true})",
     };
     for (size_t i = 0; i < std::size(bad); ++i) {
         const std::string text = std::string("{\"t\": 0, \"move\": [0, 0]}\n") + bad[i];

@@ -159,17 +159,28 @@ TEST_F(RenderImageTest, DrawsAtTheScreensSizeWithOrWithoutACamera) {
 }
 
 #ifdef WOODCUTTER_BIN
-// The game's start-up scene, through the game's own program and its offscreen screenshot.
-TEST(BootImage, MatchesItsGolden) {
-    const std::string dir = ::testing::TempDir() + "/boot_image";
+// The game's program drawn offscreen from a fresh data folder after `frames` frames.
+void ExpectStartupFrameMatches(const std::string& name, int frames) {
+    const std::string dir = ::testing::TempDir() + "/" + name + "_image";
+    fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string shot = dir + "/boot.png";
+    const std::string shot = dir + "/" + name + ".png";
     const std::string cmd = std::string("cd '") + WC_SOURCE_DIR +
                             "' && env -u DISPLAY -u WAYLAND_DISPLAY -u WOODCUTTER_DATA '" + WOODCUTTER_BIN +
-                            "' --screenshot '" + shot + "' --frames 60 --seed 1 --data-dir '" + dir +
-                            "/data' > '" + dir + "/log.txt' 2>&1";
+                            "' --screenshot '" + shot + "' --frames " + std::to_string(frames) +
+                            " --seed 1 --data-dir '" + dir + "/data' > '" + dir + "/log.txt' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir << "/log.txt";
-    rendertest::ExpectMatchesGolden(shot, "boot.png");
+    rendertest::ExpectMatchesGolden(shot, name + ".png");
+}
+
+// The app as it starts: the first scene's loading bar at a tenth.
+TEST(BootImage, MatchesItsGolden) {
+    ExpectStartupFrameMatches("boot", 12);
+}
+
+// A second later on a fresh install, the platform's terms alert over the second scene.
+TEST(TermsAlertImage, MatchesItsGolden) {
+    ExpectStartupFrameMatches("terms_alert", 60);
 }
 #endif
 

@@ -1,4 +1,8 @@
 // Tweeners: transform and value tweens, relative ends, delays, loops, callbacks and controls.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "TweenTestSupport.h"
 
 namespace tween_test {
@@ -433,6 +437,81 @@ TEST_F(TweenerTest, FloatsWrittenInPlaceTweenLikeSetterFloatsAndDieWithTheirOwne
     EXPECT_EQ(orphan, 0.5f) << "nothing written once its owner is gone";
     EXPECT_TRUE(capture.lines.empty());
     EXPECT_FALSE(DO::Float(static_cast<float*>(nullptr), 1, 1).IsActive());
+}
+
+// In-place floats side by side with tweens that each differ in one way (paused, with an OnUpdate,
+// with an owner, on unscaled time, still in their delay, on a curve, at a loop's end, written
+// through a setter): each in-place float matches, to the bit, its twin written through a setter,
+// and an OnUpdate sees the floats after it still at their last step's value.
+TEST_F(TweenerTest, RowsOfInPlaceFloatsStepInOrderBesideTweensThatDifferInOneWay) {
+    struct Row {
+        const char* name;
+        std::function<void(Tween&)> setUp;
+    };
+    GameObject* owner = GameObject::Create("Owner");
+    const AnimationCurve curve = AnimationCurve::EaseInOut(0, 0, 1, 1);
+    const std::vector<Row> rows = {
+        {"plain", [](Tween&) {}},
+        {"paused", [](Tween&) {}}, // paused once running, below
+        {"owned", [&](Tween& t) { t.SetTarget(owner); }},
+        {"unscaled time", [](Tween& t) { t.SetUpdate(true); }},
+        {"delayed", [](Tween& t) { t.SetDelay(0.35f); }},
+        {"curve", [&](Tween& t) { t.SetEase(curve); }},
+        {"short yoyo", [](Tween& t) { t.SetLoops(-1, LoopType::Yoyo); }},
+        {"linear", [](Tween& t) { t.SetEase(Ease::Linear); }},
+        {"out back", [](Tween& t) { t.SetEase(Ease::OutBack); }},
+    };
+    const size_t n = rows.size();
+    // Three in-place floats per row, then the row's setter twin: the middle one has an OnUpdate
+    // that reads the third.
+    std::vector<float> placed(3 * n, 1.0f), twins(n, 1.0f);
+    std::vector<std::vector<float>> seenByUpdate(n);
+    std::vector<int> updates(n, 0);
+    std::vector<Tween> pausedLater;
+    for (size_t r = 0; r < n; ++r) {
+        const float seconds = rows[r].name == std::string("short yoyo") ? 0.25f : 1.0f + 0.1f * r;
+        const float end = 2.0f + static_cast<float>(r);
+        for (size_t k = 0; k < 3; ++k) {
+            Tween t = DO::Float(&placed[3 * r + k], end, seconds);
+            rows[r].setUp(t);
+            if (rows[r].name == std::string("paused")) pausedLater.push_back(t);
+            if (k == 1) {
+                float* third = &placed[3 * r + 2];
+                t.OnUpdate([&seenByUpdate, &updates, r, third] {
+                    seenByUpdate[r].push_back(*third);
+                    ++updates[r];
+                });
+            }
+        }
+        float* twin = &twins[r];
+        Tween t = DO::Float([twin] { return *twin; }, [twin](float v) { *twin = v; }, end, seconds);
+        rows[r].setUp(t);
+        if (rows[r].name == std::string("paused")) pausedLater.push_back(t);
+    }
+
+    std::vector<float> before(placed);
+    for (int step = 0; step < 12; ++step) {
+        if (step == 3)
+            for (const Tween& t : pausedLater)
+                t.Pause();
+        before = placed;
+        for (auto& seen : seenByUpdate)
+            seen.clear();
+        Tweens::Step(0.1f, 0.15f);
+        for (size_t r = 0; r < n; ++r) {
+            SCOPED_TRACE(std::string(rows[r].name) + ", step " + std::to_string(step));
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(placed[3 * r + k], twins[r]) << "float " << k;
+            if (!seenByUpdate[r].empty()) {
+                EXPECT_EQ(seenByUpdate[r].back(), before[3 * r + 2]);
+            }
+        }
+    }
+    EXPECT_EQ(placed[3], before[3]) << "a paused float stays";
+    EXPECT_NE(placed[3], 1.0f);
+    EXPECT_NE(placed[0], 1.0f);
+    EXPECT_EQ(updates[0], 10) << "an OnUpdate among in-place floats runs on every step of its second";
+    EXPECT_EQ(updates[1], 3) << "not while paused";
 }
 
 TEST_F(TweenerTest, FadeChangesOnlyTheAlphaOfAColour) {
