@@ -1,5 +1,8 @@
 #include "app/Registration.h"
 
+#include <string>
+#include <variant>
+
 #include "framework/FrameworkTypes.h"
 #include "framework/dialogs/DialogCalls.h"
 #include "framework/dialogs/RateUsDialog.h"
@@ -9,7 +12,6 @@
 #include "framework/ui/UIMgr.h"
 #include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/camera/CameraFollow.h"
-#include "gameplay/core/Requests.h"
 #include "gameplay/core/RunState.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/HarvestTypes.h"
@@ -29,6 +31,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Ui.h"
 #include "services/ServicesTypes.h"
+#include "services/analytics/OrvaneAppMetrica.h"
 
 namespace woodcutter {
 
@@ -60,9 +63,6 @@ void RegisterGame() {
     Orvane::RegisterFrameworkTypes();
     Orvane::RegisterPersistenceTypes();
     Orvane::RegisterInputTypes();
-    // The dialogs' sounds and haptics go the way of the gameplay's.
-    Orvane::DialogCalls::playSound = Orvane::Requests::PlaySound;
-    Orvane::DialogCalls::vibrateTransient = Orvane::Requests::VibrateTransient;
     // The HUD's B key asks for the rating dialog, queued behind any dialog that is up.
     Orvane::UIMgr::onRateUsKey = [] {
         Orvane::DialogMgr* mgr = Orvane::DialogMgr::Instance().Get();
@@ -72,6 +72,14 @@ void RegisterGame() {
 
     // The outside services: the ads, the attribution client, the cohort and the analytics.
     Orvane::RegisterServicesTypes();
+    // The dialogs' analytics events go to the event analytics.
+    Orvane::DialogCalls::sendEvent = [](const std::string& name,
+                                        const Orvane::DialogCalls::EventParams& params) {
+        auto values = Orvane::OrvaneAppMetrica::Values::object();
+        for (const auto& p : params)
+            std::visit([&values, &p](const auto& v) { values[p.first] = v; }, p.second);
+        Orvane::OrvaneAppMetrica::SendEvent(name, values);
+    };
 
     // The gameplay world.
     Orvane::RegisterItemsTypes();

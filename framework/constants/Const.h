@@ -133,9 +133,9 @@ public:
     engine::TemplateRef unlockableCanvasEntryPrefab; // UnlockableCanvasEntry
     engine::TemplateRef cornfieldFill;               // a corn plant that refills a field
     engine::TemplateRef newWeaponPickup;             // NewWeaponPickup
-    engine::TemplateRef treasureChestCanvasEntry;    // TreasureChestCanvasEntry
-    engine::TemplateRef treasureChest;               // TreasureChest
-    engine::TemplateRef goldenAxeTrigger;            // GoldenAxeTrigger
+    engine::TemplateRef treasureChestCanvasEntry;    // the treasure chest's HUD entry
+    engine::TemplateRef treasureChest;               // the treasure chest
+    engine::TemplateRef goldenAxeTrigger;            // the golden axe's pickup
 
     engine::Object* Reference(std::string_view field, std::optional<size_t> index) const override;
     static void Describe(engine::TypeBuilder<Prefabs>& t);

@@ -45,7 +45,7 @@ std::string NewWeaponDialog::MissingField() const {
 
 void NewWeaponDialog::InAnimationStarted() {
     BaseDialog::InAnimationStarted();
-    DialogCalls::PlaySound("WEAPON_UNLOCKED", 1, 1);
+    DialogCalls::PlaySound(FxType::WEAPON_UNLOCKED, 1, 1);
 
     const bool axe = Storage::LevelTotal.Value() < 8;
     const size_t index = Storage::PlayerWeaponLevel.Value() == 2 ? 1 : 0;

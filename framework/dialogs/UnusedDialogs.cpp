@@ -44,7 +44,7 @@ void UICoinsAnimation::Describe(engine::TypeBuilder<UICoinsAnimation>& t) {
 
 void LevelCompletedDialog::InAnimationStarted() {
     BaseDialog::InAnimationStarted();
-    DialogCalls::PlaySound("LEVEL_WIN_2", 1, 1);
+    DialogCalls::PlaySound(FxType::LEVEL_WIN_2, 1, 1);
 }
 
 void LevelCompletedDialog::Initialize() {
@@ -62,7 +62,7 @@ void LevelCompletedDialog::Initialize() {
 }
 
 void LevelCompletedDialog::OnContinueClicked() {
-    DialogCalls::PlaySound("COLLECT_COIN", 1, 1);
+    DialogCalls::PlaySound(FxType::COLLECT_COIN, 1, 1);
     if (engine::GameObject* button = continueButton.Get()) button->SetActive(false);
     if (UICoinsAnimation* coins = coinsAnimation.Get()) coins->Animate(0, 0, 0);
     engine::Ref<UICoinsAnimation> timber = timberCoinsAnimation;

@@ -15,7 +15,7 @@ public:
     // The ring, filled 0 to 1.
     engine::Ref<engine::Image> fillImage;
 
-    // RewardedAdType.EXTRA_FILL_BOAT.
+    // The kind of rewarded video this pad asks for: the extra boat fill.
     static constexpr int EXTRA_FILL_BOAT = 4;
 
     // The video's reward: the sound, then, while the game runs, the boat fill and the pad goes.

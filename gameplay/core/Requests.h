@@ -52,7 +52,8 @@ void SendProgressionComplete(int levelCounter);
 // ---- ads ----
 // Whether a rewarded video is ready.
 bool IsRewardedVideoLoaded();
-// Asks for a rewarded video of the RewardedAdType value; `onReward` runs once the video has paid.
+// Asks for a rewarded video of the given kind, a number the asking pad names; `onReward` runs
+// once the video has paid.
 void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward);
 
 // ---- dialogs and toasts ----

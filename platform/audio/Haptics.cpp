@@ -18,9 +18,15 @@ std::unique_ptr<HapticsDevice>& Current() {
 void RecordingHaptics::Add(Event e) {
     e.frame = Time::frameCount();
     e.time = Time::timeAsDouble();
-    if (events_.size() >= kLimit) events_.pop_front();
+    if (events_.size() >= limit_) events_.pop_front();
     events_.push_back(e);
     ++total_;
+}
+
+void RecordingHaptics::SetLimit(size_t limit) {
+    limit_ = limit < 1 ? 1 : limit;
+    while (events_.size() > limit_)
+        events_.pop_front();
 }
 
 void RecordingHaptics::Play(HapticType type) {

@@ -33,10 +33,14 @@ public:
         int frame = 0;                      // Time::frameCount()
         double time = 0;                    // Time::timeAsDouble(), game seconds
     };
-    static constexpr size_t kLimit = 10000; // the oldest events go first
+    static constexpr size_t kLimit = 10000; // by default; the oldest events go first
+    static constexpr size_t kNoLimit = static_cast<size_t>(-1);
 
     void Play(HapticType type) override;
     void PlayTransient(float intensity, float sharpness) override;
+    // How many events are kept; a lower limit drops the oldest at once.
+    void SetLimit(size_t limit);
+    size_t Limit() const { return limit_; }
     // The most recent events, oldest first.
     const std::deque<Event>& Events() const { return events_; }
     // Haptics asked for since the last Clear, the dropped old ones included.
@@ -47,6 +51,7 @@ private:
     void Add(Event e);
     std::deque<Event> events_;
     size_t total_ = 0;
+    size_t limit_ = kLimit;
 };
 
 // Writes every haptic asked for to the engine log at the debug level ("Haptic: LightImpact",

@@ -12,9 +12,15 @@ std::unique_ptr<SoundRequestLog>& Current() {
 } // namespace
 
 void RecordingSoundRequests::Add(SoundRequest request) {
-    if (requests_.size() >= kLimit) requests_.pop_front();
+    if (requests_.size() >= limit_) requests_.pop_front();
     requests_.push_back(std::move(request));
     ++total_;
+}
+
+void RecordingSoundRequests::SetLimit(size_t limit) {
+    limit_ = limit < 1 ? 1 : limit;
+    while (requests_.size() > limit_)
+        requests_.pop_front();
 }
 
 void RecordingSoundRequests::Clear() {

@@ -45,9 +45,13 @@ public:
 // Keeps the most recent requests.
 class RecordingSoundRequests final : public SoundRequestLog {
 public:
-    static constexpr size_t kLimit = 10000; // the oldest requests go first
+    static constexpr size_t kLimit = 10000; // by default; the oldest requests go first
+    static constexpr size_t kNoLimit = static_cast<size_t>(-1);
 
     void Add(SoundRequest request) override;
+    // How many requests are kept; a lower limit drops the oldest at once.
+    void SetLimit(size_t limit);
+    size_t Limit() const { return limit_; }
     // The most recent requests, oldest first.
     const std::deque<SoundRequest>& Requests() const { return requests_; }
     // Requests seen since the last Clear, the dropped old ones included.
@@ -57,6 +61,7 @@ public:
 private:
     std::deque<SoundRequest> requests_;
     size_t total_ = 0;
+    size_t limit_ = kLimit;
 };
 
 class SoundRequests {

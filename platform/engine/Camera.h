@@ -18,7 +18,7 @@ public:
     // Asks for a resolution change; the host applies it at once (a phone may take a moment).
     static void SetResolution(int w, int h, bool fullScreen);
     static void SetSize(int w, int h) { width_ = w, height_ = h; }
-    static inline int sleepTimeout = -2; // SystemSetting
+    static inline int sleepTimeout = -2; // -2: the system's own sleep setting
     static inline bool fullScreen = true;
 
 private:

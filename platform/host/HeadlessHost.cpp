@@ -137,6 +137,13 @@ std::string HostSession::Begin(const HostOptions& o) {
     if (sdk::SdkCases::Current().offline) Application::SetReachabilityProvider([] { return false; });
     sdk::JsonLines::SetFolder(o.dataDir.empty() ? storage::DefaultDataDir()
                                                 : std::filesystem::path(o.dataDir));
+    // A run that writes a dump keeps every sound request and haptic, so that the dump holds the
+    // whole run, not only its last minutes.
+    if (!o.dumpFile.empty()) {
+        if (RecordingSoundRequests* r = SoundRequests::Recorder())
+            r->SetLimit(RecordingSoundRequests::kNoLimit);
+        if (RecordingHaptics* h = Haptics::Recorder()) h->SetLimit(RecordingHaptics::kNoLimit);
+    }
     auto& prefs = storage::PreferenceStore::Instance();
     auto& save = storage::SaveFile::Instance();
     // A data folder that cannot be used is no reason not to play: each store has said so in the
@@ -173,19 +180,23 @@ nlohmann::json HostSession::Dump() {
     d["scenes"] = DumpScenes();
     d["preferences"] = storage::PreferenceStore::Instance().Dump();
     d["saveFile"] = storage::SaveFile::Instance().Dump();
-    // What the run asked of its sound and haptics, in order (the most recent of each record).
+    // What the run asked of its sound and haptics, in order. With --dump the records keep the
+    // whole run; the totals say how many there were, so a record that lost its head shows it.
+    const RecordingSoundRequests* requests = SoundRequests::Recorder();
+    const RecordingHaptics* haptic = Haptics::Recorder();
     nlohmann::json sounds = nlohmann::json::array();
-    if (const RecordingSoundRequests* r = SoundRequests::Recorder())
-        for (const SoundRequest& q : r->Requests())
+    if (requests)
+        for (const SoundRequest& q : requests->Requests())
             sounds.push_back({{"frame", q.frame},
                               {"type", q.type},
                               {"volume", q.volume},
                               {"pitch", q.pitch},
                               {"outcome", EnumToString(q.outcome)}});
     d["sounds"] = std::move(sounds);
+    d["soundsTotal"] = requests ? requests->Total() : size_t{0};
     nlohmann::json haptics = nlohmann::json::array();
-    if (const RecordingHaptics* h = Haptics::Recorder())
-        for (const RecordingHaptics::Event& e : h->Events()) {
+    if (haptic)
+        for (const RecordingHaptics::Event& e : haptic->Events()) {
             if (e.transient)
                 haptics.push_back(
                     {{"frame", e.frame}, {"intensity", e.intensity}, {"sharpness", e.sharpness}});
@@ -193,6 +204,7 @@ nlohmann::json HostSession::Dump() {
                 haptics.push_back({{"frame", e.frame}, {"type", EnumToString(e.type)}});
         }
     d["haptics"] = std::move(haptics);
+    d["hapticsTotal"] = haptic ? haptic->Total() : size_t{0};
     return d;
 }
 

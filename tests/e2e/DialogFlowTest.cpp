@@ -129,6 +129,26 @@ TEST_F(DialogFlow, TheWeaponPickupRaisesTheTierAndShowsTheNewWeaponDialog) {
     EXPECT_EQ(dialog->description->text, NewWeaponDialog::DESCRIPTIONS_AXE[0]);
 }
 
+// The HUD's B key: a rating dialog at once when nothing is up, queued behind the one up otherwise.
+TEST_F(DialogFlow, TheBKeyOpensTheRatingDialogOrQueuesItBehindTheOneUp) {
+    Start(0);
+    auto pressB = [this] {
+        InputSource::PushKey(engine::KeyCode::B, true);
+        session_->Frame();
+        InputSource::PushKey(engine::KeyCode::B, false);
+        session_->Frame();
+    };
+    pressB();
+    ASSERT_TRUE(Mgr().AreThereActiveDialogs);
+    RateUsDialog* first = dynamic_cast<RateUsDialog*>(Current());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(Mgr().dialogQueue.empty());
+    pressB();
+    EXPECT_EQ(Current(), first);
+    ASSERT_EQ(Mgr().dialogQueue.size(), 1u);
+    EXPECT_NE(dynamic_cast<RateUsDialog*>(Mgr().dialogQueue[0].Get()), nullptr);
+}
+
 TEST_F(DialogFlow, TheRatingPromptOpensTheRatingDialogASecondLater) {
     Start(2);
     Storage::WaitingForFirstRateUs.SetValue(false);
@@ -137,17 +157,6 @@ TEST_F(DialogFlow, TheRatingPromptOpensTheRatingDialogASecondLater) {
     session_->Run(0.9);
     EXPECT_FALSE(Mgr().AreThereActiveDialogs);
     session_->Run(0.2);
-    ASSERT_TRUE(Mgr().AreThereActiveDialogs);
-    EXPECT_NE(dynamic_cast<RateUsDialog*>(Current()), nullptr);
-}
-
-TEST_F(DialogFlow, TheBKeyOpensTheRatingDialogAtOnce) {
-    Start(2);
-    EXPECT_FALSE(Mgr().AreThereActiveDialogs);
-    InputSource::PushKey(engine::KeyCode::B, true);
-    session_->Frame();
-    InputSource::PushKey(engine::KeyCode::B, false);
-    session_->Frame();
     ASSERT_TRUE(Mgr().AreThereActiveDialogs);
     EXPECT_NE(dynamic_cast<RateUsDialog*>(Current()), nullptr);
 }

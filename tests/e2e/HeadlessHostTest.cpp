@@ -147,6 +147,8 @@ TEST_F(HeadlessHostTest, TheDumpRecordsEverySoundRequestAndHapticOfTheRunInOrder
     }
     EXPECT_GE(chops, 2) << d["sounds"].dump();
     EXPECT_GE(collects, 2) << d["sounds"].dump();
+    EXPECT_EQ(d["soundsTotal"], d["sounds"].size()) << "the whole run is in the dump";
+    EXPECT_EQ(d["hapticsTotal"], d["haptics"].size());
     int taps = 0, light = 0;
     for (const auto& h : d["haptics"]) {
         if (h.contains("intensity")) {

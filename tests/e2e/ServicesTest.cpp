@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/devtools/DeveloperTools.h"
+#include "framework/dialogs/DialogCalls.h"
 #include "framework/persistence/Storage.h"
 #include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
@@ -155,6 +156,16 @@ TEST_F(ServicesInGameTest, EveryEventOfTheCatalogueLandsInItsSinkWithItsNameAndK
          [] {
              Orvane::OrvaneAppMetrica::SendEvent("rate_us",
                                                  {{"show_reason", "after_tutorial"}, {"rate_result", 5}});
+         },
+         sdk::EventAnalytics::kFile,
+         "event",
+         "rate_us",
+         "params",
+         {"show_reason", "rate_result"}},
+        {"rate_us from the rating dialog",
+         [] {
+             Orvane::DialogCalls::SendEvent(
+                 "rate_us", {{"show_reason", std::string("after_tutorial")}, {"rate_result", 4}});
          },
          sdk::EventAnalytics::kFile,
          "event",

@@ -23,6 +23,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Types.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/input/InputScript.h"
 #include "platform/storage/PreferenceStore.h"

@@ -461,9 +461,12 @@ int RunParent(const std::string& self, int trials, int jobs, int first, int last
                 fs::remove_all(dir);
                 std::string kind;
                 std::function<bool(const Ledger&, double)> rule;
-                if (t % 3 == 0) {
+                // Every worker runs its share of each kind (the aimed kills wait for their moment and
+                // take longer than the rest).
+                const int mine = t / jobs;
+                if (mine % 3 == 0) {
                     // Shortly after a payment or a boat completion: the saves' busiest moments.
-                    const bool boat = (t / 3) % 2 == 1;
+                    const bool boat = (mine / 3) % 2 == 1;
                     kind = boat ? "boat" : "payment";
                     const size_t total = boat ? cal.boats : cal.pays;
                     const size_t which = std::uniform_int_distribution<size_t>(1, total)(rng);

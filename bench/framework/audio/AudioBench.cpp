@@ -2,9 +2,11 @@
 // landing in the backpack, a pad paying, the haptics of the hits, and the flush that plays the
 // queue at the end of the frame, on the null device (the device's own mixing is measured in
 // bench/platform/audio). The frame of an empty scene is measured beside it, to subtract.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +115,67 @@ BENCHMARK(BM_BusyFrameOfRequests)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// A device that keeps only what a real one's main-thread side keeps (the voice, how long it has
+// left), without the null device's records: what the manager and the sources cost in a frame of
+// play, with each sound lasting as long as its clip, and no paused timer between frames.
+class PlainDevice final : public AudioDevice {
+public:
+    std::string Name() const override { return "plain"; }
+    VoiceId Start(const VoiceStart& start) override {
+        if (!start.clip || start.clip->frames() == 0) return 0;
+        const VoiceId id = NextVoiceId();
+        voices_.push_back({id, start.clip->length() / std::max(0.01f, start.params.pitch)});
+        return id;
+    }
+    void Stop(VoiceId id) override {
+        std::erase_if(voices_, [id](const Voice& v) { return v.id == id; });
+    }
+    void StopAll() override { voices_.clear(); }
+    void SetParams(VoiceId, const VoiceParams&) override {}
+    bool IsPlaying(VoiceId id) const override {
+        // Voices stay in start order and ids rise with it.
+        auto it = std::lower_bound(voices_.begin(), voices_.end(), id,
+                                   [](const Voice& v, VoiceId i) { return v.id < i; });
+        return it != voices_.end() && it->id == id;
+    }
+    double Position(VoiceId) const override { return 0; }
+    void SetMasterVolume(float) override {}
+    void SetPaused(bool) override {}
+    void Update(double frameSeconds) override {
+        for (Voice& v : voices_)
+            v.left -= frameSeconds;
+        std::erase_if(voices_, [](const Voice& v) { return v.left <= 0; });
+    }
+
+private:
+    struct Voice {
+        VoiceId id;
+        double left; // seconds
+    };
+    std::vector<Voice> voices_;
+};
+
+// Frames of play as a busy moment of a level has them, on the plain device. Arg: how many frames
+// of every 12 carry the busy frame's requests (12: every frame; 1: a swing every 0.2 s).
+void BM_FramesOfPlay(benchmark::State& state) {
+    AudioManager* audio = SetUpScene(true, false);
+    Audio::SetDevice(std::make_unique<PlainDevice>());
+    const int busy = static_cast<int>(state.range(0));
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 12 < busy)
+            BusyFrame(*audio);
+        else
+            Engine::Tick(1.0 / 60.0);
+        if (RecordingHaptics* h = Haptics::Recorder(); h && h->Events().size() > 5000) h->Clear();
+    }
+    state.SetLabel(std::to_string(busy) + " busy frames of 12");
+    Audio::SetDevice(nullptr);
+    Engine::Reset();
+    SoundRequests::SetLog(std::make_unique<RecordingSoundRequests>());
+}
+BENCHMARK(BM_FramesOfPlay)->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
 
 // The same scene's frame without any request, and without the manager: what the frames above
 // cost beyond the requests.

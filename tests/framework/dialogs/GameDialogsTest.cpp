@@ -19,6 +19,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/Log.h"
+#include "tests/framework/audio/AudioTestSupport.h"
 
 namespace dialogtest {
 namespace {
@@ -30,10 +31,8 @@ using Orvane::SettingsDialog;
 using Orvane::PersistenceStorage::Storage;
 namespace Calls = Orvane::DialogCalls;
 
-// What the dialogs asked of the sound, haptics and analytics side, with the game time of each.
+// What the dialogs asked of the analytics side.
 struct Heard {
-    std::vector<std::string> sounds;
-    std::vector<float> haptics; // game times
     std::vector<std::string> events;
 };
 
@@ -45,10 +44,14 @@ protected:
         settings_ =
             Build(json::parse(R"({"name": "GameSettings", "components": [{"type": "GameSettings"}]})"))
                 ->GetComponent<GameSettings>();
-        Calls::playSound = [this](const std::string& fx, float volume, float pitch) {
-            heard_.sounds.push_back(fx + " " + std::to_string(volume) + " " + std::to_string(pitch));
-        };
-        Calls::vibrateTransient = [this](float, float) { heard_.haptics.push_back(Time::time()); };
+        // The sounds and haptics reach the scene's sound manager and the haptics layer, whose
+        // records the tests read.
+        engine::RegisterAudioSystem();
+        engine::Audio::SetDevice(nullptr);
+        engine::Haptics::SetDevice(nullptr);
+        engine::SoundRequests::SetLog(std::make_unique<engine::RecordingSoundRequests>());
+        // A folder of bad templates has no sounds and no manager.
+        if (std::filesystem::exists(DataRoot() / "Sounds/FX/COLLECT.wav")) Build(audiotest::ManagerJson());
         Calls::sendEvent = [this](const std::string& name, const Calls::EventParams& params) {
             std::string line = name;
             for (auto& [key, value] : params)
@@ -60,8 +63,6 @@ protected:
         Application::openedUrls.clear();
     }
     void TearDown() override {
-        Calls::playSound = nullptr;
-        Calls::vibrateTransient = nullptr;
         Calls::sendEvent = nullptr;
         Application::platform = "LinuxPlayer";
         DialogTest::TearDown();
@@ -85,6 +86,22 @@ protected:
         EXPECT_NE(d, nullptr);
         if (d) d->RequestShow();
         return d;
+    }
+
+    // The sound requests so far, as "TYPE volume pitch outcome".
+    static std::vector<std::string> Sounds() {
+        std::vector<std::string> out;
+        for (const auto& r : engine::SoundRequests::Recorder()->Requests())
+            out.push_back(r.type + " " + std::to_string(r.volume) + " " + std::to_string(r.pitch) + " " +
+                          engine::EnumToString(r.outcome));
+        return out;
+    }
+    // The game times of the transient haptics so far.
+    static std::vector<float> Taps() {
+        std::vector<float> out;
+        for (const auto& e : engine::Haptics::Recorder()->Events())
+            if (e.transient) out.push_back(static_cast<float>(e.time));
+        return out;
     }
 
     GameSettings* settings_ = nullptr;
@@ -130,7 +147,7 @@ TEST_F(GameDialogsTest, TheNewWeaponPartsPopInOneAfterAnotherWithAHapticEach) {
         places.push_back(e->transform()->localPosition());
     Frames(1);
     const float entryStart = Time::time(); // the entry-started step ran in this frame
-    EXPECT_EQ(heard_.sounds, std::vector<std::string>{"WEAPON_UNLOCKED 1.000000 1.000000"});
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"WEAPON_UNLOCKED 1.000000 1.000000 Queued"});
     for (size_t i = 0; i < places.size(); ++i) {
         EXPECT_EQ(d->animatedElements1[i]->transform()->localScale(), Vector3(0)) << i;
         EXPECT_EQ(d->animatedElements1[i]->transform()->localPosition(), places[i] - Vector3(0, 100, 0)) << i;
@@ -141,11 +158,10 @@ TEST_F(GameDialogsTest, TheNewWeaponPartsPopInOneAfterAnotherWithAHapticEach) {
     // The pop-ins' sequence is made in a step and first advances in the next frame: each haptic
     // comes 0.3 s after the one before, the first one frame after the entry began.
     Run(1.5f);
-    ASSERT_EQ(heard_.haptics.size(), 4u);
+    const std::vector<float> taps = Taps();
+    ASSERT_EQ(taps.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(heard_.haptics[i] - entryStart, 1.0f / 60 + 0.3f * static_cast<float>(i),
-                    1.0f / 60 + 1e-4)
-            << i;
+        EXPECT_NEAR(taps[i] - entryStart, 1.0f / 60 + 0.3f * static_cast<float>(i), 1.0f / 60 + 1e-4) << i;
     for (size_t i = 0; i < places.size(); ++i) {
         EXPECT_NEAR(glm::length(d->animatedElements1[i]->transform()->localPosition() - places[i]), 0, 1e-3)
             << i;
@@ -321,10 +337,10 @@ TEST_F(GameDialogsTest, TheCoinBurstPopsEachCoinOutNearItsParentThenShrinksThemA
     for (auto& coin : burst->coins)
         EXPECT_TRUE(coin->gameObject()->activeSelf());
     Run(0.5f);
-    ASSERT_EQ(heard_.haptics.size(), 3u);
+    const std::vector<float> taps = Taps();
+    ASSERT_EQ(taps.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(heard_.haptics[i] - start, 1.0f / 60 + 0.05f * static_cast<float>(i), 1.0f / 60 + 1e-4)
-            << i;
+        EXPECT_NEAR(taps[i] - start, 1.0f / 60 + 0.05f * static_cast<float>(i), 1.0f / 60 + 1e-4) << i;
         const Vector3 p = burst->coins[i]->transform()->localPosition();
         EXPECT_LE(glm::length(p), 400.0f + 1e-3f) << i;
         EXPECT_NEAR(burst->coins[i]->transform()->localScale().x, 1, 1e-4) << i;

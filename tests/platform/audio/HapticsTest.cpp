@@ -50,6 +50,31 @@ TEST_F(HapticsTest, KeepsTheMostRecentEventsAndCountsThemAll) {
     EXPECT_EQ(Recorder().Total(), RecordingHaptics::kLimit + 3);
 }
 
+TEST_F(HapticsTest, ALimitKeepsThatManyOfTheMostRecentAndNoLimitKeepsThemAll) {
+    struct Case {
+        size_t limit;
+        size_t events;
+        size_t kept;
+        float oldest; // the intensity of the oldest event kept: its place in the run
+    } cases[] = {
+        {3, 10, 3, 7},
+        {0, 4, 1, 3}, // at least the latest one is kept
+        {RecordingHaptics::kNoLimit, RecordingHaptics::kLimit + 5, RecordingHaptics::kLimit + 5, 0},
+    };
+    for (const Case& c : cases) {
+        Haptics::SetDevice(nullptr);
+        Recorder().SetLimit(c.limit);
+        for (size_t i = 0; i < c.events; ++i)
+            Haptics::PlayTransient(static_cast<float>(i), 0);
+        EXPECT_EQ(Recorder().Events().size(), c.kept) << c.limit;
+        EXPECT_FLOAT_EQ(Recorder().Events().front().intensity, c.oldest) << c.limit;
+        EXPECT_EQ(Recorder().Total(), c.events) << c.limit;
+    }
+    Recorder().SetLimit(2);
+    ASSERT_EQ(Recorder().Events().size(), 2u);
+    EXPECT_FLOAT_EQ(Recorder().Events().front().intensity, static_cast<float>(RecordingHaptics::kLimit + 3));
+}
+
 TEST_F(HapticsTest, ResetClearsTheRecord) {
     Haptics::Play(HapticType::Success);
     engine::Engine::Reset();

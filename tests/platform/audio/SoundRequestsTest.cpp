@@ -54,6 +54,37 @@ TEST_F(SoundRequestsTest, KeepsTheMostRecentRequestsCountsThemAllAndAResetClears
     EXPECT_EQ(Recorder().Total(), 0u);
 }
 
+TEST_F(SoundRequestsTest, ALimitKeepsThatManyOfTheMostRecentAndNoLimitKeepsThemAll) {
+    struct Case {
+        size_t limit;
+        size_t requests;
+        size_t kept;
+        float oldest; // the volume of the oldest request kept: its place in the run
+    } cases[] = {
+        {3, 10, 3, 7},
+        {1, 4, 1, 3},
+        {0, 4, 1, 3}, // at least the latest one is kept
+        {engine::RecordingSoundRequests::kNoLimit, engine::RecordingSoundRequests::kLimit + 5,
+         engine::RecordingSoundRequests::kLimit + 5, 0},
+    };
+    for (const Case& c : cases) {
+        SoundRequests::SetLog(std::make_unique<engine::RecordingSoundRequests>());
+        Recorder().SetLimit(c.limit);
+        for (size_t i = 0; i < c.requests; ++i)
+            SoundRequests::Record("DELIVER", static_cast<float>(i), 1, SoundOutcome::Played);
+        EXPECT_EQ(Recorder().Requests().size(), c.kept) << c.limit;
+        EXPECT_FLOAT_EQ(Recorder().Requests().front().volume, c.oldest) << c.limit;
+        EXPECT_EQ(Recorder().Total(), c.requests) << c.limit;
+    }
+    // Lowering the limit drops the oldest at once; a reset keeps the limit.
+    Recorder().SetLimit(2);
+    ASSERT_EQ(Recorder().Requests().size(), 2u);
+    EXPECT_FLOAT_EQ(Recorder().Requests().front().volume,
+                    static_cast<float>(engine::RecordingSoundRequests::kLimit + 3));
+    engine::Engine::Reset();
+    EXPECT_EQ(Recorder().Limit(), 2u);
+}
+
 TEST_F(SoundRequestsTest, WithoutAKeeperNothingIsRecordedAndAnotherKeeperGetsTheRequests) {
     SoundRequests::SetLog(nullptr);
     EXPECT_FALSE(SoundRequests::Recording());
