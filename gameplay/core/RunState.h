@@ -37,6 +37,10 @@ public:
     int WeaponLevelCached = 0;
     bool GoldenAxeActive = false;
     bool LevelRecentlyCompleted = false;
+    // Game time from which the extra-tree check runs (the extra-tree reward moves it on).
+    float nextExtraTreeCheckSpawn = 0;
+    // A golden-axe pickup waits in the level (its reward clears it).
+    bool IsGoldenAxeSpawned = false;
 
     // Tree level (colours and tree tier) of a level counter: 0-2 → 0, 3-4 → 1, 5-7 → 2, and again
     // from 8 on: 8-10 → 0, 11-12 → 1, 13+ → 2.
@@ -58,6 +62,8 @@ public:
     virtual void SaveTotalPlaytime() = 0;
     // The current level's player spawn point; null while there is no level.
     virtual engine::Transform* PlayerSpawnTransform() const = 0;
+    // The player left a factory pad: the rating prompt may show.
+    virtual void CheckRateUsFromTrigger() = 0;
 
     // The run of the live game manager; null without one (none woke yet, or it has gone).
     static RunState* Current();

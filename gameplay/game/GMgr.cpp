@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/boot/LoadingCanvas.h"
 #include "framework/constants/Const.h"
+#include "framework/devtools/DevToolsHooks.h"
 #include "framework/dialogs/RateUsDialog.h"
 #include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
@@ -28,6 +30,7 @@
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/rewards/OfferPads.h"
 #include "gameplay/rewards/TreasureChest.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Engine.h"
@@ -37,6 +40,8 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
+#include "services/ads/AdManager.h"
+#include "services/analytics/OrvaneAppMetrica.h"
 
 namespace Orvane {
 
@@ -203,6 +208,7 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     }
     GameRunning = true;
     StartRoutine(FixRotationNextFrame());
+    Requests::SendProgressionStart(Storage::LevelTotal.Value());
     SetTutorialCards(L);
 
     if ((PlatformUtils::IsEditorPlatform() || Logs::DEBUG) && DEBUG_ADD_RESOURCE) {
@@ -226,6 +232,7 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     // Arm the level: the timers of the chest, the extra-tree offer and the boat-fill pad start now.
     BuildNavMesh();
     LevelStartTime = Time::time();
+    Requests::SendLevelStart();
     nextChestSpawn = Time::time() + 70;
     ChestAlreadySpawnedOnThisLevel = false;
     nextExtraTreeCheckSpawn = Time::time() + 10;
@@ -367,9 +374,15 @@ void GMgr::CheckGoldenAxeSpawn(Vector3 fromPos) {
     if (!prefabs || !prefabs->goldenAxeTrigger || !lvl || lvl->goldenAxeSpawnPoints.empty()) return;
     previousGoldenAxeSpawn = Time::time();
     IsGoldenAxeSpawned = true;
-    int index = Storage::GoldenAxeSpawnIndex.Value();
+    const int n = static_cast<int>(lvl->goldenAxeSpawnPoints.size());
+    const int index = Storage::GoldenAxeSpawnIndex.Value();
+    GameObject* target = lvl->goldenAxeSpawnPoints[static_cast<size_t>(((index % n) + n) % n)].Get();
     Storage::GoldenAxeSpawnIndex.SetValue(index + 1);
-    (void)fromPos; // where the pickup flies from to its spawn point
+    // The pickup flies from the chopped node to the spawn point and waits there.
+    GameObject* copy = Engine::Instantiate(*prefabs->goldenAxeTrigger.Get(), lvl->transform());
+    copy->transform()->SetPosition(fromPos);
+    if (auto* pickup = copy->GetComponent<GoldenAxeTrigger>())
+        pickup->Initialize(fromPos, target ? target->transform()->position() : fromPos);
 }
 
 void GMgr::OnGoldenAxeStateChanged() {
@@ -478,6 +491,28 @@ namespace Orvane {
 
 void RegisterGameTypes() {
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
+    // What the services ask of the live game manager: the level's start, the video's start and
+    // end (its length goes to the playtime), and the toast.
+    OrvaneAppMetrica::levelStartTime = [] {
+        auto gm = GMgr::Instance();
+        return gm ? gm->LevelStartTime : 0.0f;
+    };
+    AdManager::onFullScreenAdShown = [] {
+        if (auto gm = GMgr::Instance()) gm->OnFullScreenAdShown();
+    };
+    AdManager::onFullScreenAdHidden = [] {
+        if (auto gm = GMgr::Instance()) gm->OnFullScreenAdHidden();
+    };
+    AdManager::showToast = [](const std::string& text, float x, float y) { Requests::ShowToast(text, x, y); };
+    // What the developer menu asks of the live game manager; before the game scene there is none.
+    DevToolsHooks::loadNextLevel = [] {
+        if (auto gm = GMgr::Instance()) gm->LoadNextLevel();
+    };
+    DevToolsHooks::totalPlaytime = []() -> std::optional<double> {
+        auto gm = GMgr::Instance();
+        if (!gm) return std::nullopt;
+        return gm->TotalPlaytimeCached;
+    };
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
     static bool resetHooked = false;

@@ -42,8 +42,6 @@ public:
     float LevelStartTime = 0;
     bool ChestAlreadySpawnedOnThisLevel = false;
     float nextChestSpawn = 0;
-    float nextExtraTreeCheckSpawn = 0;
-    bool IsGoldenAxeSpawned = false;
     float previousGoldenAxeSpawn = 0;
     float extraBoatFillCheckTime = std::numeric_limits<float>::max();
     // Seconds of play; counted in double precision, so that it keeps growing by the frame's time
@@ -83,7 +81,7 @@ public:
     // Offered by every hit on a tree or stone: may place a golden-axe pickup.
     void CheckGoldenAxeSpawn(engine::Vector3 fromPos) override;
     // Called when the player leaves a factory pad: the later rating prompts.
-    void CheckRateUsFromTrigger();
+    void CheckRateUsFromTrigger() override;
     // Stores the playtime in whole seconds.
     void SaveTotalPlaytime() override;
     void OnFullScreenAdShown();

@@ -1,4 +1,5 @@
-// Registration of the rewards' component types: the treasure chest and its panel rows.
+// Registration of the rewards' component types: the treasure chest and its panel rows, the
+// offer pads and the golden axe's badge.
 #pragma once
 
 namespace Orvane {
