@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "framework/base/PlatformUtils.h"
 #include "framework/ui/ButtonBaseEventTrigger.h"
 #include "framework/ui/DialogMgr.h"
 #include "gameplay/buildings/Cornfield.h"
+#include "gameplay/buildings/ExtraFillBoatTrigger.h"
 #include "gameplay/buildings/Factory.h"
 #include "gameplay/buildings/FactoryExchangeTrigger.h"
 #include "gameplay/buildings/FactoryMiner.h"
@@ -24,9 +26,12 @@
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/rewards/OfferPads.h"
+#include "gameplay/rewards/TreasureChest.h"
 #include "gameplay/workers/Lumberman.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -103,7 +108,8 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
         for (GameObject* g : Engine::LiveObjects())
             if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>() ||
                 g->GetComponent<Factory>() || g->GetComponent<Lumberman>() || g->GetComponent<Corn>() ||
-                g->GetComponent<HayGroundPlayerEntryTrigger>())
+                g->GetComponent<HayGroundPlayerEntryTrigger>() || g->GetComponent<Orvane::TreasureChest>() ||
+                g->GetComponent<Orvane::OfferPad>())
                 candidates_.emplace_back(g);
     }
 
@@ -131,6 +137,7 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
         return Target{best->exchangeTrigger->transform()->position(), 0.6f, Aim::Pay,
                       best->gameObject()->name};
 
+    if (auto offer = ChooseOffer()) return offer;
     if (auto feed = ChooseFeeding()) return feed;
     // Once a level, a drive across the hay ground when it stands.
     const int level = gm->CurrentLevelNumber();
@@ -147,6 +154,60 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
         }
     if (auto work = ChooseProduction()) return work;
     return NearestHarvest();
+}
+
+std::optional<Autopilot::Target> Autopilot::ChooseOffer() {
+    // A phone shows videos a person may not wait for; the desktop pays every offer at its ring.
+    if (!Orvane::PlatformUtils::isDesktopPlatform()) return std::nullopt;
+    Character* avatar = Avatar();
+    if (!avatar) return std::nullopt;
+    const Vector3 me = avatar->transform()->position();
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        if (!Live(g)) continue;
+        if (auto* chest = g->GetComponent<Orvane::TreasureChest>()) {
+            engine::Collider* zone = chest->playerTrigger.Get();
+            if (chest->PayingOut() || !zone || !zone->enabled()) continue;
+            const Vector3 at = g->transform()->position();
+            if (Flat(at, me) < 1.2f) {
+                // Beside the chest its panel is open: a tap on its button.
+                std::string paid = "chest";
+                for (const auto& r : chest->rewards)
+                    for (const auto& [name, value] : engine::EnumNames<Orvane::PickableType>::Members())
+                        if (value == static_cast<int>(r.pickableType))
+                            paid += " " + name + " " + std::to_string(r.amount);
+                rewards_ += (rewards_.empty() ? "" : ", ") + paid;
+                chest->OnOpenClicked();
+                continue;
+            }
+            return Target{at, 1.0f, Aim::Offer, g->name};
+        }
+        auto* pad = g->GetComponent<Orvane::OfferPad>();
+        if (!pad) continue;
+        if (auto* pickup = dynamic_cast<Orvane::GoldenAxeTrigger*>(pad))
+            if (!pickup->playerTrigger || !pickup->playerTrigger->enabled()) continue;
+        const Vector3 at = g->transform()->position();
+        if (Flat(at, me) < 0.5f) {
+            // Standing on it: the ring fills and the reward comes; note it once per stay.
+            const std::string what = dynamic_cast<Orvane::ExtraTreeTrigger*>(pad)          ? "extra tree"
+                                     : dynamic_cast<Orvane::GoldenAxeTrigger*>(pad)        ? "golden axe"
+                                     : dynamic_cast<Orvane::ExtraLumbermanAdTrigger*>(pad) ? "extra worker"
+                                                                                           : "boat fill";
+            if (offerStay_ != g->GetInstanceID()) {
+                offerStay_ = g->GetInstanceID();
+                rewards_ += (rewards_.empty() ? "" : ", ") + what;
+            }
+        }
+        return Target{at, 0.3f, Aim::Offer, g->name};
+    }
+    return std::nullopt;
+}
+
+std::string Autopilot::TakeRewards() {
+    std::string out = rewards_.empty() ? "none" : rewards_;
+    rewards_.clear();
+    offerStay_ = 0;
+    return out;
 }
 
 std::optional<Autopilot::Target> Autopilot::NearestHarvest() const {
@@ -347,9 +408,9 @@ std::optional<Autopilot::Target> Autopilot::PlanFor(Unlockable& goal,
 }
 
 std::string Autopilot::TakeErrands() {
-    static const char* const kNames[] = {"deliver", "collect", "feed", "pick", "drive"};
+    static const char* const kNames[] = {"deliver", "collect", "feed", "pick", "drive", "offer"};
     std::string out;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const int aim = static_cast<int>(Aim::Deliver) + i;
         if (!out.empty()) out += ", ";
         out += std::string(kNames[i]) + " " + std::to_string(errands_[aim]);
@@ -474,7 +535,7 @@ void Autopilot::Step() {
         return;
     }
     static const char* const kVerbs[] = {"harvest ", "pay ",  "deliver to ", "collect from ",
-                                         "feed ",    "pick ", "drive on "};
+                                         "feed ",    "pick ", "drive on ",   "take "};
     goal_ = kVerbs[static_cast<int>(target->aim)] + target->name;
     // A new errand: its arrival counts again.
     if (goal_ != lastArrival_) lastArrival_.clear();

@@ -30,11 +30,14 @@ public:
     // How often, since the last call, it reached a pad, a worker, a plant or the hay ground for
     // each kind of errand: "deliver 4, collect 9, feed 2, pick 6, drive 1".
     std::string TakeErrands();
+    // What each reward taken since the last call paid: "chest WOOD 21 BRICK 6, golden axe";
+    // "none" when none was taken.
+    std::string TakeRewards();
     // The goal with where the avatar stands, where it heads and what it holds, for traces.
     std::string Describe() const;
 
 private:
-    enum class Aim { Harvest, Pay, Deliver, Collect, Feed, Pick, Drive };
+    enum class Aim { Harvest, Pay, Deliver, Collect, Feed, Pick, Drive, Offer };
     struct Target {
         engine::Vector3 position;
         float arriveRadius;
@@ -50,6 +53,8 @@ private:
     // A tired worker or truck and the corn or oil to feed it.
     std::optional<Target> ChooseFeeding();
     std::optional<Target> NearestHarvest() const;
+    // On a desktop build: a landed treasure chest to open, or an offer pad to stand on.
+    std::optional<Target> ChooseOffer();
     // While a dialog is up: taps its Continue or close button once it takes taps. True while a
     // dialog holds the player.
     bool CloseDialog();
@@ -78,7 +83,11 @@ private:
     // The level whose hay ground the avatar has driven on.
     int droveHayOnLevel_ = -1;
     // Arrivals per kind of errand, and the last target reached (one stay counts once).
-    int errands_[7] = {};
+    int errands_[8] = {};
+    // What the rewards paid since the last TakeRewards, one entry per reward taken.
+    std::string rewards_;
+    // The offer pad the avatar stands on, noted once per stay.
+    int offerStay_ = 0;
     std::string lastArrival_;
     // The avatar's corn and oil at the last step.
     int feedStock_ = 0;
