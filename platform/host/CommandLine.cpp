@@ -38,6 +38,7 @@ enum Id {
     kDump,
     kScreenshot,
     kPhone,
+    kDebug,
     kHelp = 'h',
     kVersion = 'V',
 };
@@ -58,6 +59,7 @@ const OptionInfo kOptions[] = {
     {"screenshot", required_argument, kScreenshot, "FILE",
      "draw offscreen (no display needed) and write the last frame as a PNG"},
     {"phone", no_argument, kPhone, "", "a portrait, phone-sized window"},
+    {"debug", no_argument, kDebug, "", "write the developers' debug lines to the log (the window's haptics)"},
     {"help", no_argument, kHelp, "", "show this help and exit"},
     {"version", no_argument, kVersion, "", "show the game's version and exit"},
 };
@@ -70,6 +72,9 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
         break;
     case kPhone:
         o.phone = true;
+        break;
+    case kDebug:
+        o.debug = true;
         break;
     case kHelp:
         o.help = true;

@@ -21,6 +21,7 @@ struct HostOptions {
     std::string scriptFile;
     std::string screenshotFile;
     bool phone = false; // portrait, phone-sized window
+    bool debug = false; // the developers' debug lines go to the log
     bool help = false;
     bool version = false;
 };

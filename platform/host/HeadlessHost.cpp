@@ -121,6 +121,7 @@ std::string HostSession::Begin(const HostOptions& o) {
         o.seed ? *o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
     InstallReachabilityProbe();
+    if (o.debug) Debug::debugEnabled = true;
     // A run that writes a dump keeps every sound request and haptic, so that the dump holds the
     // whole run, not only its last minutes.
     if (!o.dumpFile.empty()) {
