@@ -100,33 +100,6 @@ size_t FloatRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) 
     return i;
 }
 
-// The same for tweens of a transform's position, rotation or scale, whose transform is alive.
-size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
-    for (; i < end; ++i) {
-        // The transforms are scattered: ask early for the record eight ahead, for the object
-        // slot of the one four ahead, and for the transform of the one two ahead.
-        if (i + 8 < end) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
-        if (i + 4 < end) ObjectTable::Prefetch(g.cores[g.roots[i + 4]].write.index);
-        if (i + 2 < end) {
-            const Core& b = g.cores[g.roots[i + 2]];
-            if (IsTransformKind(b.kind))
-                if (Object* o = b.write.Get()) static_cast<const Transform*>(o)->PrefetchPlacement();
-        }
-        const uint32_t s = g.roots[i];
-        Core& c = g.cores[s];
-        const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
-        const bool plain = IsPlainTransformKind(c.kind) & c.alive & !c.nested & !c.ownTarget & !c.paused &
-                           c.started & c.delayDone & !c.useCurve & !(c.callbacks & kHasUpdate);
-        if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
-        Object* w = ObjectTable::Resolve(c.write.index, c.write.generation);
-        if (!w) break;
-        const float pos = c.pos + dt;
-        c.pos = pos;
-        Render(s, c, w, Pick(c.backward, c.duration - pos, pos));
-    }
-    return i;
-}
-
 } // namespace
 
 void NextLoop(uint32_t s) {
@@ -184,26 +157,11 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
     g.stepping = true;
     const size_t n = g.roots.size();                       // tweens made by callbacks wait for the next step
     for (size_t i = 0; i < n && i < g.roots.size(); ++i) { // a callback may even reset the pool
-        // The records and their transforms are scattered: ask early for the record eight ahead,
-        // for the object slot of the one four ahead, and for the transform of the one two ahead.
-        if (i + 8 < g.roots.size()) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
-        if (i + 4 < g.roots.size()) {
-            const Core& a = g.cores[g.roots[i + 4]];
-            if (a.write.IsSet()) ObjectTable::Prefetch(a.write.index);
-        }
-        if (i + 2 < g.roots.size()) {
-            const Core& b = g.cores[g.roots[i + 2]];
-            if (IsTransformKind(b.kind))
-                if (Object* o = b.write.Get()) static_cast<const Transform*>(o)->PrefetchPlacement();
-        }
         const uint32_t s = g.roots[i];
         Core& c = g.cores[s];
-        // Runs of the commonest tweens, stepped with nothing else between them.
-        if (c.kind == Kind::FloatInPlace || IsPlainTransformKind(c.kind)) {
-            const size_t end = std::min(n, g.roots.size());
-            const size_t next = c.kind == Kind::FloatInPlace
-                                    ? FloatRun(i, end, deltaTime, unscaledDeltaTime)
-                                    : TransformRun(i, end, deltaTime, unscaledDeltaTime);
+        // Runs of in-place floats, stepped with nothing else between them.
+        if (c.kind == Kind::FloatInPlace) {
+            const size_t next = FloatRun(i, std::min(n, g.roots.size()), deltaTime, unscaledDeltaTime);
             if (next != i) {
                 i = next - 1;
                 continue;

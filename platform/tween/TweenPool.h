@@ -47,11 +47,6 @@ inline bool IsTransformKind(Kind k) {
     return k <= Kind::ShakeRotation;
 }
 
-// A position, rotation or scale: a transform tween without swings.
-inline bool IsPlainTransformKind(Kind k) {
-    return k <= Kind::Scale;
-}
-
 // A weak reference to an engine object by slot and generation (0: none).
 struct TargetRef {
     uint32_t index = 0;
