@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "platform/engine/Types.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

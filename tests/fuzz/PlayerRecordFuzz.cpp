@@ -7,6 +7,7 @@
 #include "framework/constants/PickableType.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/PlayerController.h"
+#include "platform/engine/Types.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "gameplay/buildings/Unlockable.h"
+#include "platform/engine/Types.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -28,8 +28,9 @@ Census TakeCensus() {
         ++c["object " + scene + (pooled ? " pooled " : " ") + rootName + " / " + g->name];
         for (const auto& comp : g->components()) {
             ++components;
-            const engine::TypeDesc* d = engine::FindTypeDesc(typeid(*comp));
-            ++c["component " + (d ? d->name : std::string(typeid(*comp).name()))];
+            const engine::Component& component = *comp;
+            const engine::TypeDesc* d = engine::FindTypeDesc(typeid(component));
+            ++c["component " + (d ? d->name : std::string(typeid(component).name()))];
         }
     }
     c["other objects"] = static_cast<long>(engine::ObjectTable::LiveCount()) - gameObjects - components;
