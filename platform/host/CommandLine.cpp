@@ -39,6 +39,7 @@ enum Id {
     kScreenshot,
     kPhone,
     kDebug,
+    kSdkCases,
     kHelp = 'h',
     kVersion = 'V',
 };
@@ -60,6 +61,9 @@ const OptionInfo kOptions[] = {
      "draw offscreen (no display needed) and write the last frame as a PNG"},
     {"phone", no_argument, kPhone, "", "a portrait, phone-sized window"},
     {"debug", no_argument, kDebug, "", "write the developers' debug lines to the log (the window's haptics)"},
+    {"sdk-cases", required_argument, kSdkCases, "FILE",
+     "the simulated SDKs' case file (fill, failures, video length, referrer; default data/sdk-cases.json, "
+     "or $WC_SDK_CASES)"},
     {"help", no_argument, kHelp, "", "show this help and exit"},
     {"version", no_argument, kVersion, "", "show the game's version and exit"},
 };
@@ -122,6 +126,10 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
     case kScreenshot:
         if (v.empty()) return "--screenshot needs a file name";
         o.screenshotFile = v;
+        break;
+    case kSdkCases:
+        if (v.empty()) return "--sdk-cases needs a file name";
+        o.sdkCasesFile = v;
         break;
     default:
         return "unknown option";
