@@ -74,7 +74,9 @@ TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
     ASSERT_TRUE(PlayUntil(s, pilot, 900, [] { return LevelRunning(1); }))
         << "level 0 not completed; autopilot: " << pilot.Goal();
 
-    // Play on in level 1 until something has been paid, then leave the game like a person.
+    // Play on in level 1 until something has been paid, then leave the game like a person; the
+    // offers stay untaken, so that the boat is not filled before the player walks off.
+    pilot.SetTakesOffers(false);
     auto paidSomethingAndWalkedOff = [&pilot] {
         if (Orvane::UnlockableExchangeTrigger::IsPlayerOnTrigger() || pilot.Goal().rfind("harvest", 0) != 0)
             return false;

@@ -158,7 +158,7 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
 
 std::optional<Autopilot::Target> Autopilot::ChooseOffer() {
     // A phone shows videos a person may not wait for; the desktop pays every offer at its ring.
-    if (!Orvane::PlatformUtils::isDesktopPlatform()) return std::nullopt;
+    if (!takesOffers_ || !Orvane::PlatformUtils::isDesktopPlatform()) return std::nullopt;
     Character* avatar = Avatar();
     if (!avatar) return std::nullopt;
     const Vector3 me = avatar->transform()->position();

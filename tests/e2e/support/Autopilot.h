@@ -25,6 +25,8 @@ public:
     void Step();
     // Lets go of the joystick (a person putting the phone down).
     void Release() { ReleaseStick(); }
+    // Whether it takes chests and offer pads (on a desktop build); on by default.
+    void SetTakesOffers(bool takes) { takesOffers_ = takes; }
     // What it is doing, for logs and failures.
     const std::string& Goal() const { return goal_; }
     // How often, since the last call, it reached a pad, a worker, a plant or the hay ground for
@@ -88,6 +90,7 @@ private:
     std::string rewards_;
     // The offer pad the avatar stands on, noted once per stay.
     int offerStay_ = 0;
+    bool takesOffers_ = true;
     std::string lastArrival_;
     // The avatar's corn and oil at the last step.
     int feedStock_ = 0;
