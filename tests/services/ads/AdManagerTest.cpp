@@ -211,6 +211,10 @@ TEST_F(AdManagerTest, ACloseUnderTheFastTimeSwitchLeavesTimeAtOne) {
 }
 
 TEST_F(AdManagerTest, AnUnavailableVideoSendsNoGameAnalytics) {
+    // A network that never fills: no video of its own can load during the frames and report.
+    sdk::SdkCases c = FastCases();
+    c.ads.fill = false;
+    sdk::SdkCases::Use(c);
     ads->Initialize();
     AdManager::RewardedVideoListener::OnAdAvailabilityChanged(false);
     Frames(2);
