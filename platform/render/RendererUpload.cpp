@@ -21,18 +21,22 @@ unsigned Renderer::Texture(const std::string& path) {
         return g.white;
     }
     // Rows go bottom first, so texture coordinate (0, 0) is the picture's lower-left corner.
-    std::vector<unsigned char> flipped(img.pixels.size());
+    ImageRgba level{img.width, img.height, std::vector<unsigned char>(img.pixels.size())};
     const size_t row = size_t(img.width) * 4;
     for (int y = 0; y < img.height; ++y)
         std::copy_n(img.pixels.begin() + ptrdiff_t(size_t(y) * row), row,
-                    flipped.begin() + ptrdiff_t(size_t(img.height - 1 - y) * row));
+                    level.pixels.begin() + ptrdiff_t(size_t(img.height - 1 - y) * row));
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Every mip level goes up from here (see HalveImage), down to 1 x 1.
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.pixels.data());
+        if (level.width == 1 && level.height == 1) break;
+        level = HalveImage(level);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
