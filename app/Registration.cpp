@@ -1,6 +1,10 @@
 #include "app/Registration.h"
 
+#include <string>
+#include <variant>
+
 #include "framework/FrameworkTypes.h"
+#include "framework/dialogs/DialogCalls.h"
 #include "framework/dialogs/RateUsDialog.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/PersistenceTypes.h"
@@ -26,6 +30,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Ui.h"
+#include "services/ServicesTypes.h"
+#include "services/analytics/OrvaneAppMetrica.h"
 
 namespace woodcutter {
 
@@ -62,6 +68,17 @@ void RegisterGame() {
         Orvane::DialogMgr* mgr = Orvane::DialogMgr::Instance().Get();
         if (Orvane::RateUsDialog* dialog = mgr ? mgr->Create<Orvane::RateUsDialog>() : nullptr)
             dialog->RequestShow();
+    };
+
+    // The outside services: the ads, the attribution client, the cohort and the analytics.
+    Orvane::RegisterServicesTypes();
+    // The dialogs' analytics events go to the event analytics.
+    Orvane::DialogCalls::sendEvent = [](const std::string& name,
+                                        const Orvane::DialogCalls::EventParams& params) {
+        auto values = Orvane::OrvaneAppMetrica::Values::object();
+        for (const auto& p : params)
+            std::visit([&values, &p](const auto& v) { values[p.first] = v; }, p.second);
+        Orvane::OrvaneAppMetrica::SendEvent(name, values);
     };
 
     // The gameplay world.

@@ -17,7 +17,8 @@ root = sys.argv[1]
 # The layers, bottom first; inside a layer, the modules in the order in which they may include
 # one another (a module includes only those before it). The bare "framework" and "gameplay" are
 # the files and targets at the top of their folders (the framework's type registration, the
-# `gameplay` target that links every gameplay module).
+# `gameplay` target that links every gameplay module); so is the bare "services" (their types'
+# registration and the start-up's table).
 MODULES = [
     # platform: the engine layer
     "platform/engine", "platform/tween", "platform/storage", "platform/physics", "platform/nav",
@@ -29,7 +30,7 @@ MODULES = [
     "framework/devtools",
     "framework/boot", "framework",
     # services and gameplay: the outside world's services, then the game itself
-    "services/ads", "services/attribution", "services/analytics",
+    "services/analytics", "services/attribution", "services/ads", "services",
     "gameplay/core", "gameplay/items", "gameplay/player", "gameplay/harvest", "gameplay/camera",
     "gameplay/workers", "gameplay/buildings", "gameplay/rewards", "gameplay/game", "gameplay",
     # app: the program, its tools
@@ -59,7 +60,7 @@ def tested_module(rel):
     its layer and below (a gameplay module's tests run a game manager), never a layer above;
     tests/e2e and other whole-game folders may include anything."""
     layer = rel.split("/")[1] if rel.count("/") >= 2 else ""
-    return {"platform": "platform/host", "framework": "framework", "services": "services/analytics",
+    return {"platform": "platform/host", "framework": "framework", "services": "services",
             "gameplay": "gameplay"}.get(layer)
 
 

@@ -1,12 +1,23 @@
 #include "gameplay/buildings/BuildingsTypes.h"
 
+#include "gameplay/buildings/Blacksmith.h"
+#include "gameplay/buildings/Cornfield.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
+#include "gameplay/buildings/Factory.h"
+#include "gameplay/buildings/FactoryCanvas.h"
+#include "gameplay/buildings/FactoryExchangeTrigger.h"
+#include "gameplay/buildings/FactoryMiner.h"
+#include "gameplay/buildings/FactoryOil.h"
+#include "gameplay/buildings/Feeders.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/LevelResourceList.h"
+#include "gameplay/buildings/LumbermanFactory.h"
+#include "gameplay/buildings/ResourceMover.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
+#include "gameplay/workers/WorkersTypes.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane {
@@ -20,6 +31,8 @@ void LevelResourceList::Describe(engine::TypeBuilder<LevelResourceList>& t) {
 }
 
 void RegisterBuildingsTypes() {
+    // The factories stand on the workers' seam.
+    RegisterWorkersTypes();
     engine::RegisterRecord<Unlockable::Resource>("Unlockable.Resource");
     engine::RegisterRecord<LevelResource>("LevelResource");
     engine::RegisterRecord<LevelResourceList>("LevelResourceList");
@@ -31,6 +44,24 @@ void RegisterBuildingsTypes() {
     engine::RegisterType<Level, engine::Behaviour>("Level");
     engine::RegisterType<ExtraFillBoatTrigger, engine::Behaviour>("ExtraFillBoatTrigger");
     engine::RegisterType<BoatCanvasSizeModifier, engine::Behaviour>("BoatCanvasSizeModifier");
+    engine::RegisterType<Factory, ProductionSite>("Factory");
+    engine::RegisterType<UnlockableFactory, Factory>("UnlockableFactory");
+    engine::RegisterType<FactoryCanvas, engine::Behaviour>("FactoryCanvas");
+    engine::RegisterType<FactoryExchangeTrigger, engine::Behaviour>("FactoryExchangeTrigger");
+    engine::RegisterRecord<ResourceMover::MoverWaypoint>("ResourceMover.MoverWaypoint");
+    engine::RegisterType<ResourceMover, engine::Behaviour>("ResourceMover");
+    engine::RegisterType<Factory_Miner, Factory>("Factory_Miner");
+    engine::RegisterType<MinerTruckShaker, engine::Behaviour>("MinerTruckShaker");
+    engine::RegisterType<Factory_Oil, Factory>("Factory_Oil");
+    engine::RegisterType<OilRiddleButton, engine::Behaviour>("OilRiddleButton");
+    engine::RegisterType<LumbermanFactory, Factory>("LumbermanFactory");
+    engine::RegisterType<SingleMill, engine::Behaviour>("SingleMill");
+    engine::RegisterType<Blacksmith, engine::Behaviour>("Blacksmith");
+    engine::RegisterType<LumbermanFeeder, engine::Behaviour>("LumbermanFeeder");
+    engine::RegisterType<MinerFeeder, engine::Behaviour>("MinerFeeder");
+    engine::RegisterType<Cornfield, engine::Behaviour>("Cornfield");
+    engine::RegisterType<Corn, engine::Behaviour>("Corn");
+    engine::RegisterType<HayGroundPlayerEntryTrigger, engine::Behaviour>("HayGroundPlayerEntryTrigger");
 }
 
 } // namespace Orvane

@@ -3,7 +3,12 @@
 #include "framework/constants/Const.h"
 #include "framework/persistence/Storage.h"
 #include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/buildings/Cornfield.h"
 #include "gameplay/buildings/ExtraFillBoatTrigger.h"
+#include "gameplay/buildings/Factory.h"
+#include "gameplay/buildings/FactoryExchangeTrigger.h"
+#include "gameplay/buildings/Feeders.h"
+#include "gameplay/buildings/ResourceMover.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
@@ -13,8 +18,12 @@
 #include "gameplay/harvest/StoneSegment.h"
 #include "gameplay/harvest/TreeSegment.h"
 #include "gameplay/items/PickablePile.h"
+#include "gameplay/items/PickableStack.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/workers/ExtraLumberman.h"
+#include "gameplay/workers/LoadChecks.h"
+#include "gameplay/workers/Lumberman.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Types.h"
@@ -62,6 +71,39 @@ void ShowTrails(const std::vector<engine::Ref<engine::TrailRenderer>>& trails, b
         }
 }
 
+// The component of type T on `g` or the nearest parent that has one, active or not.
+template <typename T>
+T* OnOrAbove(const engine::GameObject& g) {
+    for (const engine::Transform* t = g.transform(); t; t = t->parent())
+        if (T* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+// The references a production piece cannot work without, checked for every piece of the level,
+// the ones that wait hidden for their site included: a template that names nothing fails when
+// the level is built, not when a player first pays the site.
+void CheckProductionData(const engine::GameObject& root) {
+    for (Factory* f : root.GetComponentsInChildren<Factory>(true))
+        LoadChecks::Require(*f, "Factory", "productionStack", f->productionStack);
+    for (FactoryExchangeTrigger* pad : root.GetComponentsInChildren<FactoryExchangeTrigger>(true))
+        if (!pad->factory && !OnOrAbove<Factory>(*pad->gameObject()))
+            LoadChecks::Fail(*pad, "FactoryExchangeTrigger", "factory", "no factory on the pad or above it");
+    for (ResourceMover* m : root.GetComponentsInChildren<ResourceMover>(true))
+        LoadChecks::Require(*m, "ResourceMover", "stack", m->stack);
+    for (LumbermanFeeder* z : root.GetComponentsInChildren<LumbermanFeeder>(true))
+        if (!z->IsPlayer) LoadChecks::Require(*z, "LumbermanFeeder", "nonPlayerStack", z->nonPlayerStack);
+    for (MinerFeeder* z : root.GetComponentsInChildren<MinerFeeder>(true))
+        if (!z->IsPlayer) LoadChecks::Require(*z, "MinerFeeder", "nonPlayerStack", z->nonPlayerStack);
+    for (ExtraLumberman* w : root.GetComponentsInChildren<ExtraLumberman>(true))
+        LoadChecks::Require(*w, "ExtraLumberman", "factory", w->factory);
+    for (Lumberman* w : root.GetComponentsInChildren<Lumberman>(true))
+        if (!w->factory && !OnOrAbove<ProductionSite>(*w->gameObject()))
+            LoadChecks::Fail(*w, "Lumberman", "factory", "no mill on the worker or above him");
+    for (Corn* c : root.GetComponentsInChildren<Corn>(true))
+        if (!c->cornfield && !OnOrAbove<Cornfield>(*c->gameObject()))
+            LoadChecks::Fail(*c, "Corn", "cornfield", "no corn field on the plant or above it");
+}
+
 } // namespace
 
 PersistenceStorage::BoolProperty& Level::StartingPileSpawnedOnThisLevel() {
@@ -70,9 +112,9 @@ PersistenceStorage::BoolProperty& Level::StartingPileSpawnedOnThisLevel() {
 }
 
 void Level::Awake() {
+    CheckProductionData(*gameObject());
     // Save indexes: (L mod 8) + the position among the level's objects of the kind, in hierarchy
-    // order, inactive objects included. The level has no factories or workers of its own: their
-    // lists stay empty and their counters at 0.
+    // order, inactive objects included.
     const int L = Storage::LevelTotal.Value();
     allUnlockables.clear();
     unlockableIndex_ = 0;
@@ -82,8 +124,16 @@ void Level::Awake() {
     }
     allFactories.clear();
     factoryIndex_ = 0;
+    for (Factory* factory : gameObject()->GetComponentsInChildren<Factory>(true)) {
+        factory->SetFactoryIndex(L % 8 + factoryIndex_++);
+        allFactories.emplace_back(factory);
+    }
     allLumbermen.clear();
     lumbermanIndex_ = 0;
+    for (Lumberman* worker : gameObject()->GetComponentsInChildren<Lumberman>(true)) {
+        worker->SetLumbermanIndex(L % 8 + lumbermanIndex_++);
+        allLumbermen.emplace_back(worker);
+    }
     ToggleExtraTreeTrigger(false);
     // The extra workers' offer stands from the second level on.
     if (engine::GameObject* extra = extraLumbermansMgr.Get())
@@ -93,12 +143,20 @@ void Level::Awake() {
 void Level::ClearSaves() {
     for (const auto& ref : allUnlockables)
         if (Unlockable* site = ref.Get()) site->ClearSave();
+    for (const auto& ref : allFactories)
+        if (Factory* factory = ref.Get()) factory->ClearSave();
+    for (const auto& ref : allLumbermen)
+        if (Lumberman* worker = ref.Get()) worker->ClearSave();
 }
 
 void Level::Initialize() {
     // The sites load their saves; the lab loads its own site.
     for (const auto& ref : allUnlockables)
         if (Unlockable* site = ref.Get(); site && !site->ManualUnlock) site->Load();
+    for (const auto& ref : allFactories)
+        if (Factory* factory = ref.Get()) factory->Load();
+    for (const auto& ref : allLumbermen)
+        if (Lumberman* worker = ref.Get()) worker->Load();
 
     // The lab stands from the second level on.
     const int L = Storage::LevelTotal.Value();

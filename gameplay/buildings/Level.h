@@ -15,6 +15,8 @@
 namespace Orvane {
 
 class ExtraFillBoatTrigger;
+class Factory;
+class Lumberman;
 class PickablePile;
 class StoneSegment;
 class TreeSegment;
@@ -30,9 +32,10 @@ public:
     engine::Ref<UnlockableBoat> unlockableBoat;
     // Every site under the level, inactive ones included, in hierarchy order (set at creation).
     std::vector<engine::Ref<Unlockable>> allUnlockables;
-    // Every factory and every worker under the level; empty, as the level has none of its own.
-    std::vector<engine::Ref<engine::Behaviour>> allFactories;
-    std::vector<engine::Ref<engine::Behaviour>> allLumbermen;
+    // Every factory and every worker under the level, inactive ones included, in hierarchy order
+    // (set at creation).
+    std::vector<engine::Ref<Factory>> allFactories;
+    std::vector<engine::Ref<Lumberman>> allLumbermen;
     engine::Ref<PickablePile> startingPickablePile;
     engine::Ref<engine::Text> levelText;
     engine::Ref<engine::Text> levelText2;
@@ -62,8 +65,8 @@ public:
 
     // Deletes the save-file records of the level's sites, factories and workers.
     void ClearSaves();
-    // Restores the saved objects, shows the lab, presents it, rebuilds the navigation mesh and
-    // spawns the starting pile once per level.
+    // Restores the saved sites, factories and workers, shows the lab, presents it, rebuilds the navigation
+    // mesh and spawns the starting pile once per level.
     void Initialize();
     // Shows (popping to 1.3) or hides (shrinking) the extra-tree pad.
     void ToggleExtraTreeTrigger(bool toggle);

@@ -11,6 +11,9 @@
 #include "framework/ui/ScreenTextAnimation.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Log.h"
+#include "platform/sdk/Telemetry.h"
+#include "services/ads/AdManager.h"
+#include "services/analytics/OrvaneAppMetrica.h"
 
 namespace Orvane::Requests {
 
@@ -81,25 +84,40 @@ void VibrateTransient(float intensity, float sharpness) {
 
 void SendTutorialStep(const std::string& stepName) {
     Tell("tutorial " + stepName);
+    OrvaneAppMetrica::SendTutorialStep(stepName);
+}
+
+void SendLevelStart() {
+    Tell("level_start");
+    OrvaneAppMetrica::SendLevelStart();
 }
 
 void SendLevelFinish() {
     Tell("level_finish");
+    OrvaneAppMetrica::SendLevelFinish();
+}
+
+void SendProgressionStart(int levelCounter) {
+    Tell("progression start world1 stage1 " + std::to_string(levelCounter));
+    sdk::GameAnalytics::NewProgressionEvent(sdk::GAProgressionStatus::Start, "world1", "stage1",
+                                            std::to_string(levelCounter));
 }
 
 void SendProgressionComplete(int levelCounter) {
     Tell("progression complete world1 stage1 " + std::to_string(levelCounter));
+    sdk::GameAnalytics::NewProgressionEvent(sdk::GAProgressionStatus::Complete, "world1", "stage1",
+                                            std::to_string(levelCounter));
 }
 
 bool IsRewardedVideoLoaded() {
-    return false;
+    auto* ads = AdManager::Instance().Get();
+    return ads && ads->IsRewardedVideoLoaded();
 }
 
 void ShowRewardedVideo(int rewardedAdType, std::function<void()> onReward) {
     Tell("rewarded video " + std::to_string(rewardedAdType));
-    // With no ad manager, only a desktop build, which pays every offer without a video, gets its
-    // reward.
-    if (PlatformUtils::isDesktopPlatform() && onReward) onReward();
+    // A desktop build pays at once; elsewhere the ad manager shows a video (or its toast).
+    AdManager::ShowRV(static_cast<RewardedAdType>(rewardedAdType), std::move(onReward));
 }
 
 bool DialogsUp() {

@@ -1,9 +1,9 @@
 // What the gameplay asks of the sound, haptics, analytics, ads, dialog and toast side of the
 // game. Every request tells the observer first (through which tests see what was asked). Sounds
 // go to the scene's sound manager (AudioManager; nothing plays without one), haptics to
-// VibrationMgr, dialogs to the dialog manager and a toast to the game scene's toast object. The
-// game has none of the other managers yet: such a request does nothing more, except that a
-// desktop build, which pays every offer without a video, gets a rewarded video's reward at once.
+// VibrationMgr, dialogs to the dialog manager and a toast to the game scene's toast object; the
+// analytics and ads requests go to the services (OrvaneAppMetrica, the game analytics,
+// AdManager).
 #pragma once
 
 #include <functional>
@@ -40,8 +40,12 @@ void VibrateTransient(float intensity, float sharpness);
 // ---- analytics ----
 // A tutorial step, by its step name.
 void SendTutorialStep(const std::string& stepName);
+// The level start, event "level_start".
+void SendLevelStart();
 // The level finish, event "level_finish".
 void SendLevelFinish();
+// A started progression "world1" / "stage1" / level, to the game analytics.
+void SendProgressionStart(int levelCounter);
 // A completed progression "world1" / "stage1" / level.
 void SendProgressionComplete(int levelCounter);
 

@@ -58,6 +58,8 @@ public:
     virtual void SaveTotalPlaytime() = 0;
     // The current level's player spawn point; null while there is no level.
     virtual engine::Transform* PlayerSpawnTransform() const = 0;
+    // The player left a factory pad: the rating prompt may show.
+    virtual void CheckRateUsFromTrigger() = 0;
 
     // The run of the live game manager; null without one (none woke yet, or it has gone).
     static RunState* Current();

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "framework/base/Logs.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/boot/LoadingCanvas.h"
 #include "framework/constants/Const.h"
+#include "framework/devtools/DevToolsHooks.h"
 #include "framework/dialogs/RateUsDialog.h"
 #include "framework/persistence/LevelChange.h"
 #include "framework/persistence/Storage.h"
@@ -36,6 +38,8 @@
 #include "platform/nav/NavMeshSurface.h"
 #include "platform/tween/DO.h"
 #include "platform/ui/Graphic.h"
+#include "services/ads/AdManager.h"
+#include "services/analytics/OrvaneAppMetrica.h"
 
 namespace Orvane {
 
@@ -202,6 +206,7 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     }
     GameRunning = true;
     StartRoutine(FixRotationNextFrame());
+    Requests::SendProgressionStart(Storage::LevelTotal.Value());
     SetTutorialCards(L);
 
     if ((PlatformUtils::IsEditorPlatform() || Logs::DEBUG) && DEBUG_ADD_RESOURCE) {
@@ -225,6 +230,7 @@ Routine GMgr::LoadLevel(bool gameLaunch) {
     // Arm the level: the timers of the chest, the extra-tree offer and the boat-fill pad start now.
     BuildNavMesh();
     LevelStartTime = Time::time();
+    Requests::SendLevelStart();
     nextChestSpawn = Time::time() + 70;
     ChestAlreadySpawnedOnThisLevel = false;
     nextExtraTreeCheckSpawn = Time::time() + 10;
@@ -450,6 +456,28 @@ namespace Orvane {
 
 void RegisterGameTypes() {
     engine::RegisterType<GMgr, engine::Behaviour>("GMgr");
+    // What the services ask of the live game manager: the level's start, the video's start and
+    // end (its length goes to the playtime), and the toast.
+    OrvaneAppMetrica::levelStartTime = [] {
+        auto gm = GMgr::Instance();
+        return gm ? gm->LevelStartTime : 0.0f;
+    };
+    AdManager::onFullScreenAdShown = [] {
+        if (auto gm = GMgr::Instance()) gm->OnFullScreenAdShown();
+    };
+    AdManager::onFullScreenAdHidden = [] {
+        if (auto gm = GMgr::Instance()) gm->OnFullScreenAdHidden();
+    };
+    AdManager::showToast = [](const std::string& text, float x, float y) { Requests::ShowToast(text, x, y); };
+    // What the developer menu asks of the live game manager; before the game scene there is none.
+    DevToolsHooks::loadNextLevel = [] {
+        if (auto gm = GMgr::Instance()) gm->LoadNextLevel();
+    };
+    DevToolsHooks::totalPlaytime = []() -> std::optional<double> {
+        auto gm = GMgr::Instance();
+        if (!gm) return std::nullopt;
+        return gm->TotalPlaytimeCached;
+    };
     // The static events outlive the scenes. When the engine starts over (a test's relaunch, the
     // way a fresh process would), nothing subscribed by the torn-down objects may stay behind.
     static bool resetHooked = false;

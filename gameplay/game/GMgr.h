@@ -78,7 +78,7 @@ public:
     // Offered by every hit on a tree or stone: may place a golden-axe pickup.
     void CheckGoldenAxeSpawn(engine::Vector3 fromPos) override;
     // Called when the player leaves a factory pad: the later rating prompts.
-    void CheckRateUsFromTrigger();
+    void CheckRateUsFromTrigger() override;
     // Stores the playtime in whole seconds.
     void SaveTotalPlaytime() override;
     void OnFullScreenAdShown();

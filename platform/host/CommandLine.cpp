@@ -38,6 +38,8 @@ enum Id {
     kDump,
     kScreenshot,
     kPhone,
+    kDebug,
+    kSdkCases,
     kHelp = 'h',
     kVersion = 'V',
 };
@@ -58,6 +60,10 @@ const OptionInfo kOptions[] = {
     {"screenshot", required_argument, kScreenshot, "FILE",
      "draw offscreen (no display needed) and write the last frame as a PNG"},
     {"phone", no_argument, kPhone, "", "a portrait, phone-sized window"},
+    {"debug", no_argument, kDebug, "", "write the developers' debug lines to the log (the window's haptics)"},
+    {"sdk-cases", required_argument, kSdkCases, "FILE",
+     "the simulated SDKs' case file (fill, failures, video length, referrer; default data/sdk-cases.json, "
+     "or $WC_SDK_CASES)"},
     {"help", no_argument, kHelp, "", "show this help and exit"},
     {"version", no_argument, kVersion, "", "show the game's version and exit"},
 };
@@ -70,6 +76,9 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
         break;
     case kPhone:
         o.phone = true;
+        break;
+    case kDebug:
+        o.debug = true;
         break;
     case kHelp:
         o.help = true;
@@ -117,6 +126,10 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
     case kScreenshot:
         if (v.empty()) return "--screenshot needs a file name";
         o.screenshotFile = v;
+        break;
+    case kSdkCases:
+        if (v.empty()) return "--sdk-cases needs a file name";
+        o.sdkCasesFile = v;
         break;
     default:
         return "unknown option";

@@ -20,7 +20,9 @@ struct HostOptions {
     std::string dumpFile;
     std::string scriptFile;
     std::string screenshotFile;
-    bool phone = false; // portrait, phone-sized window
+    std::string sdkCasesFile; // the simulated SDKs' case file; empty: $WC_SDK_CASES or the default
+    bool phone = false;       // portrait, phone-sized window
+    bool debug = false;       // the developers' debug lines go to the log
     bool help = false;
     bool version = false;
 };

@@ -17,9 +17,14 @@
 #include "platform/engine/Dump.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Time.h"
 #include "platform/host/Reachability.h"
 #include "platform/input/InputScript.h"
+#include "platform/sdk/AdMediation.h"
+#include "platform/sdk/JsonLines.h"
+#include "platform/sdk/SdkCases.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
 #include "platform/ui/NativeAlert.h"
@@ -121,6 +126,18 @@ std::string HostSession::Begin(const HostOptions& o) {
         o.seed ? *o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
     InstallReachabilityProbe();
+    if (o.debug) Debug::debugEnabled = true;
+    // The simulated SDKs: their case file, and their files in the player's data folder.
+    try {
+        const auto cases = sdk::SdkCases::Choose(o.sdkCasesFile, Resources::DataRoot());
+        if (std::filesystem::exists(cases) || !o.sdkCasesFile.empty())
+            sdk::SdkCases::Use(sdk::SdkCases::FromFile(cases));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    if (sdk::SdkCases::Current().offline) Application::SetReachabilityProvider([] { return false; });
+    sdk::JsonLines::SetFolder(o.dataDir.empty() ? storage::DefaultDataDir()
+                                                : std::filesystem::path(o.dataDir));
     // A run that writes a dump keeps every sound request and haptic, so that the dump holds the
     // whole run, not only its last minutes.
     if (!o.dumpFile.empty()) {
@@ -202,6 +219,8 @@ std::string HostSession::End(const HostOptions& o) {
             out << Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
     Engine::Reset(); // the world goes before the process does
+    sdk::AdMediation::Instance().Shutdown();
+    sdk::JsonLines::Flush();
     Application::SetReachabilityProvider(nullptr);
     storage::PreferenceStore::Instance().Save();
     storage::PreferenceStore::Instance().Close();

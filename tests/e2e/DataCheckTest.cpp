@@ -100,9 +100,11 @@ TEST_F(DataCheckTest, DataTheGameCannotRunWithoutEndsTheStartWithOneLineNamingFi
          nullptr,
          "const.json: object \"prefabs\": field \"Constants.Prefabs.level1\": template "
          "\"templates/NoSuchLevel\" has no file"},
+        // The forest's mill workers' trees are the first copies of the tree the game builds.
         {"tree-field", "templates/Tree.json", [](json& j) { j["components"][1]["shakeTransform"] = 5; },
          nullptr,
-         "templates/Tree.json: object \"Tree\": field \"Tree.shakeTransform\": expected a reference text"},
+         "templates/LevelForest.json: object \"LevelForest/LumberMill/MillA/W0Tree\": field \"template\": "
+         "nested template failed: "},
         {"stone-field", "templates/Stone.json", [](json& j) { j["components"][1]["HP"] = "five"; }, nullptr,
          "templates/Stone.json: object \"Stone\": field \"Stone.HP\": expected a number"},
         {"mine-field", "templates/LevelMine.json",
@@ -123,6 +125,12 @@ TEST_F(DataCheckTest, DataTheGameCannotRunWithoutEndsTheStartWithOneLineNamingFi
         EXPECT_EQ(r.output.rfind("woodcutter: " + root.string() + "/" + c.message, 0), 0u) << c.name << "\n"
                                                                                            << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.name << "\n" << r.output;
+        if (std::string(c.name) == "tree-field") {
+            EXPECT_NE(r.output.find("templates/Tree.json: object \"Tree\": field \"Tree.shakeTransform\": "
+                                    "expected a reference text"),
+                      std::string::npos)
+                << r.output;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // of the starting pile.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,9 @@ struct LevelCase {
     int level;
     bool mine;
     int nodes; // plain trees or stones standing after the start
-    PickableType boatType;
-    int boatPrice; // the boat's one price line after its scaling
-    int pile;      // items in the starting pile
+    // The boat's price lines after their scaling.
+    std::vector<std::pair<PickableType, int>> boat;
+    int pile; // items in the starting pile
     const char* label;
     bool weapon; // the next weapon waits on the weapon spawn point
 };
@@ -97,9 +99,11 @@ TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
 
     ASSERT_TRUE(level->unlockableBoat);
     const auto& price = level->unlockableBoat->requiredResources;
-    ASSERT_EQ(price.size(), 1u);
-    EXPECT_EQ(price[0].type, c.boatType);
-    EXPECT_EQ(price[0].requiredAmount, c.boatPrice);
+    ASSERT_EQ(price.size(), c.boat.size());
+    for (size_t i = 0; i < price.size(); ++i) {
+        EXPECT_EQ(price[i].type, c.boat[i].first) << "line " << i;
+        EXPECT_EQ(price[i].requiredAmount, c.boat[i].second) << "line " << i;
+    }
 
     ASSERT_TRUE(level->startingPickablePile && level->startingPickablePile->stack);
     EXPECT_EQ(level->startingPickablePile->stack->PickableCount(), c.pile);
@@ -117,19 +121,45 @@ TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
     EXPECT_EQ(pickups, c.weapon ? 1 : 0);
 }
 
-// Boat slots come from the templates' price tables: forest WOOD 30, 40, 60, 80, 80...; mine
-// STONE 30, 40, 50, ..., 100. Level 7 scales the WOOD line by L - 2.
+// Boat slots come from the templates' price tables: the forest asks for wood alone on level 0,
+// then for bricks and corn too; levels 4 to 7 multiply the wood by L - 2 and the bricks by L + 3.
+// The mine asks for titanium from its first level on and for oil from level 10.
+constexpr PickableType WOOD = PickableType::WOOD, BRICK = PickableType::BRICK, CORN = PickableType::CORN,
+                       STONE = PickableType::STONE, TITANIUM = PickableType::TITANIUM,
+                       OIL = PickableType::OIL;
 INSTANTIATE_TEST_SUITE_P(
     Counters, LevelCountersTest,
     ::testing::Values(
-        LevelCase{0, false, 2, PickableType::WOOD, 30, 0, "<size=0.5>PINE FOREST</size>\n级别 1 / 8", false},
-        LevelCase{3, false, 5, PickableType::WOOD, 80, 80, "<size=0.5>PINE FOREST</size>\n级别 4 / 8", true},
-        LevelCase{7, false, 11, PickableType::WOOD, 400, 250, "<size=0.5>PINE FOREST</size>\n级别 8 / 8",
+        LevelCase{0, false, 2, {{WOOD, 40}}, 0, "<size=0.5>PINE FOREST</size>\n级别 1 / 8", false},
+        LevelCase{3,
+                  false,
+                  5,
+                  {{WOOD, 40}, {BRICK, 10}, {CORN, 10}},
+                  80,
+                  "<size=0.5>PINE FOREST</size>\n级别 4 / 8",
+                  true},
+        LevelCase{7,
+                  false,
+                  11,
+                  {{WOOD, 200}, {BRICK, 100}, {CORN, 10}},
+                  250,
+                  "<size=0.5>PINE FOREST</size>\n级别 8 / 8",
                   false},
-        LevelCase{8, true, 4, PickableType::STONE, 30, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false},
-        LevelCase{12, true, 8, PickableType::STONE, 70, 160, "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8",
+        LevelCase{
+            8, true, 4, {{STONE, 40}, {TITANIUM, 6}}, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8", false},
+        LevelCase{12,
+                  true,
+                  8,
+                  {{STONE, 200}, {TITANIUM, 100}, {OIL, 24}},
+                  160,
+                  "<size=0.5>IRIDIUM MINE</size>\n级别 5 / 8",
                   false},
-        LevelCase{16, true, 10, PickableType::STONE, 100, 0, "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8",
+        LevelCase{16,
+                  true,
+                  10,
+                  {{STONE, 400}, {TITANIUM, 260}, {OIL, 50}},
+                  0,
+                  "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8",
                   false}),
     [](const auto& paramInfo) { return "Level" + std::to_string(paramInfo.param.level); });
 

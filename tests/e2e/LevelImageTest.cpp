@@ -2,7 +2,8 @@
 // fixed frame, on the wide desktop screen and on the tall phone screen, compared with committed
 // golden pictures, so a change that breaks how a level looks or frames fails here. Each golden
 // shows the avatar, the open build site and its price row above the pad, and the boat with its
-// price clear of the HUD.
+// price clear of the HUD. Two more show a forest and a mine level whose sites are all built, their
+// factories, workers and carriers at work.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "framework/persistence/Storage.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
 #include "tests/platform/render/ImageCompare.h"
 
 namespace fs = std::filesystem;
@@ -18,10 +20,16 @@ using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-// Draws level `level` after `frames` frames of a data folder that starts there.
-std::string Screenshot(int level, int frames, bool phone) {
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) + (phone ? "_phone" : ""));
+// The build sites before the boat, forest and mine: their records come first in a level.
+int SitesBeforeTheBoat(int level) {
+    return level < 8 ? 7 : 6;
+}
+
+// Draws level `level` after `frames` frames of a data folder that starts there; with `built`,
+// every build site of the level is recorded as paid, as after a relaunch late in the level.
+std::string Screenshot(int level, int frames, bool phone, bool built = false) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) +
+                                                           (phone ? "_phone" : "") + (built ? "_built" : ""));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     storage::PreferenceStore::Instance().Open(dir / "data");
@@ -30,6 +38,14 @@ std::string Screenshot(int level, int frames, bool phone) {
     Storage::V2_CleanSave.SetValue(false);
     storage::PreferenceStore::Instance().Save();
     storage::PreferenceStore::Instance().Close();
+    if (built) {
+        storage::SaveFile::Instance().Open(dir / "data");
+        for (int i = 0; i < SitesBeforeTheBoat(level); ++i)
+            storage::SaveFile::Instance().Save(
+                "unlockable_" + std::to_string(level % 8 + i),
+                R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
+        storage::SaveFile::Instance().Close();
+    }
 
     const std::string shot = (dir / "shot.png").string();
     const std::string cmd = std::string("cd '") + WC_SOURCE_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
@@ -44,10 +60,11 @@ std::string Screenshot(int level, int frames, bool phone) {
 struct ImageCase {
     int level;
     bool phone;
+    bool built = false;
 };
 
 std::string CaseName(const ImageCase& c) {
-    return "level" + std::to_string(c.level) + (c.phone ? "_phone" : "");
+    return "level" + std::to_string(c.level) + (c.built ? "_production" : "") + (c.phone ? "_phone" : "");
 }
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -60,13 +77,14 @@ class LevelImage : public ::testing::TestWithParam<ImageCase> {};
 // that shrinks away 10 s into every level after the first.
 TEST_P(LevelImage, OpeningViewMatchesItsGolden) {
     const ImageCase& c = GetParam();
-    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone), CaseName(c) + ".png");
+    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone, c.built), CaseName(c) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
                          ::testing::Values(ImageCase{0, false}, ImageCase{0, true}, ImageCase{3, false},
                                            ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
-                                           ImageCase{15, false}, ImageCase{15, true}),
+                                           ImageCase{15, false}, ImageCase{15, true},
+                                           ImageCase{5, false, true}, ImageCase{13, false, true}),
                          [](const auto& paramInfo) { return CaseName(paramInfo.param); });
 
 } // namespace

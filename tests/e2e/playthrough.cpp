@@ -1,7 +1,8 @@
 // The whole-game benchmark: the test autopilot plays levels A to B headless and prints, per
-// level, the level counter, the game time and the wall time it took.
+// level, the level counter, the game time and the wall time it took, and how many units each of
+// the level's factories made.
 //
-//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census]
+//   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census] [--trace]
 //
 // With --report-every N it also prints, after every N levels, how many objects are alive (and how
 // many of them are outside the item pool), how many copies the pool holds, the most copies it had
@@ -10,18 +11,23 @@
 // fresh start on the same level, and a level leaves nothing outside the pool behind. With --census it adds
 // the kinds of objects whose counts changed since the last report (game objects by scene and name, components
 // by type, other objects).
+//
+// With --trace it prints what the autopilot is doing every ten seconds of game time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <malloc.h>
 
 #include "framework/persistence/Storage.h"
 #include "framework/pools/GamePool.h"
+#include "gameplay/buildings/Factory.h"
 #include "gameplay/game/GMgr.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -36,9 +42,9 @@ using Orvane::PersistenceStorage::Storage;
 namespace {
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census]\n");
+    std::fprintf(stderr,
+                 "usage: playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] "
+                 "[--census] [--trace]\n");
     return 2;
 }
 
@@ -57,6 +63,15 @@ double ResidentMegabytes() {
         if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
     std::fclose(f);
     return static_cast<double>(kb) / 1024.0;
+}
+
+// Units made so far by each factory of the level, by object name (a level holds each once).
+void CountUnits(std::map<std::string, long long>& made) {
+    for (engine::GameObject* g : engine::Engine::LiveObjects())
+        if (auto* f = g->GetComponent<Orvane::Factory>()) {
+            long long& n = made[g->name];
+            if (f->UnitsMade() > n) n = f->UnitsMade();
+        }
 }
 
 e2e::Census lastCensus;
@@ -105,6 +120,7 @@ void Report(int levelsPlayed) {
 
 int main(int argc, char** argv) {
     int first = -1, last = -1, reportEvery = 0;
+    bool trace = false;
     double limit = 3600; // game seconds a level may take before it counts as not completable
     std::string dataDir;
     for (int i = 1; i < argc; ++i) {
@@ -116,6 +132,8 @@ int main(int argc, char** argv) {
         } else if (a == "--report-every" && i + 1 < argc) {
             reportEvery = std::atoi(argv[++i]);
             if (reportEvery <= 0) return Usage();
+        } else if (a == "--trace") {
+            trace = true;
         } else if (a == "--census") {
             census = true;
         } else if (a == "--limit" && i + 1 < argc) {
@@ -156,7 +174,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double levelStart = engine::Time::timeAsDouble();
+        std::map<std::string, long long> made;
+        int frame = 0;
         while (!Running(level + 1)) {
+            // The level's objects go when the next one loads: count while they are there.
+            if (++frame % 10 == 0 && GMgr::Instance() && GMgr::Instance()->CurrentLevelNumber() == level)
+                CountUnits(made);
             if (engine::Time::timeAsDouble() - levelStart > limit) {
                 std::fprintf(stderr, "level %d not completed within %.0f s of game time (autopilot: %s)\n",
                              level, limit, pilot.Goal().c_str());
@@ -164,6 +187,11 @@ int main(int argc, char** argv) {
             }
             pilot.Step();
             session.Frame();
+            if (trace && frame % 600 == 0) {
+                std::printf("  %.0f s: %s\n", engine::Time::timeAsDouble() - levelStart,
+                            pilot.Describe().c_str());
+                std::fflush(stdout);
+            }
             if (reportEvery > 0) {
                 mostLent = std::max(mostLent, LentNow());
                 mostContacts = std::max(mostContacts, engine::PhysicsWorld::Instance().TriggerContactCount());
@@ -172,7 +200,15 @@ int main(int argc, char** argv) {
         const double gameTime = engine::Time::timeAsDouble() - levelStart;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::printf("level %d  game time %.1f s  wall time %.2f s\n", level, gameTime, wall);
+        std::printf("level %d  game time %.1f s  wall time %.2f s  made:", level, gameTime, wall);
+        bool any = false;
+        for (const auto& entry : made)
+            if (entry.second > 0) {
+                std::printf(" %s %lld", entry.first.c_str(), entry.second);
+                any = true;
+            }
+        std::printf("%s\n", any ? "" : " nothing");
+        std::printf("  errands: %s\n", pilot.TakeErrands().c_str());
         std::fflush(stdout);
         ++completed;
         if (reportEvery > 0 && completed % reportEvery == 0) Report(completed);

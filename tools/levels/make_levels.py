@@ -5,6 +5,10 @@ and commit its output; the game reads only the JSON."""
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import production as prod  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "data", "templates")
 
@@ -37,16 +41,21 @@ def price(kind, amount):
     return {"type": kind, "requiredAmount": amount}
 
 
-def site(name, pos, lines, reveals=(), active=True, roof=None, icon=None):
+def site(name, pos, lines, reveals=(), active=True, roof=None, icon=None, building=None, calls=()):
     """A build site from the shared template, with its price, what its completion reveals, the
-    colour of its house's roof and the resource icon on its pad."""
+    colour of its house's roof and the resource icon on its pad. A site that raises a production
+    building names it as `building` (it pops up in place of the house); `calls` are further
+    (target, method) pairs its completion runs, after the sites it reveals."""
     o = {"template": "templates/BuildSite", "name": name, "transform": {"position": list(pos)}}
     if not active:
         o["active"] = False
     fields = {"requiredResources": lines}
-    if reveals:
-        fields["OnResourcesCompletedEvent"] = [
-            {"target": "@" + path + ":Unlockable", "method": "ActivateAndInitialize"} for path in reveals]
+    if building:
+        fields["unlockedWrapper"] = "@" + building
+    events = [{"target": "@" + path + ":Unlockable", "method": "ActivateAndInitialize"} for path in reveals]
+    events += [{"target": target, "method": method} for target, method in calls]
+    if events:
+        fields["OnResourcesCompletedEvent"] = events
     o["overrides"] = {"": {"Unlockable": fields}}
     if roof:
         for side in ("RoofL", "RoofR"):
@@ -177,6 +186,100 @@ def fence_look(i, x, z, sx, sz, ground_y):
     return obj(f"FenceLook{i}", children=parts)
 
 
+# The boat's price per slot: the forest uses slots 0 to 3 (levels 4 to 7 multiply the wood and
+# the bricks of slot 3), the mine slots 0 to 7. From the second level of a world on the boat asks
+# for what the level's factories make.
+FOREST_BOAT = [
+    [("WOOD", 40)],
+    [("WOOD", 50), ("BRICK", 10)],
+    [("WOOD", 60), ("BRICK", 16), ("CORN", 6)],
+    [("WOOD", 40), ("BRICK", 10), ("CORN", 10)],
+    [("WOOD", 40), ("BRICK", 10), ("CORN", 10)],
+    [("WOOD", 40), ("BRICK", 10), ("CORN", 10)],
+    [("WOOD", 40), ("BRICK", 10), ("CORN", 10)],
+    [("WOOD", 40), ("BRICK", 10), ("CORN", 10)],
+]
+MINE_BOAT = [
+    [("STONE", 40), ("TITANIUM", 6)],
+    [("STONE", 60), ("TITANIUM", 12)],
+    [("STONE", 80), ("TITANIUM", 20), ("OIL", 6)],
+    [("STONE", 110), ("TITANIUM", 40), ("OIL", 12)],
+    [("STONE", 200), ("TITANIUM", 100), ("OIL", 24)],
+    [("STONE", 260), ("TITANIUM", 140), ("OIL", 32)],
+    [("STONE", 320), ("TITANIUM", 190), ("OIL", 40)],
+    [("STONE", 400), ("TITANIUM", 260), ("OIL", 50)],
+]
+
+
+def production_chain(forest, g):
+    """The chain of build sites and what each raises. The first site pays with the harvest; each
+    reveals the next ones; the production buildings pop up in place of their sites' houses."""
+    out = []
+    if forest:
+        out.append(prod.lumber_mill((8, g, -11)))
+        out.append(prod.brickworks((-8, g, -11)))
+        out.append(prod.carrier("MillCarrier", g, [(3.4, -9.8, 0.8), (-3.6, -10, 0.8)],
+                                pickup="@LumberMill/PickupPad:FactoryExchangeTrigger",
+                                deliver="@Brickworks/DeliverPad:FactoryExchangeTrigger"))
+        out.append(prod.cornfield((14, g, 2)))
+        # The hay ground and the carrier that drives across it come with one site.
+        hay = prod.hay_ground((-15, g, 4))
+        hay_carrier = prod.carrier("HayGround/HayCarrier", g,
+                                   [(-8.6, -12.6, 0.8), (-15, 1.5, 0), (-15, 6.5, 0), (-3.4, -10, 0.8)],
+                                   pickup="@ExtraWorkers/Shed/PickupPad:FactoryExchangeTrigger",
+                                   deliver="@Brickworks/DeliverPad:FactoryExchangeTrigger", vehicle=True)
+        hay_carrier["name"] = "HayCarrier"
+        hay_carrier["active"] = True
+        # Its loop is in world space; as a child of the hay ground it starts at its last point.
+        hay_carrier["transform"]["position"] = [0, 0, 0]
+        hay["children"].append(hay_carrier)
+        out.append(hay)
+        out.append(prod.extra_workers((-15, g, -12)))
+        wood, brick, corn = "WOOD", "BRICK", "CORN"
+        out.append(site("Site1", (3.75, g, -8.5), [price(wood, 10)], reveals=["Site2"], icon="icon_wood",
+                        building="LumberMill"))
+        out.append(site("Site2", (-3.75, g, -8.5), [price(wood, 20)], reveals=["Site3"], active=False,
+                        icon="icon_wood", building="Brickworks"))
+        out.append(site("Site3", (9, g, -4.5), [price(wood, 30)], reveals=["Site4", "Site5"], active=False,
+                        icon="icon_wood", building="MillCarrier", calls=[("@:Level", "CheckMoveToBoat")]))
+        out.append(site("Site4", (15, g, -5.5), [price(wood, 20), price(brick, 4)], reveals=["Site6"],
+                        active=False, icon="icon_brick", building="LumberMill/MillB",
+                        calls=[("@LumberMill:LumbermanFactory", "Initialize")]))
+        out.append(site("Site5", (9, g, 1.5), [price(wood, 20), price(brick, 4)], reveals=["Site7"],
+                        active=False, icon="icon_brick", building="CornField"))
+        out.append(site("Site6", (-10, g, 2), [price(wood, 20), price(brick, 6)], active=False,
+                        icon="icon_brick", building="HayGround"))
+        out.append(site("Site7", (4, g, -16), [price(brick, 6), price(corn, 3)], active=False, icon="icon_corn",
+                        roof="roof_teal", calls=[("@LumberMill/MillA:SingleMill", "UnlockUpgrade"),
+                                                 ("@LumberMill/MillB:SingleMill", "UnlockUpgrade")]))
+    else:
+        out.append(prod.miner_truck("Truck1", (8, g, -11)))
+        out.append(prod.smithy((-8, g, -11)))
+        out.append(prod.carrier("TruckCarrier", g, [(3.4, -9.8, 0.8), (-3.6, -10, 0.8)],
+                                pickup="@Truck1/PickupPad:FactoryExchangeTrigger",
+                                pickup2="@Truck2/PickupPad:FactoryExchangeTrigger",
+                                deliver="@Smithy/DeliverPad:FactoryExchangeTrigger"))
+        out.append(prod.miner_truck("Truck2", (16, g, -11), feeder_id=2))
+        out.append(prod.oil_pump((-15, g, 3)))
+        out.append(prod.carrier("OilCarrier", g, [(-10.3, 3, 1.0), (12, -7, 1.5), (-10.3, 2, 0)],
+                                pickup="@OilPump/PickupPad:FactoryExchangeTrigger", cap=6,
+                                feeder=("MinerFeeder", 1, 2)))
+        stone, titanium, oil = "STONE", "TITANIUM", "OIL"
+        out.append(site("Site1", (3.75, g, -8.5), [price(stone, 10)], reveals=["Site2"], icon="icon_stone",
+                        building="Truck1"))
+        out.append(site("Site2", (-3.75, g, -8.5), [price(stone, 20)], reveals=["Site3"], active=False,
+                        icon="icon_stone", building="Smithy"))
+        out.append(site("Site3", (9, g, -4.5), [price(stone, 30)], reveals=["Site4", "Site5"], active=False,
+                        icon="icon_stone", building="TruckCarrier", calls=[("@:Level", "CheckMoveToBoat")]))
+        out.append(site("Site4", (15, g, -5.5), [price(stone, 20), price(titanium, 4)], active=False,
+                        icon="icon_titanium", building="Truck2"))
+        out.append(site("Site5", (-10, g, 0), [price(stone, 20), price(titanium, 4)], reveals=["Site6"],
+                        active=False, icon="icon_titanium", building="OilPump"))
+        out.append(site("Site6", (9, g, 1.5), [price(titanium, 6), price(oil, 2)], active=False,
+                        icon="icon_oil", building="OilCarrier"))
+    return out
+
+
 def level(kind):
     forest = kind == "forest"
     ground_y = -1.6 if forest else -2.7
@@ -218,21 +321,12 @@ def level(kind):
                   "waypoints": [f"@Segment/Waypoint{i}:TreeWaypoint" for i in range(slots)]}
     children.append(obj("Segment", components=[seg_fields], children=waypoints))
 
-    # The chain of build sites: the first pays with the harvest, each reveals the next; the last
-    # one's completion shows the boat on the two first levels of a world.
+    children.extend(production_chain(forest, ground_y))
     icon = "icon_wood" if forest else "icon_stone"
-    children.append(site("Site1", (3.75, ground_y, -8.5), [price(res, 10)], reveals=["Site2"],
-                         roof="roof_red", icon=icon))
-    children.append(site("Site2", (-3.75, ground_y, -8.5), [price(res, 20)], reveals=["Site3"], active=False,
-                         roof="roof_blue", icon=icon))
-    children.append(site("Site3", (9, ground_y, -4.5), [price(res, 30)], active=False,
-                         roof="roof_teal", icon=icon))
-    children[-1]["overrides"][""]["Unlockable"]["OnResourcesCompletedEvent"] = [
-        {"target": "@:Level", "method": "CheckMoveToBoat"}]
 
     # The boat at the shore, its pad before it, and the boat-fill pad beside it.
-    slots = ([30, 40, 60, 80, 80, 80, 80, 80] if forest else [30, 40, 50, 60, 70, 80, 90, 100])
-    boat_table = {"levelResources": [{"resourceList": [price(res, n)]} for n in slots]}
+    boat_table = {"levelResources": [{"resourceList": [price(t, n) for t, n in slot]}
+                                     for slot in (FOREST_BOAT if forest else MINE_BOAT)]}
     children.append({
         "name": "Boat", "transform": {"position": [0, ground_y, 17]},
         "components": [
@@ -299,7 +393,7 @@ def level(kind):
                                                 "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled", "fillMethod": "Radial360",
                                                 "fillAmount": 0}])])]))
     # The pad's shown scale comes from its pop-in tween (1.3), so its look is authored at 1.
-    children.append(obj("ExtraTreePad", (-12, ground_y, 4), active=False, components=[
+    children.append(obj("ExtraTreePad", (-14, ground_y, 14), active=False, components=[
         mesh("Plane", "pad_offer", cast=False)], scale=(2.5, 1, 2.5), children=[
         obj("Frame", (0, 0.01, 0), rot=(90, 0, 0), scale=0.01, components=[
             {"type": "RectTransform", "sizeDelta": [100, 100]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
@@ -374,6 +468,8 @@ def level(kind):
     level_fields["treeSegment" if forest else "stoneSegment"] = "@Segment:" + seg_type
     if not forest:
         level_fields["moreLevelsCanvas"] = "@MoreLevelsCanvas/Panel"
+    else:
+        level_fields["extraLumbermansMgr"] = "@ExtraWorkers"
     return {"name": "LevelForest" if forest else "LevelMine", "components": [level_fields],
             "children": children}
 

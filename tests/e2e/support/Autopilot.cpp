@@ -1,10 +1,18 @@
 #include "tests/e2e/support/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "framework/ui/ButtonBaseEventTrigger.h"
 #include "framework/ui/DialogMgr.h"
+#include "gameplay/buildings/Cornfield.h"
+#include "gameplay/buildings/Factory.h"
+#include "gameplay/buildings/FactoryExchangeTrigger.h"
+#include "gameplay/buildings/FactoryMiner.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
@@ -12,9 +20,11 @@
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/Stone.h"
 #include "gameplay/harvest/Tree.h"
+#include "gameplay/items/PickableStack.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/workers/Lumberman.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
@@ -57,6 +67,27 @@ float Flat(const Vector3& a, const Vector3& b) {
     return std::sqrt(d.x * d.x + d.z * d.z);
 }
 
+bool Live(GameObject* g) {
+    return g && g->activeInHierarchy();
+}
+
+// A factory's pad of one kind, when it stands.
+FactoryExchangeTrigger* PadOf(Factory& f, ExchangeType kind) {
+    for (FactoryExchangeTrigger* pad : f.gameObject()->GetComponentsInChildren<FactoryExchangeTrigger>(false))
+        if (pad->type == kind && pad->factory.Get() == &f) return pad;
+    return nullptr;
+}
+
+int OutputHeld(const Factory& f) {
+    const PickableStack* s = f.productionStack.Get();
+    return s ? s->PickableCount() : 0;
+}
+
+// Below this share of its full energy a worker or truck is fed when the avatar holds corn or oil
+// (the feeding zones feed below 0.8), and below the second one it is worth fetching some.
+constexpr float kFeedBelow = 0.8f;
+constexpr float kFetchBelow = 0.7f;
+
 } // namespace
 
 std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
@@ -70,7 +101,9 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
         framesToRegather_ = kRegatherFrames;
         candidates_.clear();
         for (GameObject* g : Engine::LiveObjects())
-            if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>())
+            if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>() ||
+                g->GetComponent<Factory>() || g->GetComponent<Lumberman>() || g->GetComponent<Corn>() ||
+                g->GetComponent<HayGroundPlayerEntryTrigger>())
                 candidates_.emplace_back(g);
     }
 
@@ -98,18 +131,39 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
         return Target{best->exchangeTrigger->transform()->position(), 0.6f, Aim::Pay,
                       best->gameObject()->name};
 
-    // Otherwise the nearest standing tree or stone.
+    if (auto feed = ChooseFeeding()) return feed;
+    // Once a level, a drive across the hay ground when it stands.
+    const int level = gm->CurrentLevelNumber();
+    if (droveHayOnLevel_ != level)
+        for (const Ref<GameObject>& ref : candidates_) {
+            GameObject* g = ref.Get();
+            if (!Live(g) || !g->GetComponent<HayGroundPlayerEntryTrigger>()) continue;
+            const Vector3 centre = g->transform()->position();
+            if (Flat(centre, me) < 1.0f) {
+                droveHayOnLevel_ = level;
+                break;
+            }
+            return Target{centre, 0.8f, Aim::Drive, g->name};
+        }
+    if (auto work = ChooseProduction()) return work;
+    return NearestHarvest();
+}
+
+std::optional<Autopilot::Target> Autopilot::NearestHarvest() const {
+    Character* avatar = Avatar();
+    if (!avatar) return std::nullopt;
+    const Vector3 me = avatar->transform()->position();
     Vector3 nearest{0};
     float bestDist = std::numeric_limits<float>::max();
     std::string name;
     for (const Ref<GameObject>& ref : candidates_) {
         GameObject* g = ref.Get();
-        if (!g || !g->activeInHierarchy()) continue;
+        if (!Live(g)) continue;
         bool standing = false;
         if (auto* t = g->GetComponent<Tree>())
             standing = !t->IsDead() && !t->lumberman;
-        else if (auto* s = g->GetComponent<Stone>())
-            standing = !s->IsDead();
+        else if (auto* st = g->GetComponent<Stone>())
+            standing = !st->IsDead();
         if (!standing) continue;
         float d = Flat(g->transform()->position(), me);
         if (d < bestDist) {
@@ -120,6 +174,234 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
     }
     if (bestDist == std::numeric_limits<float>::max()) return std::nullopt;
     return Target{nearest, 1.2f, Aim::Harvest, name};
+}
+
+std::optional<Autopilot::Target> Autopilot::ChooseFeeding() {
+    Character* avatar = Avatar();
+    auto totals = ResourceMgr::Instance();
+    if (!avatar || !totals) return std::nullopt;
+    const Vector3 me = avatar->transform()->position();
+    std::optional<Target> meal, source;
+    float mealDist = std::numeric_limits<float>::max();
+    bool needCorn = false, needOil = false;
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        if (!Live(g)) continue;
+        if (auto* w = g->GetComponent<Lumberman>()) {
+            if (!w->MeetsExhaustRequirements()) continue;
+            const float share = static_cast<float>(w->Energy()) / static_cast<float>(w->MaxEnergy());
+            if (share >= kFeedBelow && !w->IsExhausted()) continue;
+            if (totals->GetResourceCount(PickableType::CORN) < 1) {
+                needCorn = needCorn || share < kFetchBelow || w->IsExhausted();
+                continue;
+            }
+            // The player's corn zone reaches 3 units: stand beside him.
+            const float d = Flat(g->transform()->position(), me);
+            if (d < mealDist) {
+                mealDist = d;
+                meal = Target{g->transform()->position(), 1.6f, Aim::Feed, g->name};
+            }
+        } else if (auto* truck = g->GetComponent<Factory_Miner>()) {
+            if (!truck->MeetsExhaustRequirements()) continue;
+            const float share = static_cast<float>(truck->Energy()) / static_cast<float>(truck->MaxEnergy());
+            if (share >= kFeedBelow && !truck->IsExhausted()) continue;
+            if (totals->GetResourceCount(PickableType::OIL) < 1) {
+                needOil = needOil || share < kFetchBelow || truck->IsExhausted();
+                continue;
+            }
+            // The oil zone reaches 2 units: stand at the truck's side, clear of its body.
+            const Vector3 side = g->transform()->position() + Vector3(-2.0f, 0, 0);
+            const float d = Flat(side, me);
+            if (d < mealDist) {
+                mealDist = d;
+                meal = Target{side, 0.5f, Aim::Feed, g->name};
+            }
+        }
+    }
+    if (meal) return meal;
+    if (needCorn) {
+        float best = std::numeric_limits<float>::max();
+        for (const Ref<GameObject>& ref : candidates_) {
+            GameObject* g = ref.Get();
+            auto* corn = Live(g) ? g->GetComponent<Corn>() : nullptr;
+            if (!corn || corn->PickedUp) continue;
+            const float d = Flat(g->transform()->position(), me);
+            if (d < best) {
+                best = d;
+                source = Target{g->transform()->position(), 0.9f, Aim::Pick, g->name};
+            }
+        }
+    }
+    if (!source && needOil)
+        for (const Ref<GameObject>& ref : candidates_) {
+            GameObject* g = ref.Get();
+            auto* f = Live(g) ? g->GetComponent<Factory>() : nullptr;
+            if (!f || f->ProductionType != PickableType::OIL || OutputHeld(*f) < 1) continue;
+            if (FactoryExchangeTrigger* pad = PadOf(*f, ExchangeType::PICKUP))
+                source = Target{pad->transform()->position(), 0.6f, Aim::Collect, g->name};
+        }
+    return source;
+}
+
+std::optional<Autopilot::Target> Autopilot::ChooseProduction() {
+    // The open prices, cheapest first and the boat last; the first one there is a way to work
+    // towards is the goal.
+    std::vector<std::pair<int, Unlockable*>> open;
+    Unlockable* boat = nullptr;
+    std::vector<Factory*> factories;
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        if (!Live(g)) continue;
+        if (auto* f = g->GetComponent<Factory>()) factories.push_back(f);
+        auto* site = g->GetComponent<Unlockable>();
+        if (!site || site->Unlocked() || site->AllCollected() || !site->exchangeTrigger) continue;
+        if (!site->exchangeTrigger->gameObject()->activeInHierarchy()) continue;
+        if (dynamic_cast<UnlockableBoat*>(site))
+            boat = site;
+        else
+            open.emplace_back(Remaining(*site), site);
+    }
+    std::stable_sort(open.begin(), open.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (boat) open.emplace_back(0, boat);
+    for (const auto& entry : open)
+        if (auto plan = PlanFor(*entry.second, factories)) return plan;
+    return std::nullopt;
+}
+
+std::optional<Autopilot::Target> Autopilot::PlanFor(Unlockable& goal,
+                                                    const std::vector<Factory*>& factories) {
+    auto totals = ResourceMgr::Instance();
+    Character* avatar = Avatar();
+    if (!totals || !avatar) return std::nullopt;
+    const Vector3 me = avatar->transform()->position();
+
+    // What is missing, made goods first: their input has to be fetched before they can be made.
+    std::vector<std::pair<PickableType, int>> missing;
+    for (auto& line : goal.requiredResources) {
+        if (line.AllCollected) continue;
+        const int short_ = line.requiredAmount - line.collectedAmount - totals->GetResourceCount(line.type);
+        if (short_ > 0) missing.emplace_back(line.type, short_);
+    }
+    // The inputs of what is missing come after it, with what they must make.
+    for (size_t i = 0; i < missing.size(); ++i) {
+        const auto [type, amount] = missing[i];
+        for (Factory* f : factories) {
+            if (f->ProductionType != type) continue;
+            PickableType input = f->DeliveryType;
+            if (!f->DeliveryEnabled || input == PickableType::NONE) continue;
+            // Collect what is there first.
+            if (OutputHeld(*f) > 0)
+                if (FactoryExchangeTrigger* pad = PadOf(*f, ExchangeType::PICKUP))
+                    return Target{pad->transform()->position(), 0.6f, Aim::Collect, f->gameObject()->name};
+            const int per = std::max(1, f->DeliveryConsumeAmountOnProduction);
+            const int pending = f->CurrentDeliveryAmount / per;
+            if (pending >= amount) continue;
+            if (totals->GetResourceCount(input) >= 1 && f->HasDeliveryCapacity())
+                if (FactoryExchangeTrigger* pad = PadOf(*f, ExchangeType::DELIVER))
+                    return Target{pad->transform()->position(), 0.6f, Aim::Deliver, f->gameObject()->name};
+            bool listed = false;
+            for (auto& m : missing)
+                if (m.first == input) listed = true;
+            if (!listed) missing.emplace_back(input, (amount - pending) * per);
+        }
+    }
+    for (const auto& [type, amount] : missing) {
+        // Output waiting on a factory's pickup pad.
+        for (Factory* f : factories) {
+            if (f->ProductionType != type || OutputHeld(*f) < 1) continue;
+            // The harvest is as good as a small heap; made goods are fetched as they come.
+            const bool harvestable = type == PickableType::WOOD || type == PickableType::STONE;
+            if (harvestable && OutputHeld(*f) < 4) continue;
+            if (FactoryExchangeTrigger* pad = PadOf(*f, ExchangeType::PICKUP))
+                return Target{pad->transform()->position(), 0.6f, Aim::Collect, f->gameObject()->name};
+        }
+        if (type == PickableType::CORN) {
+            std::optional<Target> plant;
+            float best = std::numeric_limits<float>::max();
+            for (const Ref<GameObject>& ref : candidates_) {
+                GameObject* g = ref.Get();
+                auto* corn = Live(g) ? g->GetComponent<Corn>() : nullptr;
+                if (!corn || corn->PickedUp) continue;
+                const float d = Flat(g->transform()->position(), me);
+                if (d < best) {
+                    best = d;
+                    plant = Target{g->transform()->position(), 0.9f, Aim::Pick, g->name};
+                }
+            }
+            if (plant) return plant;
+        }
+        if (type == PickableType::WOOD || type == PickableType::STONE)
+            if (auto node = NearestHarvest()) {
+                node->name += " for " + goal.gameObject()->name;
+                return node;
+            }
+    }
+    // Made goods on their way: wait on the pickup pad of the first one still short.
+    for (const auto& [type, amount] : missing)
+        for (Factory* f : factories)
+            if (f->ProductionType == type && type != PickableType::WOOD && type != PickableType::STONE)
+                if (FactoryExchangeTrigger* pad = PadOf(*f, ExchangeType::PICKUP))
+                    return Target{pad->transform()->position(), 0.6f, Aim::Collect, f->gameObject()->name};
+    return std::nullopt;
+}
+
+std::string Autopilot::TakeErrands() {
+    static const char* const kNames[] = {"deliver", "collect", "feed", "pick", "drive"};
+    std::string out;
+    for (int i = 0; i < 5; ++i) {
+        const int aim = static_cast<int>(Aim::Deliver) + i;
+        if (!out.empty()) out += ", ";
+        out += std::string(kNames[i]) + " " + std::to_string(errands_[aim]);
+    }
+    for (int& n : errands_)
+        n = 0;
+    lastArrival_.clear();
+    return out;
+}
+
+std::string Autopilot::Describe() const {
+    std::string out = goal_;
+    char buf[160];
+    if (Character* avatar = Avatar()) {
+        const Vector3 p = avatar->transform()->position();
+        std::snprintf(buf, sizeof buf, " at (%.1f, %.1f)", p.x, p.z);
+        out += buf;
+    }
+    if (target_) {
+        std::snprintf(buf, sizeof buf, " heading to (%.1f, %.1f)", target_->position.x, target_->position.z);
+        out += buf;
+    }
+    if (auto totals = ResourceMgr::Instance()) {
+        out += "; holds";
+        for (int t = 1; t <= static_cast<int>(PickableType::IRIDIUM); ++t)
+            if (int n = totals->GetResourceCount(static_cast<PickableType>(t)); n > 0)
+                out += " " + engine::EnumToString(static_cast<PickableType>(t)) + " " + std::to_string(n);
+    }
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        auto* site = Live(g) ? g->GetComponent<Unlockable>() : nullptr;
+        if (!site || site->Unlocked()) continue;
+        out +=
+            "; " + g->name + (site->AllCollected() ? " paid" : "") +
+            (site->exchangeTrigger && site->exchangeTrigger->gameObject()->activeInHierarchy() ? ""
+                                                                                               : " closed") +
+            " needs";
+        for (auto& line : site->requiredResources)
+            out += " " + std::to_string(line.requiredAmount - line.collectedAmount);
+    }
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        auto* f = Live(g) ? g->GetComponent<Factory>() : nullptr;
+        if (!f) continue;
+        std::snprintf(buf, sizeof buf, "; %s in %d/%d out %d/%d%s", g->name.c_str(), f->CurrentDeliveryAmount,
+                      f->DeliveryCap, OutputHeld(*f), f->ProductionCap,
+                      f->ProductionRunning() ? " running" : "");
+        out += buf;
+        if (auto* truck = dynamic_cast<Factory_Miner*>(f))
+            out += " energy " + std::to_string(truck->Energy());
+    }
+    return out;
 }
 
 void Autopilot::ReleaseStick() {
@@ -191,8 +473,24 @@ void Autopilot::Step() {
         goal_ = target ? "waiting for the camera" : "waiting";
         return;
     }
-    goal_ = (target->aim == Aim::Pay ? "pay " : "harvest ") + target->name;
+    static const char* const kVerbs[] = {"harvest ", "pay ",  "deliver to ", "collect from ",
+                                         "feed ",    "pick ", "drive on "};
+    goal_ = kVerbs[static_cast<int>(target->aim)] + target->name;
+    // A new errand: its arrival counts again.
+    if (goal_ != lastArrival_) lastArrival_.clear();
     const Vector3 me = avatar->transform()->position();
+    // A plant is picked a little before the avatar stands on its point, and a feed counts when the
+    // avatar's corn or oil goes to a worker or truck, wherever the zone found it.
+    int stock = 0;
+    if (auto totals = ResourceMgr::Instance())
+        stock = totals->GetResourceCount(PickableType::CORN) + totals->GetResourceCount(PickableType::OIL);
+    const bool fed = target->aim == Aim::Feed && stock < feedStock_;
+    feedStock_ = stock;
+    const float reach = target->arriveRadius + (target->aim == Aim::Pick ? 1.5f : 0.0f);
+    if (lastArrival_ != goal_ && (fed || (target->aim != Aim::Feed && Flat(me, target->position) <= reach))) {
+        lastArrival_ = goal_;
+        ++errands_[static_cast<int>(target->aim)];
+    }
     if (Flat(me, target->position) <= target->arriveRadius) {
         ReleaseStick();
         framesToRethink_ = 0; // arrived: look for what comes next

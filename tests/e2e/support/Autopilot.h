@@ -1,6 +1,8 @@
 // A test player: it steers the avatar through the on-screen joystick as a person would (press,
 // drag towards where it wants to go, release), chops trees or breaks stones until it can pay
-// something, stands on build-site pads to pay them, and pays the boat.
+// something, stands on build-site pads to pay them, and pays the boat. When a price asks for what
+// a factory makes it stands on the factory's pads: delivering the input, collecting the output.
+// It feeds tired workers and trucks, picks corn, and drives once across the hay ground.
 #pragma once
 
 #include <optional>
@@ -9,6 +11,11 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+
+namespace Orvane {
+class Factory;
+class Unlockable;
+} // namespace Orvane
 
 namespace e2e {
 
@@ -20,9 +27,14 @@ public:
     void Release() { ReleaseStick(); }
     // What it is doing, for logs and failures.
     const std::string& Goal() const { return goal_; }
+    // How often, since the last call, it reached a pad, a worker, a plant or the hay ground for
+    // each kind of errand: "deliver 4, collect 9, feed 2, pick 6, drive 1".
+    std::string TakeErrands();
+    // The goal with where the avatar stands, where it heads and what it holds, for traces.
+    std::string Describe() const;
 
 private:
-    enum class Aim { Harvest, Pay };
+    enum class Aim { Harvest, Pay, Deliver, Collect, Feed, Pick, Drive };
     struct Target {
         engine::Vector3 position;
         float arriveRadius;
@@ -30,6 +42,14 @@ private:
         std::string name;
     };
     std::optional<Target> ChooseTarget();
+    // What the next price asks for and where to get it: a factory's pads, corn, the harvest.
+    std::optional<Target> ChooseProduction();
+    // The way towards one price: a factory's pads, corn, the harvest; none when nothing the level
+    // has can make what it lacks.
+    std::optional<Target> PlanFor(Orvane::Unlockable& goal, const std::vector<Orvane::Factory*>& factories);
+    // A tired worker or truck and the corn or oil to feed it.
+    std::optional<Target> ChooseFeeding();
+    std::optional<Target> NearestHarvest() const;
     // While a dialog is up: taps its Continue or close button once it takes taps. True while a
     // dialog holds the player.
     bool CloseDialog();
@@ -55,6 +75,13 @@ private:
     int stuckFrames_ = 0;
     int detourFrames_ = 0;
     float detourSign_ = 1;
+    // The level whose hay ground the avatar has driven on.
+    int droveHayOnLevel_ = -1;
+    // Arrivals per kind of errand, and the last target reached (one stay counts once).
+    int errands_[7] = {};
+    std::string lastArrival_;
+    // The avatar's corn and oil at the last step.
+    int feedStock_ = 0;
 };
 
 } // namespace e2e

@@ -272,10 +272,12 @@ TEST_F(QuickScaleTest, HideDuringTheEntryDropsTheRestOfIt) {
     d->RequestShow();
     Frames(1); // 0.017 s: the first pulse has begun, the 0.99 pulse is due at 0.033 s
     d->Hide(false);
+    // The dialog goes when its exit ends: read it only while it is there.
+    const engine::Ref<ProbeScale> dialog(d);
     float lowest = 2;
     for (int frame = 0; frame < 12; ++frame) {
         Frames(1);
-        lowest = std::min(lowest, d->transform()->localScale().x);
+        if (ProbeScale* live = dialog.Get()) lowest = std::min(lowest, live->transform()->localScale().x);
         if (Logged("probe exit ended")) break;
     }
     EXPECT_GE(lowest, 1.0f) << "the 0.99 pulse never started";

@@ -2,10 +2,15 @@
 // once per level, the boat presentation and the end show.
 #include "BuildingsTestSupport.h"
 
+#include <fstream>
+#include <functional>
+
 #include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/buildings/Factory.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/items/PickablePile.h"
 #include "gameplay/items/PickableStack.h"
+#include "gameplay/workers/Lumberman.h"
 
 namespace buildingstest {
 namespace {
@@ -266,6 +271,154 @@ TEST_F(EndShowTest, SomeLevelsLoseTheExtraTreesAndWorkersEarnedWithVideos) {
         const bool lost = L == 2 || L == 4 || L == 7 || L == 10 || L == 12;
         EXPECT_EQ(Storage::ExtraTrees.Value(), lost ? 0 : 2) << "level " << L;
         EXPECT_EQ(Storage::ExtraLumbermans.Value(), lost ? 0 : 1) << "level " << L;
+        ClearWorld();
+    }
+}
+
+// A level with a brickworks and a lumber mill of three workers (two shown).
+class LevelWorksTest : public BuildingsTest {
+protected:
+    Level* LoadWorks(int levelCounter) {
+        Storage::LevelTotal.SetValue(levelCounter);
+        root = LoadFixture("works_level");
+        return root->GetComponent<Level>();
+    }
+    Orvane::Factory* Brickworks() const { return FindComponent<Orvane::Factory>(root, "Brickworks"); }
+    Orvane::Lumberman* Worker(const std::string& path) const {
+        return FindComponent<Orvane::Lumberman>(root, "Mill/" + path);
+    }
+    GameObject* root = nullptr;
+};
+
+TEST_F(LevelWorksTest, NumbersItsFactoriesAndWorkersAndWipesTheirRecords) {
+    MakeGameManager(/*running=*/true, 11);
+    MakePool();
+    Level* level = LoadWorks(11);
+    ASSERT_EQ(level->allFactories.size(), 2u);
+    EXPECT_EQ(level->allFactories[0]->SaveKey(), "factory_3");
+    EXPECT_EQ(level->allFactories[1]->SaveKey(), "factory_4");
+    ASSERT_EQ(level->allLumbermen.size(), 3u) << "the hidden worker too";
+    EXPECT_EQ(Worker("MillB/W2")->SaveKey(), "lumberman_5");
+    EXPECT_EQ(level->FactoryIndex(), 2);
+    EXPECT_EQ(level->LumbermanIndex(), 3);
+    Frames(2); // everyone shown saves on his first frame
+    for (const char* key : {"factory_3", "factory_4", "lumberman_3", "lumberman_4"})
+        ASSERT_TRUE(storage::SaveFile::Instance().KeyExists(key)) << key;
+    storage::SaveFile::Instance().Save("lumberman_5", "{}");
+    storage::SaveFile::Instance().Save("factory_2", "{}");
+    level->ClearSaves();
+    for (const char* key : {"factory_3", "factory_4", "lumberman_3", "lumberman_4", "lumberman_5"})
+        EXPECT_FALSE(storage::SaveFile::Instance().KeyExists(key)) << key;
+    EXPECT_TRUE(storage::SaveFile::Instance().KeyExists("factory_2")) << "not one of this level's";
+}
+
+TEST_F(LevelWorksTest, ARelaunchMidLevelRestoresInputCountersOutputStacksAndWorkersEnergy) {
+    MakeGameManager(/*running=*/true, 4);
+    MakePool();
+    Level* level = LoadWorks(4);
+    level->Initialize();
+    Orvane::Factory* works = Brickworks();
+    works->CurrentDeliveryAmount = 40; // one unit every 0.6 s at level 4
+    Worker("MillA/W1")->AddEnergy(-149);
+    Seconds(12);
+    // What the save file holds is what a kill leaves.
+    const json factory = json::parse(SavedRecord(works->SaveKey()));
+    const json tired = json::parse(SavedRecord(Worker("MillA/W1")->SaveKey()));
+    const json rested = json::parse(SavedRecord(Worker("MillA/W0")->SaveKey()));
+    ASSERT_GT(factory["deliveryAmount"].get<int>(), 0);
+    ASSERT_GT(factory["productionAmount"].get<int>(), 0);
+    ASSERT_TRUE(tired["exhausted"].get<bool>());
+    ASSERT_LT(rested["energy"].get<int>(), 150) << "he has been swinging";
+
+    Engine::Destroy(root);
+    Frames();
+    level = LoadWorks(4);
+    EXPECT_EQ(Brickworks()->CurrentDeliveryAmount, 0) << "a fresh build starts empty";
+    level->Initialize();
+    EXPECT_EQ(Brickworks()->CurrentDeliveryAmount, factory["deliveryAmount"].get<int>());
+    EXPECT_EQ(Brickworks()->productionStack->PickableCount(), factory["productionAmount"].get<int>());
+    EXPECT_EQ(Worker("MillA/W1")->Energy(), 0);
+    EXPECT_TRUE(Worker("MillA/W1")->IsExhausted());
+    EXPECT_EQ(Worker("MillA/W0")->Energy(), rested["energy"].get<int>());
+    EXPECT_FALSE(Worker("MillA/W0")->IsExhausted());
+    Seconds(4.1);
+    EXPECT_EQ(Worker("MillA/W1")->Energy(), 0) << "restored exhausted, he waits for corn";
+}
+
+// A production piece that waits hidden for its site is checked when the level is built: a field
+// that names nothing fails the load with the file, the object's path and the field, before any
+// player pays the site that would show it.
+TEST_F(LevelWorksTest, AHiddenPieceWithoutWhatItNeedsFailsTheLevelsLoad) {
+    struct Case {
+        const char* what;
+        // Adds the hidden piece, or hides and breaks one of the fixture's.
+        std::function<void(json& level)> edit;
+        const char* object;
+        const char* field;
+    };
+    const json carrier = {
+        {"name", "Carrier"},
+        {"active", false},
+        {"components", json::array({{{"type", "ResourceMover"}, {"waypoints", json::array()}}})}};
+    const Case cases[] = {
+        {"a factory without its stack",
+         [](json& l) {
+             json& works = l["children"][0];
+             works["active"] = false;
+             works["components"][0]["productionStack"] = nullptr;
+         },
+         "Level/Brickworks", "Factory.productionStack"},
+        {"a carrier without its load", [&carrier](json& l) { l["children"].push_back(carrier); },
+         "Level/Carrier", "ResourceMover.stack"},
+        {"a stack-fed corn zone without its stack",
+         [](json& l) {
+             l["children"].push_back(
+                 {{"name", "Feeder"},
+                  {"active", false},
+                  {"components", json::array({{{"type", "LumbermanFeeder"}, {"IsPlayer", false}}})}});
+         },
+         "Level/Feeder", "LumbermanFeeder.nonPlayerStack"},
+        {"a pad with no factory above it",
+         [](json& l) {
+             l["children"].push_back(
+                 {{"name", "Pad"},
+                  {"active", false},
+                  {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}},
+                                              {{"type", "FactoryExchangeTrigger"}}})}});
+         },
+         "Level/Pad", "FactoryExchangeTrigger.factory"},
+        {"an extra worker who feeds no factory",
+         [](json& l) {
+             l["children"].push_back({{"name", "Extra"},
+                                      {"active", false},
+                                      {"components", json::array({{{"type", "ExtraLumberman"}}})}});
+         },
+         "Level/Extra", "ExtraLumberman.factory"},
+        {"a corn plant outside any field",
+         [](json& l) {
+             l["children"].push_back(
+                 {{"name", "Plant"},
+                  {"active", false},
+                  {"components",
+                   json::array({{{"type", "BoxCollider"}, {"isTrigger", true}}, {{"type", "Corn"}}})}});
+         },
+         "Level/Plant", "Corn.cornfield"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeGameManager(/*running=*/true, 4);
+        Storage::LevelTotal.SetValue(4);
+        json level =
+            json::parse(std::ifstream(SourceDir() / "tests/gameplay/buildings/data/works_level.json"));
+        c.edit(level);
+        try {
+            Build(level, "works_level.json");
+            ADD_FAILURE() << "the load should fail";
+        } catch (const LoadError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::string("object \"") + c.object + "\""), std::string::npos) << what;
+            EXPECT_NE(what.find(std::string("field \"") + c.field + "\""), std::string::npos) << what;
+        }
         ClearWorld();
     }
 }

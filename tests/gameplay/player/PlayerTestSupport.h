@@ -15,6 +15,7 @@
 #include "framework/input/Controls.h"
 #include "framework/input/InputTypes.h"
 #include "framework/persistence/Storage.h"
+#include "gameplay/buildings/BuildingsTypes.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/items/ItemsTypes.h"
 #include "gameplay/items/ResourceMgr.h"
@@ -70,6 +71,8 @@ protected:
         Orvane::RegisterInputTypes();
         Orvane::RegisterItemsTypes();
         Orvane::RegisterPlayerTypes();
+        // The avatar carries the feeding zones of the workers and trucks.
+        Orvane::RegisterBuildingsTypes();
         RegisterType<StubHarvestTarget, Behaviour>("StubHarvestTarget");
     }
     void SetUp() override {

@@ -1,0 +1,109 @@
+// Drawing a level as the game's program does, offscreen at 1280 x 720 (llvmpipe on a machine
+// without a GPU): level 15 of the mine with every build site paid, its trucks, smithy, oil pump
+// and carriers at work, the avatar standing. Each frame is one simulation step and one drawn
+// picture; the counters give both apart and the frames per second of the whole.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "framework/persistence/Storage.h"
+#include "framework/ui/WhiteLoadingBackground.h"
+#include "gameplay/game/GMgr.h"
+#include "platform/engine/Engine.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/render/ImageFile.h"
+#include "platform/render/Renderer.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
+#include "tests/e2e/support/GameSession.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Orvane::GMgr;
+using Orvane::PersistenceStorage::Storage;
+
+namespace {
+
+bool Playing(int level) {
+    auto gm = GMgr::Instance();
+    auto* cover = gm ? gm->loading.Get() : nullptr;
+    return gm && gm->GameRunning && gm->CurrentLevelNumber() == level && cover && !cover->IsShown();
+}
+
+void DrawLevel15(benchmark::State& state) {
+    const int level = 15;
+    fs::path dir = fs::temp_directory_path() / ("wc-bench-draw-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    storage::PreferenceStore::Instance().Open(dir);
+    Storage::LevelTotal.SetValue(level);
+    Storage::FirstSaveClean.SetValue(false);
+    Storage::V2_CleanSave.SetValue(false);
+    storage::PreferenceStore::Instance().Save();
+    storage::PreferenceStore::Instance().Close();
+    // The mine's six sites before its boat, paid.
+    storage::SaveFile::Instance().Open(dir);
+    for (int i = 0; i < 6; ++i)
+        storage::SaveFile::Instance().Save(
+            "unlockable_" + std::to_string(level % 8 + i),
+            R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
+    storage::SaveFile::Instance().Close();
+
+    engine::DesktopWindow window;
+    if (std::string err = window.Open(1280, 720, true); !err.empty()) {
+        state.SkipWithError(("no offscreen OpenGL context: " + err).c_str());
+        return;
+    }
+    {
+        e2e::GameSession session(dir);
+        engine::render::Renderer renderer;
+        if (std::string err = renderer.Init(); !err.empty()) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        engine::render::Renderer::SetCurrent(nullptr);
+        engine::render::Renderer::InstallFrameSystem();
+        for (int i = 0; i < 60 * 30 && !Playing(level); ++i)
+            session.Frame();
+        if (!Playing(level)) {
+            state.SkipWithError("the level did not start");
+            return;
+        }
+        // A minute of play without drawing: the carriers in their loops, the stacks filled.
+        session.Run(60.0);
+        for (int i = 0; i < 3; ++i) { // shaders, glyphs, buffers
+            session.Frame();
+            renderer.RenderFrame(1280, 720);
+            renderer.Finish();
+        }
+        // WC_BENCH_SHOT=DIR keeps the frame after the warm-up as DIR/level15_economy.png.
+        if (const char* shots = std::getenv("WC_BENCH_SHOT"); shots && *shots)
+            engine::render::WritePngBottomUp(std::string(shots) + "/level15_economy.png", renderer.width(),
+                                             renderer.height(), renderer.ReadPixels());
+        double sim = 0, draw = 0;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            session.Frame();
+            const auto t1 = Clock::now();
+            renderer.RenderFrame(1280, 720);
+            renderer.Finish();
+            const auto t2 = Clock::now();
+            sim += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            draw += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        }
+        const double n = static_cast<double>(state.iterations());
+        state.counters["sim_ms"] = sim / n;
+        state.counters["draw_ms"] = draw / n;
+        state.counters["fps"] = 1000.0 * n / (sim + draw);
+        state.counters["draw_calls"] = renderer.stats().drawCalls;
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(DrawLevel15)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
