@@ -1,5 +1,7 @@
 #include "platform/engine/Assets.h"
 
+#include <algorithm>
+
 #include "platform/engine/Camera.h"
 
 #include <memory>
@@ -101,6 +103,16 @@ Sprite* Assets::GetSprite(const std::string& name) {
     ReadSprites();
     auto it = Store().sprites.find(name);
     return it == Store().sprites.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> Assets::SpriteTextures() {
+    ReadSprites();
+    std::vector<std::string> files;
+    for (const auto& entry : Store().sprites)
+        if (!entry.second->texture.empty()) files.push_back(entry.second->texture);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
 }
 
 void Assets::RegisterEngineTypes() {

@@ -55,6 +55,9 @@ class Assets {
 public:
     static Material* GetMaterial(const std::string& name);
     static Sprite* GetSprite(const std::string& name);
+    // The image files of every sprite (each once, in name order), for a renderer that loads
+    // them ahead of their first drawing.
+    static std::vector<std::string> SpriteTextures();
     // Registers the engine's asset resolvers and component types; called once at start-up.
     static void RegisterEngineTypes();
     static void Reset();

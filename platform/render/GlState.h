@@ -95,6 +95,12 @@ struct Renderer::Gl {
     GLuint white = 0, atlas = 0;
     int atlasSize = 0;
     std::map<std::string, GLuint> textures;
+    // Sprites not yet loaded, one loaded after each frame from the second on, and the small
+    // target (with the frame target's formats) where each is drawn once with the UI's state, so
+    // the driver builds that drawing's code before a frame needs it.
+    std::vector<std::string> spritesAhead;
+    bool spritesListed = false;
+    GLuint warmFbo = 0, warmColorRb = 0, warmDepthRb = 0, warmVao = 0, warmVbo = 0;
     std::set<std::string> missing;
     // Draws of the UI: runs of consecutive batches in one pass with one texture.
     struct UiRun {
@@ -126,6 +132,11 @@ struct Renderer::Gl {
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &colorRb);
         glDeleteRenderbuffers(1, &depthRb);
+        glDeleteFramebuffers(1, &warmFbo);
+        glDeleteRenderbuffers(1, &warmColorRb);
+        glDeleteRenderbuffers(1, &warmDepthRb);
+        glDeleteVertexArrays(1, &warmVao);
+        glDeleteBuffers(1, &warmVbo);
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &atlas);
         for (auto& [path, id] : textures)

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stb_truetype.h>
 
@@ -12,7 +15,16 @@
 namespace engine::render {
 
 struct GlyphAtlas::Font {
-    std::vector<unsigned char> data;
+    // The file's bytes, mapped read-only: the Chinese font is 5 MB, of which a game's texts
+    // touch a few pages, so mapping it costs next to nothing where reading it took several ms.
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    Font() = default;
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    ~Font() {
+        if (data) munmap(data, size);
+    }
     stbtt_fontinfo info{};
     // Scale for a size of one pixel per em, so every font in the chain sets the same size.
     float emScale = 0;
@@ -67,12 +79,19 @@ void GlyphAtlas::MarkDirty(int firstRow, int endRow) {
 GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::AddFont(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
     auto f = std::make_unique<Font>();
-    f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f->info, f->data.data(), offset)) return false;
+    f->data = static_cast<unsigned char*>(map);
+    f->size = size_t(st.st_size);
+    int offset = stbtt_GetFontOffsetForIndex(f->data, 0);
+    if (offset < 0 || !stbtt_InitFont(&f->info, f->data, offset)) return false;
     f->emScale = stbtt_ScaleForMappingEmToPixels(&f->info, 1.0f);
     if (fonts_.empty()) {
         int ascent = 0, descent = 0, gap = 0;

@@ -275,6 +275,8 @@ void Renderer::RenderFrame(int width, int height) {
     stats_.uiVertices = ui_.vertices.size();
     stats_.gatherMs = Ms(t1 - t0);
     stats_.submitMs = Ms(t2 - t1);
+    // The first frame is shown as soon as it can be; the quiet ones after it load what is to come.
+    if (++framesDrawn_ > 1) PrepareNextSprite();
     MarkFrameSent();
 }
 

@@ -80,6 +80,7 @@ private:
     void MarkFrameSent();
     void WaitForLastFrame();
     unsigned Texture(const std::string& path);
+    void PrepareNextSprite();
     void UploadAtlas();
     void UploadFrame();
     void DrawMeshes(bool transparent);
@@ -94,6 +95,7 @@ private:
     UiDrawList ui_;
     RenderStats stats_;
     int width_ = 0, height_ = 0;
+    int framesDrawn_ = 0;
     static inline Renderer* current_ = nullptr;
 };
 

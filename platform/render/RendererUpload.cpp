@@ -1,5 +1,6 @@
 // What a frame sends before it draws: textures on first use, the glyph atlas's changed rows and
 // the frame's packed instances, blobs, particles and UI vertices.
+#include "platform/engine/Assets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/render/GlState.h"
@@ -21,24 +22,98 @@ unsigned Renderer::Texture(const std::string& path) {
         return g.white;
     }
     // Rows go bottom first, so texture coordinate (0, 0) is the picture's lower-left corner.
-    std::vector<unsigned char> flipped(img.pixels.size());
+    ImageRgba level{img.width, img.height, std::vector<unsigned char>(img.pixels.size())};
     const size_t row = size_t(img.width) * 4;
     for (int y = 0; y < img.height; ++y)
         std::copy_n(img.pixels.begin() + ptrdiff_t(size_t(y) * row), row,
-                    flipped.begin() + ptrdiff_t(size_t(img.height - 1 - y) * row));
+                    level.pixels.begin() + ptrdiff_t(size_t(img.height - 1 - y) * row));
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Every mip level goes up from here (see HalveImage), down to 1 x 1.
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.pixels.data());
+        if (level.width == 1 && level.height == 1) break;
+        level = HalveImage(level);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     g.textures[path] = id;
     return id;
+}
+
+// Loads one sprite that no frame has drawn yet and draws it once, with the UI pass's state, into
+// a small target of the frame target's formats: its upload and the driver's first build of the
+// code that samples that kind of texture then happen in a quiet frame (the start-up's held
+// frames), not in the frame that first shows it, such as a dialog's first opening.
+void Renderer::PrepareNextSprite() {
+    Gl& g = *gl_;
+    if (!g.spritesListed) {
+        g.spritesListed = true;
+        for (std::string& file : Assets::SpriteTextures())
+            if (!g.textures.count(file)) g.spritesAhead.push_back(std::move(file));
+        std::reverse(g.spritesAhead.begin(), g.spritesAhead.end());
+    }
+    while (!g.spritesAhead.empty() && g.textures.count(g.spritesAhead.back()))
+        g.spritesAhead.pop_back();
+    if (g.spritesAhead.empty()) return;
+    const std::string file = std::move(g.spritesAhead.back());
+    g.spritesAhead.pop_back();
+    const GLuint tex = Texture(file);
+    if (tex == g.white) return;
+    if (!g.warmFbo) {
+        glGenFramebuffers(1, &g.warmFbo);
+        glGenRenderbuffers(1, &g.warmColorRb);
+        glGenRenderbuffers(1, &g.warmDepthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.warmColorRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.warmDepthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 4, 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.warmFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.warmColorRb);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  g.warmDepthRb);
+        // One triangle over the whole target, laid out as the frame's UI vertices are.
+        GpuUiVertex tri[3] = {{{-1, -1, 0}, {0, 0}, {255, 255, 255, 255}},
+                              {{3, -1, 0}, {2, 0}, {255, 255, 255, 255}},
+                              {{-1, 3, 0}, {0, 2}, {255, 255, 255, 255}}};
+        glGenVertexArrays(1, &g.warmVao);
+        glBindVertexArray(g.warmVao);
+        glGenBuffers(1, &g.warmVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.warmVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(GpuUiVertex);
+        for (GLuint a = 0; a <= 2; ++a)
+            glEnableVertexAttribArray(a);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuUiVertex, position)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(GpuUiVertex, uv)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(offsetof(GpuUiVertex, color)));
+    }
+    // The overlay canvases' state (see RenderFrame and DrawUi).
+    glBindFramebuffer(GL_FRAMEBUFFER, g.warmFbo);
+    glViewport(0, 0, 4, 4);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(g.uiProgram);
+    const Matrix4x4 identity(1.0f);
+    glUniformMatrix4fv(g.uiViewProj, 1, GL_FALSE, &identity[0][0]);
+    glBindVertexArray(g.warmVao);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
 }
 
 // Sends the glyph atlas's changed rows (all of it when its size changed): nothing at all once
