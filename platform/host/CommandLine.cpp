@@ -38,6 +38,7 @@ enum Id {
     kDump,
     kScreenshot,
     kPhone,
+    kDebug,
     kSdkCases,
     kHelp = 'h',
     kVersion = 'V',
@@ -59,6 +60,7 @@ const OptionInfo kOptions[] = {
     {"screenshot", required_argument, kScreenshot, "FILE",
      "draw offscreen (no display needed) and write the last frame as a PNG"},
     {"phone", no_argument, kPhone, "", "a portrait, phone-sized window"},
+    {"debug", no_argument, kDebug, "", "write the developers' debug lines to the log (the window's haptics)"},
     {"sdk-cases", required_argument, kSdkCases, "FILE",
      "the simulated SDKs' case file (fill, failures, video length, referrer; default data/sdk-cases.json, "
      "or $WC_SDK_CASES)"},
@@ -74,6 +76,9 @@ std::string Apply(int id, const std::string& v, HostOptions& o) {
         break;
     case kPhone:
         o.phone = true;
+        break;
+    case kDebug:
+        o.debug = true;
         break;
     case kHelp:
         o.help = true;

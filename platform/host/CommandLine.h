@@ -22,6 +22,7 @@ struct HostOptions {
     std::string screenshotFile;
     std::string sdkCasesFile; // the simulated SDKs' case file; empty: $WC_SDK_CASES or the default
     bool phone = false;       // portrait, phone-sized window
+    bool debug = false;       // the developers' debug lines go to the log
     bool help = false;
     bool version = false;
 };

@@ -126,6 +126,7 @@ std::string HostSession::Begin(const HostOptions& o) {
         o.seed ? *o.seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
     InstallReachabilityProbe();
+    if (o.debug) Debug::debugEnabled = true;
     // The simulated SDKs: their case file, and their files in the player's data folder.
     try {
         const auto cases = sdk::SdkCases::Choose(o.sdkCasesFile, Resources::DataRoot());

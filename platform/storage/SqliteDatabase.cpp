@@ -496,12 +496,18 @@ void SqliteDatabase::StopFlusher() {
 void SqliteDatabase::FlusherLoop() {
     // The flusher has a connection of its own, so a checkpoint's fsync never holds up a write.
     sqlite3* connection = nullptr;
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) {
-        // A first read opens the write-ahead log on this connection; checkpoints need it.
-        rc = sqlite3_exec(connection, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_master",
-                          nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    {
+        // While this first read holds its snapshot, a checkpoint could copy only the log frames
+        // older than it: the game's own checkpoints (save and close) wait for it to end.
+        std::lock_guard checkpointLock(checkpointMutex_);
+        rc =
+            sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            // A first read opens the write-ahead log on this connection; checkpoints need it.
+            rc = sqlite3_exec(connection, "PRAGMA synchronous=NORMAL; SELECT count(*) FROM sqlite_master",
+                              nullptr, nullptr, nullptr);
+        }
     }
     if (rc != SQLITE_OK) {
         Log("storage: the " + owner_ + " has no background sync (" + ErrorText(connection, rc) +

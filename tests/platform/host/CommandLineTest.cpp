@@ -25,6 +25,7 @@ TEST(CommandLineTest, AcceptsEveryOptionAsSeparateOrJoinedValue) {
          }},
         {{"--headless"}, [](const HostOptions& o) { return o.headless; }},
         {{"--phone"}, [](const HostOptions& o) { return o.phone; }},
+        {{"--debug"}, [](const HostOptions& o) { return o.debug; }},
         {{"--help"}, [](const HostOptions& o) { return o.help; }},
         {{"-h"}, [](const HostOptions& o) { return o.help; }},
         {{"--version"}, [](const HostOptions& o) { return o.version; }},
@@ -111,7 +112,7 @@ TEST(CommandLineTest, HelpExplainsEveryOptionOnOneLine) {
     const std::string usage = engine::Usage();
     for (const char* name : {"--headless", "--frames N", "--seconds S", "--data-dir DIR", "--seed N",
                              "--platform NAME", "--scene NAME", "--script FILE", "--dump FILE",
-                             "--screenshot FILE", "--phone", "--help", "--version"}) {
+                             "--screenshot FILE", "--phone", "--debug", "--help", "--version"}) {
         const size_t at = usage.find(std::string(" ") + name + " ");
         ASSERT_NE(at, std::string::npos) << name;
         const size_t lineStart = usage.rfind('\n', at) + 1, lineEnd = usage.find('\n', at);

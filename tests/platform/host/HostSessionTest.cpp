@@ -11,6 +11,7 @@
 #include "platform/audio/Haptics.h"
 #include "platform/audio/SoundRequests.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/host/HeadlessHost.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
         Fresh();
     }
     void TearDown() override {
+        engine::Debug::debugEnabled = false;
         Fresh();
         fs::remove_all(dir);
     }
@@ -79,6 +81,20 @@ TEST_F(HostSessionTest, ARunThatWritesADumpKeepsEverySoundRequestAndHapticOfTheR
         EXPECT_FLOAT_EQ(d["sounds"][0]["volume"].get<float>(), first) << c.dump;
         EXPECT_FLOAT_EQ(d["haptics"][0]["intensity"].get<float>(), first) << c.dump;
         EXPECT_TRUE(HostSession::End(o).empty());
+    }
+}
+
+TEST_F(HostSessionTest, DebugLinesAreWrittenOnlyInARunAskedForThem) {
+    for (const bool debug : {false, true}) {
+        engine::Debug::debugEnabled = false;
+        engine::HostOptions o = Options(false);
+        o.debug = debug;
+        HostSession::Begin(o);
+        engine::LogCapture log;
+        Haptics::SetDevice(std::make_unique<engine::LoggingHaptics>());
+        Haptics::Play(engine::HapticType::LightImpact);
+        EXPECT_EQ(log.Count("Haptic: LightImpact"), debug ? 1u : 0u) << debug;
+        HostSession::End(o);
     }
 }
 

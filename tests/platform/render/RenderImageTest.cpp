@@ -2,6 +2,9 @@
 // golden images, so a change that breaks drawing fails here.
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "ImageCompare.h"
 #include "RenderTestSupport.h"
@@ -161,7 +164,8 @@ TEST_F(RenderImageTest, DrawsAtTheScreensSizeWithOrWithoutACamera) {
 #ifdef WOODCUTTER_BIN
 // The game's program drawn offscreen from a fresh data folder after `frames` frames.
 void ExpectStartupFrameMatches(const std::string& name, int frames) {
-    const std::string dir = ::testing::TempDir() + "/" + name + "_image";
+    // A folder of this process's own: two test runs on one machine never share it.
+    const std::string dir = ::testing::TempDir() + "/" + name + "_image_" + std::to_string(getpid());
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string shot = dir + "/" + name + ".png";
