@@ -5,6 +5,14 @@
 
 #include <curl/curl.h>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/engine/Dispatcher.h"
 
 namespace net {
@@ -28,6 +36,17 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
             reason->pop_back();
     }
     return size * count;
+}
+
+// The calling thread becomes background work: its wake-ups never preempt the main thread, and it
+// yields the processor to it when both want it (as a phone's background threads do).
+void RunInBackground() {
+#ifdef __linux__
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+#endif
 }
 
 void GlobalInit() {
@@ -56,11 +75,10 @@ HttpClient::~HttpClient() {
     if (worker_.joinable()) worker_.join();
 }
 
-void HttpClient::Post(const std::string& url, const std::string& content, const std::string& contentType,
-                      Callback done) {
+void HttpClient::Post(std::string url, std::string content, std::string contentType, Callback done) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({url, content, contentType, std::move(done)});
+        queue_.push_back({std::move(url), std::move(content), std::move(contentType), std::move(done)});
         ++*inFlight_;
     }
     wake_.notify_one();
@@ -71,6 +89,7 @@ size_t HttpClient::InFlight() const {
 }
 
 void HttpClient::Run() {
+    RunInBackground();
     for (;;) {
         Request r;
         {
@@ -81,11 +100,12 @@ void HttpClient::Run() {
             queue_.pop_front();
         }
         HttpResponse answer = Perform(r);
-        // The answer and the in-flight count change together on the main thread.
+        // The answer and the in-flight count change together on the main thread, and the request,
+        // made there, goes back to be freed there.
         engine::MainThreadDispatcher::Enqueue(
-            [count = inFlight_, done = std::move(r.done), answer = std::move(answer)] {
+            [count = inFlight_, r = std::move(r), answer = std::move(answer)] {
                 if (count->load() > 0) --*count;
-                if (done) done(answer);
+                if (r.done) r.done(answer);
             });
     }
 }

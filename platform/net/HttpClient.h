@@ -1,6 +1,8 @@
 // The asynchronous HTTP client: requests go out on a worker thread of the client (libcurl), and
 // every answer, transport failures included, comes back on the main thread through the
-// main-thread dispatcher.
+// main-thread dispatcher. The worker is background work: it runs below the main thread's
+// priority, and a request goes back to the main thread with its answer, so that what the main
+// thread allocated is freed there too.
 #pragma once
 
 #include <atomic>
@@ -40,8 +42,7 @@ public:
 
     // Posts `content` with the media type (a full Content-Type value) to url; `done` runs on the
     // main thread with the answer. Safe to call from the main thread only.
-    void Post(const std::string& url, const std::string& content, const std::string& contentType,
-              Callback done);
+    void Post(std::string url, std::string content, std::string contentType, Callback done);
 
     const HttpSettings& settings() const { return settings_; }
     // Requests queued or in flight (main thread).

@@ -98,9 +98,10 @@ void Crash(const char* kind, const std::string& text, const std::string& level,
 
 } // namespace
 
-void EventAnalytics::ReportEvent(const std::string& name, const Params& params) {
+void EventAnalytics::ReportEvent(const std::string& name, Params params) {
     if (!failNext.empty()) throw std::runtime_error(failNext);
-    JsonLines::Append(kFile, {{"event", name}, {"params", params.is_null() ? Params::object() : params}});
+    if (params.is_null()) params = Params::object();
+    JsonLines::Append(kFile, {{"event", name}, {"params", std::move(params)}});
 }
 
 void EventAnalytics::SendEventsBuffer() {
@@ -176,7 +177,7 @@ void AttributionSdk::SendEvent(const std::string& name, const std::map<std::stri
         if (auto it = values.find(k); it != values.end()) v[k] = it->second;
     for (const auto& [k, val] : values)
         if (!v.contains(k)) v[k] = val;
-    JsonLines::Append(kFile, {{"event", name}, {"values", v}});
+    JsonLines::Append(kFile, {{"event", name}, {"values", std::move(v)}});
 }
 
 bool SocialSdk::IsInitialized() {

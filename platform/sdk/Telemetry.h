@@ -18,7 +18,8 @@ using Params = nlohmann::ordered_json; // an object of keys to texts, numbers or
 class EventAnalytics {
 public:
     static constexpr const char* kFile = "event-analytics.jsonl";
-    static void ReportEvent(const std::string& name, const Params& params);
+    // The params are taken whole: a caller that is done with its record moves it in.
+    static void ReportEvent(const std::string& name, Params params);
     static void SendEventsBuffer();
     // Tests: the next reports throw std::runtime_error with this text (empty: they do not).
     static inline std::string failNext{};

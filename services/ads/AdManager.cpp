@@ -167,7 +167,7 @@ void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData
         Debug::Log("Impression: " + i.ToString()); // the record's text only when it is read
 
     using E = AFAdImpressionEvents;
-    const std::vector<std::string> order = {
+    static const std::vector<std::string> order = {
         E::Country, E::Currency,           E::PlacementType, E::PlacementName, E::MonetizationNetwork,
         E::Revenue, E::AdMediationPlatform};
     std::map<std::string, std::string> af = {{E::Country, i.country},
@@ -190,7 +190,7 @@ void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData
     event["conversion_value"] = i.conversionValue ? nlohmann::ordered_json(*i.conversionValue) : nullptr;
     event["country"] = i.country;
     // Nothing is caught here: a failing SDK call ends the fan-out where it stands.
-    sdk::EventAnalytics::ReportEvent("ad_impression", event);
+    sdk::EventAnalytics::ReportEvent("ad_impression", std::move(event));
     sdk::EventAnalytics::SendEventsBuffer();
     sdk::AttributionSdk::SendEvent(E::EventName, af, order);
     OrvaneAttribution::SendAdRevenue(i);

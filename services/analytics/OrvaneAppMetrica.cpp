@@ -11,10 +11,10 @@ namespace Orvane {
 
 using PersistenceStorage::Storage;
 
-void OrvaneAppMetrica::SendEvent(const std::string& name, const Values& values) {
+void OrvaneAppMetrica::SendEvent(const std::string& name, Values values) {
     try {
-        engine::Debug::Log("AppMetrica event: " + name);
-        sdk::EventAnalytics::ReportEvent(name, values);
+        if (engine::Debug::logEnabled) engine::Debug::Log("AppMetrica event: " + name);
+        sdk::EventAnalytics::ReportEvent(name, std::move(values));
         sdk::EventAnalytics::SendEventsBuffer();
     } catch (const std::exception& e) {
         // The event is lost; nothing is retried. C++ gives no stack trace to add.

@@ -14,7 +14,7 @@ class OrvaneAppMetrica {
 public:
     using Values = nlohmann::ordered_json; // keys to texts, whole numbers, numbers or null, in order
 
-    static void SendEvent(const std::string& name, const Values& values);
+    static void SendEvent(const std::string& name, Values values);
     // "level_start" with the raw level counter.
     static void SendLevelStart();
     // "level_finish" with the level counter and the whole seconds of game time the level took.

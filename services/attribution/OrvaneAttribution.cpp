@@ -434,8 +434,11 @@ void OrvaneAttribution::SendAdRevenue(const sdk::ImpressionData& impression) {
         }
         EnsureClient();
         address = AdRevenueAddress(impression);
-        Debug::Log("AdRevenue URL: " + ForLog(address));
-        Debug::Log("AdRevenue URI: " + ForLog(address));
+        if (Debug::logEnabled) { // the address is made fit for the log only when the log is read
+            const std::string shown = ForLog(address);
+            Debug::Log("AdRevenue URL: " + shown);
+            Debug::Log("AdRevenue URI: " + shown);
+        }
         client->Post(address, "", "text/plain; charset=utf-8",
                      [address](const net::HttpResponse& r) { OnAdRevenueResponse(address, r); });
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "platform/sdk/Telemetry.h"
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,64 @@ TEST(JsonLinesTest, EachRecordIsOneLineInTheOrderSentAndEachSdkHasItsFile) {
     auto ga = JsonLines::Read(sdk::GameAnalytics::kFile);
     ASSERT_EQ(ga.size(), 1u);
     EXPECT_EQ(ga[0]["status"], "Start");
+}
+
+// The files are read by the SDKs' own uploaders, so their bytes are fixed: compact JSON, members in
+// the order sent, numbers as the JSON library writes them, bytes that are not UTF-8 replaced.
+TEST(JsonLinesTest, EachLineIsTheRecordsCompactTextByteForByte) {
+    sdktest::SdkFolder folder("bytes");
+    struct Case {
+        sdk::Params record;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{{"event", "tutorial"}, {"params", {{"step_name", "drop_wood_1"}, {"level", 3}}}},
+         R"({"event":"tutorial","params":{"step_name":"drop_wood_1","level":3}})"},
+        {{{"b", 0.0125}, {"a", 1e-05}, {"c", 100.0}, {"d", 1e+20}, {"e", -0.5}, {"f", 123456789.125}},
+         R"({"b":0.0125,"a":1e-05,"c":100.0,"d":1e+20,"e":-0.5,"f":123456789.125})"},
+        {{{"n", nullptr}, {"t", true}, {"o", sdk::Params::object()}, {"l", {1, "x"}}},
+         R"({"n":null,"t":true,"o":{},"l":[1,"x"]})"},
+        {{{"text", "a \"b\"\\\n\t\x01 \xc3\xa9 /"}},
+         "{\"text\":\"a \\\"b\\\"\\\\\\n\\t\\u0001 \xc3\xa9 /\"}"},
+        {{{"bad", std::string("ok\xff\xc3")}}, "{\"bad\":\"ok\xef\xbf\xbd\xef\xbf\xbd\"}"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        sdk::JsonLines::Append("bytes.jsonl", c.record);
+        expected += std::string(c.line) + "\n";
+    }
+    sdk::JsonLines::Flush();
+    std::ifstream in(folder.path() / "bytes.jsonl", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), expected);
+}
+
+// Lines of several files, queued in one go, each reach their own file in the order sent; lines
+// queued before the folder changes stay in the folder they were sent to.
+TEST(JsonLinesTest, InterleavedFilesKeepTheirOrderAndTheirFolder) {
+    sdktest::SdkFolder first("first");
+    const auto firstPath = first.path();
+    for (int i = 0; i < 300; ++i)
+        sdk::JsonLines::Append(i % 3 == 0 ? "a.jsonl" : "b.jsonl", {{"i", i}});
+    sdktest::SdkFolder second("second");
+    sdk::JsonLines::Append("a.jsonl", {{"i", -1}});
+    auto readIn = [](const std::filesystem::path& file) {
+        std::vector<int> out;
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line))
+            out.push_back(nlohmann::json::parse(line)["i"].get<int>());
+        return out;
+    };
+    sdk::JsonLines::Flush();
+    std::vector<int> a, b;
+    for (int i = 0; i < 300; ++i)
+        (i % 3 == 0 ? a : b).push_back(i);
+    EXPECT_EQ(readIn(firstPath / "a.jsonl"), a);
+    EXPECT_EQ(readIn(firstPath / "b.jsonl"), b);
+    EXPECT_EQ(readIn(second.path() / "a.jsonl"), std::vector<int>{-1});
+    EXPECT_FALSE(std::filesystem::exists(second.path() / "b.jsonl"));
 }
 
 TEST(JsonLinesTest, WithoutAFolderNothingIsWritten) {
