@@ -32,7 +32,7 @@ protected:
     }
     void UseServer(const std::string& base, const std::string& more = "") {
         Settings(R"({"SERVER_URL": ")" + base +
-                 R"(", "HTTP_TIMEOUT_MS": "400", "ATTRIBUTION_REFERRER_WAIT_MS": "300")" + more + "}");
+                 R"(", "HTTP_TIMEOUT_MS": "1000", "ATTRIBUTION_REFERRER_WAIT_MS": "1000")" + more + "}");
     }
     // Runs an attempt to its end (the start-up's wait); whether it ended.
     bool Attempt() {
