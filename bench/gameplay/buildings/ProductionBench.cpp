@@ -20,19 +20,14 @@
 #include "platform/engine/Resources.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 
 namespace fs = std::filesystem;
 using engine::json;
-using Orvane::GMgr;
-using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-bool Playing(int level) {
-    auto gm = GMgr::Instance();
-    auto* cover = gm ? gm->loading.Get() : nullptr;
-    return gm && gm->GameRunning && gm->CurrentLevelNumber() == level && cover && !cover->IsShown();
-}
+using e2e::LevelPlaying;
 
 json Stack() {
     return json::array({{{"type", "PickableStack"}, {"MAX_X_ROWS", 4}, {"MAX_Z_ROWS", 4}}});
@@ -131,22 +126,12 @@ json Mill() {
 void EconomyFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const int chain = static_cast<int>(state.range(1));
-    fs::path dir = fs::temp_directory_path() / ("wc-bench-production-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    if (level > 0) {
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-    }
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    const fs::path dir = e2e::FreshInstall("production", level);
     {
         e2e::GameSession session(dir);
-        for (int i = 0; i < 60 * 30 && !Playing(level); ++i)
+        for (int i = 0; i < 60 * 30 && !LevelPlaying(level); ++i)
             session.Frame();
-        if (!Playing(level)) {
+        if (!LevelPlaying(level)) {
             state.SkipWithError("the level did not start");
             return;
         }

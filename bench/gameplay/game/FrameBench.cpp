@@ -7,53 +7,28 @@
 // it): both miner trucks, the smithy, the oil pump and the three carriers at work, and the test
 // autopilot playing the pads, feeding the trucks and breaking stones.
 #include <filesystem>
-#include <string>
-
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
-#include "framework/persistence/Storage.h"
-#include "framework/ui/WhiteLoadingBackground.h"
-#include "gameplay/game/GMgr.h"
 #include "platform/engine/Engine.h"
-#include "platform/storage/PreferenceStore.h"
-#include "platform/storage/SaveFile.h"
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 
 namespace fs = std::filesystem;
-using Orvane::GMgr;
-using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-bool Playing(int level) {
-    auto gm = GMgr::Instance();
-    auto* cover = gm ? gm->loading.Get() : nullptr;
-    return gm && gm->GameRunning && gm->CurrentLevelNumber() == level && cover && !cover->IsShown();
-}
+using e2e::LevelPlaying;
 
 void IdleFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    fs::path dir = fs::temp_directory_path() / ("wc-bench-frame-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    // As the playthrough starts a level: the stored counter written before the game reads it,
-    // the install's one-time wipes behind it past level 0.
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    if (level > 0) {
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-    }
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    const fs::path dir = e2e::FreshInstall("frame", level);
     {
         e2e::GameSession session(dir);
-        for (int i = 0; i < 60 * 30 && !Playing(level); ++i)
+        for (int i = 0; i < 60 * 30 && !LevelPlaying(level); ++i)
             session.Frame();
-        if (!Playing(level)) {
+        if (!LevelPlaying(level)) {
             state.SkipWithError("the level did not start");
             return;
         }
@@ -68,35 +43,17 @@ void IdleFrame(benchmark::State& state) {
 // Level 0 is the smallest; level 15 carries the mine's largest starting pile.
 BENCHMARK(IdleFrame)->Arg(0)->Arg(15)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
-// The mine's six build sites before its boat, recorded as paid.
-void WriteBuiltSites(const fs::path& dir, int level) {
-    storage::SaveFile::Instance().Open(dir);
-    for (int i = 0; i < 6; ++i)
-        storage::SaveFile::Instance().Save(
-            "unlockable_" + std::to_string(level % 8 + i),
-            R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
-    storage::SaveFile::Instance().Close();
-}
-
 void EconomyFrame(benchmark::State& state) {
     const int level = 15;
     const bool played = state.range(0) != 0;
-    fs::path dir = fs::temp_directory_path() / ("wc-bench-economy-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
-    WriteBuiltSites(dir, level);
+    const fs::path dir = e2e::FreshInstall("economy", level);
+    e2e::WriteBuiltSites(dir, level);
     {
         e2e::GameSession session(dir);
         e2e::Autopilot pilot;
-        for (int i = 0; i < 60 * 30 && !Playing(level); ++i)
+        for (int i = 0; i < 60 * 30 && !LevelPlaying(level); ++i)
             session.Frame();
-        if (!Playing(level)) {
+        if (!LevelPlaying(level)) {
             state.SkipWithError("the level did not start");
             return;
         }
@@ -111,7 +68,7 @@ void EconomyFrame(benchmark::State& state) {
         }
         state.counters["x_real_time"] =
             benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
-        if (!Playing(level)) state.SkipWithError("the level ended while it was timed");
+        if (!LevelPlaying(level)) state.SkipWithError("the level ended while it was timed");
     }
     fs::remove_all(dir);
 }

@@ -21,38 +21,19 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using Orvane::GMgr;
-using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-bool Playing(int level) {
-    auto gm = GMgr::Instance();
-    auto* cover = gm ? gm->loading.Get() : nullptr;
-    return gm && gm->GameRunning && gm->CurrentLevelNumber() == level && cover && !cover->IsShown();
-}
+using e2e::LevelPlaying;
 
 void DrawLevel15(benchmark::State& state) {
     const int level = 15;
-    fs::path dir = fs::temp_directory_path() / ("wc-bench-draw-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
-    // The mine's six sites before its boat, paid.
-    storage::SaveFile::Instance().Open(dir);
-    for (int i = 0; i < 6; ++i)
-        storage::SaveFile::Instance().Save(
-            "unlockable_" + std::to_string(level % 8 + i),
-            R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
-    storage::SaveFile::Instance().Close();
+    const fs::path dir = e2e::FreshInstall("draw", level);
+    e2e::WriteBuiltSites(dir, level);
 
     engine::DesktopWindow window;
     if (std::string err = window.Open(1280, 720, true); !err.empty()) {
@@ -68,9 +49,9 @@ void DrawLevel15(benchmark::State& state) {
         }
         engine::render::Renderer::SetCurrent(nullptr);
         engine::render::Renderer::InstallFrameSystem();
-        for (int i = 0; i < 60 * 30 && !Playing(level); ++i)
+        for (int i = 0; i < 60 * 30 && !LevelPlaying(level); ++i)
             session.Frame();
-        if (!Playing(level)) {
+        if (!LevelPlaying(level)) {
             state.SkipWithError("the level did not start");
             return;
         }

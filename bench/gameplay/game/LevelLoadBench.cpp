@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 
 namespace fs = std::filesystem;
 using Orvane::GMgr;
@@ -32,15 +33,7 @@ bool CoverUp() {
 
 void LevelLoad(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    fs::path dir = fs::temp_directory_path() / ("wc-bench-load-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    const fs::path dir = e2e::FreshInstall("load", level);
     {
         e2e::GameSession session(dir);
         for (int i = 0; i < 400 && CoverUp(); ++i)

@@ -1,0 +1,22 @@
+// Data folders that open the game where a test or a benchmark wants it, as the playthrough starts
+// a level: the stored counter written before the game reads it, and past level 0 the install's
+// one-time wipes behind it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace e2e {
+
+// A fresh data folder of this process's own under the temp folder, `name` in its name, that
+// opens the game on `level`.
+std::filesystem::path FreshInstall(const std::string& name, int level);
+
+// Records the six build sites of `level`'s world before its boat as paid, as a relaunch late in
+// the level finds them.
+void WriteBuiltSites(const std::filesystem::path& dir, int level);
+
+// Whether `level` is being played: the game runs on it and its cover is off.
+bool LevelPlaying(int level);
+
+} // namespace e2e
