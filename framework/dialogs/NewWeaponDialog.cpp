@@ -2,6 +2,7 @@
 
 #include "framework/constants/Const.h"
 #include "framework/dialogs/DialogCalls.h"
+#include "framework/dialogs/DialogPops.h"
 #include "framework/persistence/Storage.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
@@ -22,10 +23,7 @@ const std::array<std::string, 2> NewWeaponDialog::DESCRIPTIONS_PICK = {"- 增加
 
 namespace {
 // The pop-in of each animated part: it rises 100 units back to its place.
-constexpr float kPopStep = 0.3f;
-constexpr float kPopRise = 100;
-constexpr float kPopMove = 0.5f;
-constexpr float kPopScale = 0.3f;
+constexpr DialogPop kPop{0.3f, 100, 0.5f, 0.3f};
 // The turning glow's own extra turn, degrees per second about z.
 constexpr float kGlowTurn = -45;
 } // namespace
@@ -66,17 +64,7 @@ void NewWeaponDialog::InAnimationStarted() {
     for (auto& ref : animatedElements1)
         if (engine::GameObject* g = ref.Get()) g->transform()->SetLocalScale(engine::Vector3(0));
     engine::Sequence pops = engine::DO::Sequence().SetTarget(this);
-    for (size_t i = 0; i < animatedElements1.size(); ++i) {
-        engine::GameObject* g = animatedElements1[i].Get();
-        if (!g) continue;
-        engine::Transform* t = g->transform();
-        const engine::Vector3 place = t->localPosition();
-        t->SetLocalPosition(place - engine::Vector3(0, kPopRise, 0));
-        const float at = kPopStep * static_cast<float>(i);
-        pops.Insert(at, engine::DO::LocalMove(t, place, kPopMove));
-        pops.Insert(at, engine::DO::Scale(t, 1.0f, kPopScale));
-        pops.InsertCallback(at, [] { DialogCalls::VibrateTransient(0.3f, 0.3f); });
-    }
+    InsertPopIns(pops, animatedElements1, kPop, [] { DialogCalls::VibrateTransient(0.3f, 0.3f); });
 
     if (engine::Image* icon = weaponIcon.Get())
         engine::DO::LocalRotate(icon->transform(), engine::Vector3(0, 0, -360), 3,

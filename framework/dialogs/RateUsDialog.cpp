@@ -3,6 +3,7 @@
 #include "framework/base/BuildSettings.h"
 #include "framework/base/PlatformUtils.h"
 #include "framework/dialogs/DialogCalls.h"
+#include "framework/dialogs/DialogPops.h"
 #include "framework/persistence/Storage.h"
 #include "framework/ui/ButtonBase.h"
 #include "platform/engine/Camera.h"
@@ -16,10 +17,8 @@ namespace Orvane {
 using PersistenceStorage::Storage;
 
 namespace {
-constexpr float kPopStep = 0.2f;
-constexpr float kPopRise = 100;
-constexpr float kPopMove = 0.5f;
-constexpr float kPopScale = 0.3f;
+// The pop-in of each animated part: it rises 100 units back to its place.
+constexpr DialogPop kPop{0.2f, 100, 0.5f, 0.3f};
 } // namespace
 
 const std::string& RateUsDialog::StorePageUrl() {
@@ -49,16 +48,7 @@ void RateUsDialog::InAnimationStarted() {
     BaseDialog::InAnimationStarted();
     if (ButtonBase* rate = rateButtonBase.Get()) rate->SetButtonEnabled(false);
     engine::Sequence pops = engine::DO::Sequence().SetTarget(this);
-    for (size_t i = 0; i < animatedElements.size(); ++i) {
-        engine::GameObject* g = animatedElements[i].Get();
-        if (!g) continue;
-        engine::Transform* t = g->transform();
-        const engine::Vector3 place = t->localPosition();
-        t->SetLocalPosition(place - engine::Vector3(0, kPopRise, 0));
-        const float at = kPopStep * static_cast<float>(i);
-        pops.Insert(at, engine::DO::LocalMove(t, place, kPopMove));
-        pops.Insert(at, engine::DO::Scale(t, 1.0f, kPopScale));
-    }
+    InsertPopIns(pops, animatedElements, kPop);
 }
 
 void RateUsDialog::OnStarButtonClicked(int index) {
