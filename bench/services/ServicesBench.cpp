@@ -25,6 +25,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/net/HttpClient.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/Telemetry.h"
@@ -148,6 +150,9 @@ public:
         impression_->revenue = 0.0125;
         impression_->lifetimeRevenue = 0.5;
         impression_->conversionValue = 3;
+        // The start-up makes the attribution's HTTP client (its thread and the library's set-up)
+        // long before the first impression.
+        Orvane::OrvaneAttribution::client = std::make_unique<net::HttpClient>();
         SplitThreads();
     }
     ~World() {
@@ -188,10 +193,15 @@ double ThreadCpuUs() {
 // The durations of single calls, in microseconds, by the wall clock and by the thread's time.
 class Samples {
 public:
-    void Add(double wallUs, double cpuUs, size_t allocs) {
+    void Add(double wallUs, double cpuUs, size_t allocs, bool switched, bool faulted) {
         wall_.push_back(wallUs);
         cpu_.push_back(cpuUs);
         allocs_ += allocs;
+        if (wallUs > 50) {
+            ++slow_;
+            slowSwitched_ += switched ? 1 : 0;
+            slowFaulted_ += faulted ? 1 : 0;
+        }
     }
     // Writes the spread into the benchmark's counters.
     void Report(benchmark::State& state) {
@@ -199,6 +209,9 @@ public:
         Spread(state, "", wall_);
         Spread(state, "cpu_", cpu_);
         state.counters["allocs"] = static_cast<double>(allocs_) / static_cast<double>(wall_.size());
+        const double slow = slow_ > 0 ? static_cast<double>(slow_) : 1.0;
+        state.counters["slow_switched"] = static_cast<double>(slowSwitched_) / slow;
+        state.counters["slow_faulted"] = static_cast<double>(slowFaulted_) / slow;
     }
 
 private:
@@ -213,20 +226,44 @@ private:
         state.counters[prefix + "over_50us"] = static_cast<double>(over) / static_cast<double>(us.size());
     }
     std::vector<double> wall_, cpu_;
-    size_t allocs_ = 0;
+    size_t allocs_ = 0, slow_ = 0, slowSwitched_ = 0, slowFaulted_ = 0;
 };
 
-// Times one call.
+// Times one call (the thread's switches and page faults are read outside the timed part).
 template <typename F>
 void Timed(Samples& samples, F&& f) {
+    rusage r0{}, r1{};
+    getrusage(RUSAGE_THREAD, &r0);
     const size_t a0 = allocations;
     const double c0 = ThreadCpuUs();
     const auto t0 = Clock::now();
     f();
     const auto t1 = Clock::now();
     const double c1 = ThreadCpuUs();
-    samples.Add(std::chrono::duration<double, std::micro>(t1 - t0).count(), c1 - c0, allocations - a0);
+    const size_t a1 = allocations;
+    getrusage(RUSAGE_THREAD, &r1);
+    const bool switched = r1.ru_nvcsw != r0.ru_nvcsw || r1.ru_nivcsw != r0.ru_nivcsw;
+    const bool faulted = r1.ru_minflt != r0.ru_minflt || r1.ru_majflt != r0.ru_majflt;
+    samples.Add(std::chrono::duration<double, std::micro>(t1 - t0).count(), c1 - c0, a1 - a0, switched,
+                faulted);
 }
+
+// The yardstick: a fixed 5 µs of arithmetic on the main thread, timed the same way, with the
+// services idle. What it shows above 50 µs is the machine's (interrupts, the hypervisor, other
+// programs), not the services'.
+void BM_FixedWork(benchmark::State& state) {
+    World w;
+    Samples calls;
+    for (auto _ : state) {
+        Timed(calls, [] {
+            const auto until = Clock::now() + std::chrono::microseconds(5);
+            while (Clock::now() < until) {
+            }
+        });
+    }
+    calls.Report(state);
+}
+BENCHMARK(BM_FixedWork);
 
 void BM_SendEvent(benchmark::State& state) {
     World w;
@@ -259,7 +296,7 @@ void BM_ImpressionFanOut(benchmark::State& state) {
     }
     calls.Report(state);
 }
-BENCHMARK(BM_ImpressionFanOut);
+BENCHMARK(BM_ImpressionFanOut)->Iterations(50000);
 
 // The same fan-out while offline: no HTTP report, so what is left is the analytics' share.
 void BM_ImpressionFanOutOffline(benchmark::State& state) {
@@ -296,12 +333,10 @@ void BM_AdRevenueReport(benchmark::State& state) {
     }
     calls.Report(state);
 }
-BENCHMARK(BM_AdRevenueReport);
+BENCHMARK(BM_AdRevenueReport)->Iterations(50000);
 
 void BM_HttpPost(benchmark::State& state) {
     World w;
-    Orvane::OrvaneAttribution::SendAdRevenue(*w.impression()); // makes the client
-    w.Drain();
     const std::string address = Orvane::OrvaneAttribution::AdRevenueAddress(*w.impression());
     Samples calls;
     int n = 0;
@@ -318,7 +353,7 @@ void BM_HttpPost(benchmark::State& state) {
     }
     calls.Report(state);
 }
-BENCHMARK(BM_HttpPost);
+BENCHMARK(BM_HttpPost)->Iterations(50000);
 
 // A level's worth of events, frame by frame as the game makes them: the level start, nine
 // tutorial steps, three rewarded videos (opened, rewarded, closed, the impression fan-out with its

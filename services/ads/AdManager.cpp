@@ -242,8 +242,9 @@ void AdManager::RewardedVideoListener::OnAdRewarded(const sdk::AdPlacement&) {
         sdk::GameAnalytics::NewAdEvent(sdk::GAAdAction::RewardReceived, sdk::GAAdType::RewardedVideo,
                                        "ironsource", type);
         try {
-            sdk::EventAnalytics::ReportEvent(
-                "rewarded_ad_watched", {{"user_id", Storage::UserId.Value()}, {"rewarded_ad_type", type}});
+            sdk::EventAnalytics::ReportEventWith("rewarded_ad_watched", [&type](sdk::JsonWriter& e) {
+                e.Key("user_id").String(Storage::UserId.Value()).Key("rewarded_ad_type").String(type);
+            });
             sdk::EventAnalytics::SendEventsBuffer();
         } catch (const std::exception& e) {
             Debug::LogError(std::string("rewarded_ad_watched failed: ") + e.what());
