@@ -1,8 +1,8 @@
 // The rewards as the renderer draws them in a level, in process through the offscreen renderer,
 // against golden pictures on the wide desktop screen and on the upright phone: the treasure chest
-// just landed beside the player with its panel of rewards open; the golden axe running, its
-// badge on the HUD counting down and the golden axe in the avatar's hand; and an offer pad's ring
-// half full under the player.
+// just landed beside the player with its panel of rewards open; the golden-axe pickup waiting at
+// its spawn point; the golden axe running, its badge on the HUD counting down and the golden axe
+// in the avatar's hand; and an offer pad's ring half full over the player.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -121,6 +121,22 @@ TEST_P(RewardImage, TheGoldenAxeRunningWithItsBadgeMatchesItsGolden) {
     session_->Run(10.2); // past the level's title
     ASSERT_TRUE(GMgr::Instance()->GoldenAxeActive);
     rendertest::ExpectMatchesGolden(Shot(), Golden("reward_golden_axe"));
+}
+
+TEST_P(RewardImage, AGoldenAxePickupWaitingAtItsSpawnPointMatchesItsGolden) {
+    Start(3);
+    // The player chops near the first golden-axe spawn point; a hit makes the pickup (the game
+    // makes one at most every 100 s of game time; the wait is skipped here).
+    Level* level = GMgr::Instance()->currentLevel.Get();
+    ASSERT_FALSE(level->goldenAxeSpawnPoints.empty());
+    const engine::Vector3 p = level->goldenAxeSpawnPoints[0]->transform()->position();
+    Avatar()->agent->Warp(p + engine::Vector3(2.5f, 0, -1.0f));
+    session_->Run(8.5);
+    GMgr::Instance()->previousGoldenAxeSpawn = engine::Time::time() - 101;
+    GMgr::Instance()->CheckGoldenAxeSpawn(Avatar()->transform()->position() + engine::Vector3(0, 3, 0));
+    ASSERT_TRUE(GMgr::Instance()->IsGoldenAxeSpawned);
+    session_->Run(1.8);
+    rendertest::ExpectMatchesGolden(Shot(), Golden("reward_golden_axe_pickup"));
 }
 
 TEST_P(RewardImage, AnOfferRingFillingOverItsPadMatchesItsGolden) {

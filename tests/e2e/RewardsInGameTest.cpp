@@ -453,4 +453,19 @@ void RewardsInGame::ChestPaysOnLevel(int L) {
         EXPECT_GT(totals->GetResourceCount(type), before[type]) << static_cast<int>(type);
 }
 
+TEST_F(RewardsInGame, AChestLeftUnopenedIsGoneAfterARelaunchAndTheLevelDropsAnotherOne) {
+    Start(3);
+    ASSERT_TRUE(RunUntil(75, [] { return FindLive<Orvane::TreasureChest>() != nullptr; }));
+    session->Run(1.5); // landed, waiting
+    const int chestsBefore = Storage::ChestSpawnIndex.Value();
+    session->Relaunch();
+    ASSERT_TRUE(RunUntil(10, [] { return e2e::LevelPlaying(3); }));
+    session->Run(1);
+    EXPECT_EQ(FindLive<Orvane::TreasureChest>(), nullptr) << "a chest keeps nothing in the stores";
+    EXPECT_FALSE(GMgr::Instance()->ChestAlreadySpawnedOnThisLevel);
+    // 70 s into the relaunched level the next spawn point gets one.
+    ASSERT_TRUE(RunUntil(75, [] { return FindLive<Orvane::TreasureChest>() != nullptr; }));
+    EXPECT_EQ(Storage::ChestSpawnIndex.Value(), chestsBefore + 1);
+}
+
 } // namespace
