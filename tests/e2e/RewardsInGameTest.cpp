@@ -272,6 +272,7 @@ TEST_F(RewardsInGame, OnAPhoneThePadPaysOnlyForARewardedVideoAndStaysReadyOtherw
         EXPECT_EQ(Storage::ExtraTrees.Value(), c.pays ? 1 : 0);
         EXPECT_EQ(pad->activeSelf(), !c.pays) << "only the reward takes the pad away";
         EXPECT_EQ(engine::Time::timeScale(), 1) << "game time runs again after the video";
+        EXPECT_NEAR(offer->progressCanvas->transform()->localScale().x, 0.0f, 1e-3f) << "the ring is down";
         if (!c.pays) {
             // Ready again: off and on, a fresh ring fills and asks again.
             StepOff();
