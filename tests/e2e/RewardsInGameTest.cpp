@@ -295,13 +295,18 @@ TEST_F(RewardsInGame, TheGoldenAxeRunsItsMinuteOnTheBadgeAndAcrossARelaunch) {
     struct Case {
         const char* name;
         double closedSeconds;
-        bool unreadableFinish;
-        int leftAfterRelaunch; // -1: finished at the first tick
+        const char* unreadableKey; // a stored value of the timer made unreadable while closed
+        int leftAfterRelaunch;     // -1: not running after the relaunch
+        bool finishesAtFirstTick;  // it still runs at the launch and its first tick ends it
     };
     const std::vector<Case> cases = {
-        {"relaunched 20 s later", 20, false, 60 - 15 - 20},
-        {"relaunched after its end", 60, false, -1},
-        {"its stored finish moment unreadable", 5, true, -1},
+        {"relaunched 20 s later", 20, nullptr, 60 - 15 - 20, false},
+        {"relaunched after its end", 60, nullptr, -1, true},
+        {"its stored finish moment unreadable", 5, "SavedTimerProperty_FinishTime_Timed_Prop_GoldenAxe", -1,
+         true},
+        // A running flag that does not read as a number reads as stopped.
+        {"its stored running flag unreadable", 5, "SavedTimerProperty_Enabled_Timed_Prop_GoldenAxe", -1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,10 +338,9 @@ TEST_F(RewardsInGame, TheGoldenAxeRunsItsMinuteOnTheBadgeAndAcrossARelaunch) {
         // Quit mid-countdown; the app stands closed, then opens again.
         earlier += engine::Time::timeAsDouble() + c.closedSeconds;
         session.reset();
-        if (c.unreadableFinish) {
+        if (c.unreadableKey) {
             storage::PreferenceStore::Instance().Open(dir);
-            storage::PreferenceStore::Instance().SetString(
-                "SavedTimerProperty_FinishTime_Timed_Prop_GoldenAxe", "not a moment");
+            storage::PreferenceStore::Instance().SetString(c.unreadableKey, "not a value");
             storage::PreferenceStore::Instance().Save();
             storage::PreferenceStore::Instance().Close();
         }
@@ -348,7 +352,10 @@ TEST_F(RewardsInGame, TheGoldenAxeRunsItsMinuteOnTheBadgeAndAcrossARelaunch) {
             EXPECT_FALSE(GoldenAxeTimer().IsEnabled());
             EXPECT_FALSE(badge->activeWrapper->activeSelf());
             EXPECT_FALSE(GMgr::Instance()->GoldenAxeActive);
-            EXPECT_EQ(badge->timeText->text, "00:00:00");
+            EXPECT_FALSE(Avatar()->weaponsWrapperGoldenAxe->activeSelf());
+            if (c.finishesAtFirstTick) {
+                EXPECT_EQ(badge->timeText->text, "00:00:00");
+            }
         } else {
             EXPECT_TRUE(badge->activeWrapper->activeInHierarchy());
             EXPECT_TRUE(GMgr::Instance()->GoldenAxeActive);
