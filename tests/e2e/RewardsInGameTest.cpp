@@ -24,6 +24,7 @@
 #include "gameplay/core/Requests.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/Tree.h"
+#include "gameplay/harvest/TreeSegment.h"
 #include "gameplay/items/Pickable.h"
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
@@ -474,6 +475,37 @@ TEST_F(RewardsInGame, AChestLeftUnopenedIsGoneAfterARelaunchAndTheLevelDropsAnot
     // 70 s into the relaunched level the next spawn point gets one.
     ASSERT_TRUE(RunUntil(75, [] { return FindLive<Orvane::TreasureChest>() != nullptr; }));
     EXPECT_EQ(Storage::ChestSpawnIndex.Value(), chestsBefore + 1);
+}
+
+TEST_F(RewardsInGame, TheExtraTreesGoldenTreeFliesOutOfThePadAndThePadComesBackAfterThirtyFiveSeconds) {
+    Start(3);
+    ASSERT_TRUE(RunUntil(15, [] { return CurrentLevel()->extraTreeTrigger->activeInHierarchy(); }));
+    GameObject* pad = CurrentLevel()->extraTreeTrigger.Get();
+    const Vector3 padAt = pad->transform()->position();
+    StepOn(*pad);
+    ASSERT_TRUE(RunUntil(2, [] { return Storage::ExtraTrees.Value() == 1; }));
+    const float rewardAt = engine::Time::time();
+    Orvane::Tree* tree = CurrentLevel()->treeSegment->lastAddedTree.Get();
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->IsGolden());
+    // It starts 2 m over the pad (a frame of its flight at most) and lands on its waypoint a
+    // second after the reward.
+    const Vector3 start = tree->transform()->position();
+    session->Frame();
+    const Vector3 step = tree->transform()->position();
+    EXPECT_LT(engine::Distance(start, padAt + Vector3(0, 2, 0)), engine::Distance(start, step) + 0.01f);
+    StepOff();
+    session->Run(1.1 - (engine::Time::time() - rewardAt));
+    const Vector3 landed = tree->transform()->position();
+    session->Run(0.5);
+    EXPECT_LT(engine::Distance(tree->transform()->position(), landed), 1e-3f) << "it has landed";
+    EXPECT_GT(engine::Distance(landed, padAt + Vector3(0, 2, 0)), 1.0f) << "on its waypoint, not the pad";
+
+    // The pad is gone at once and offered again no earlier than 35 s after the reward.
+    EXPECT_FALSE(pad->activeSelf());
+    RunUntil(34.5 - (engine::Time::time() - rewardAt), [] { return false; });
+    EXPECT_FALSE(pad->activeSelf());
+    EXPECT_TRUE(RunUntil(2, [pad] { return pad->activeSelf(); }));
 }
 
 } // namespace
