@@ -193,7 +193,8 @@ TEST(LabPlayTest, TheLabSellsAndPresentsTheLevelsExperiment) {
         int builtBefore;    // experiments standing at the start
         bool secondOnOffer; // the level sells a second one afterwards
     };
-    for (const Case c : {Case{1, 0, true}, Case{9, 1, false}}) {
+    const Case cases[] = {{1, 0, true}, {9, 1, false}};
+    for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         e2e::ScratchDir scratch("lab-" + std::to_string(c.level));
         storage::PreferenceStore::Instance().Open(scratch.path());
