@@ -178,6 +178,33 @@ void PhysicsWorld::UpdateTriggers() {
     DispatchPass();
 }
 
+// The grid's candidates whose bounds meet `box`, other than `self`, in the grid's order. Most
+// candidates lie clear, and which ones do is not predictable: each list is first sifted a few dozen
+// at a time without a branch per candidate, each test one pair of SIMD compares, and only the
+// candidates left are handed on.
+template <typename F>
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, F&& fn) {
+    constexpr size_t kSift = 32;
+    const BoxTest test(box);
+    const geom::Aabb* const boxes = boxes_.data();
+    grid_.ForEachList(box, [&](const std::vector<uint32_t>& list) {
+        const uint32_t* const ids = list.data();
+        const size_t count = list.size();
+        uint32_t near[kSift];
+        for (size_t at = 0; at < count; at += kSift) {
+            const size_t end = std::min(count, at + kSift);
+            size_t found = 0;
+            for (size_t i = at; i < end; ++i) {
+                const uint32_t id = ids[i];
+                near[found] = id;
+                found += static_cast<size_t>((id != self) & test.Meets(boxes[id]));
+            }
+            for (size_t i = 0; i < found; ++i)
+                fn(near[i]);
+        }
+    });
+}
+
 // A contact can only begin or end where one of its two colliders was placed, registered or given
 // another body since the last pass: only those colliders are looked at. Each one's contacts are
 // first marked unseen, the grid then finds what overlaps it, and the contacts still unseen have
@@ -202,8 +229,7 @@ void PhysicsWorld::RetestTriggers() {
         }
         const uint32_t mark = NextMark();
         const geom::Aabb reach = mp.aabb;
-        grid_.ForEachCandidate(reach, [&](uint32_t id) {
-            if (id == m || !reach.Overlaps(boxes_[id])) return;
+        ForEachNear(reach, m, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
@@ -256,8 +282,7 @@ void PhysicsWorld::RetestFromTriggers() {
         }
         const uint32_t mark = NextMark();
         const geom::Aabb reach = tp.aabb;
-        grid_.ForEachCandidate(reach, [&](uint32_t id) {
-            if (id == t || !reach.Overlaps(boxes_[id])) return;
+        ForEachNear(reach, t, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;

@@ -213,6 +213,9 @@ private:
     // triggers, from every trigger's side.
     void RetestTriggers();
     void RetestFromTriggers();
+    // Calls fn(id) for the grid's candidates other than `self` whose bounds meet `box`.
+    template <typename F>
+    void ForEachNear(const geom::Aabb& box, uint32_t self, F&& fn);
     uint32_t AddTouch(uint32_t a, uint32_t b);
     // Forgets a contact without a callback.
     void RemoveTouch(uint32_t t);
