@@ -10,7 +10,9 @@
 // Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
 // were placed, registered or given another body since the last step (a resting pile is left
 // alone), and calls only behaviours whose class overrides a trigger hook: a contact with none on
-// either side (an item's pickup trigger in a pile of items) costs nothing while it lasts.
+// either side (an item's pickup trigger in a pile of items) costs nothing while it lasts. A
+// re-test first sifts the grid's candidates by their bounds, packed apart from the proxies and
+// tested without a branch, and loads the proxies of only the few whose bounds meet the collider.
 #pragma once
 
 #include <cstdint>
