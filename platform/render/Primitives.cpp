@@ -28,15 +28,15 @@ struct Builder {
         Tri(i0, i1, i2, n);
         Tri(i0, i2, i3, n);
     }
-    // A flat quad given by a corner and its two edges, cut into cells x cells squares; the
+    // A flat quad given by a corner and its two edges, cut into cellsU x cellsV cells; the
     // vertices of neighbouring cells are shared.
-    void Grid(Vector3 corner, Vector3 edgeU, Vector3 edgeV, Vector3 n, int cells) {
-        const uint32_t base = static_cast<uint32_t>(m.vertices.size()), stride = uint32_t(cells) + 1;
-        for (int j = 0; j <= cells; ++j)
-            for (int i = 0; i <= cells; ++i)
-                Add(corner + edgeU * (float(i) / float(cells)) + edgeV * (float(j) / float(cells)), n);
-        for (uint32_t j = 0; j < uint32_t(cells); ++j)
-            for (uint32_t i = 0; i < uint32_t(cells); ++i) {
+    void Grid(Vector3 corner, Vector3 edgeU, Vector3 edgeV, Vector3 n, int cellsU, int cellsV) {
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size()), stride = uint32_t(cellsU) + 1;
+        for (int j = 0; j <= cellsV; ++j)
+            for (int i = 0; i <= cellsU; ++i)
+                Add(corner + edgeU * (float(i) / float(cellsU)) + edgeV * (float(j) / float(cellsV)), n);
+        for (uint32_t j = 0; j < uint32_t(cellsV); ++j)
+            for (uint32_t i = 0; i < uint32_t(cellsU); ++i) {
                 const uint32_t a = base + j * stride + i, b = a + 1, c = a + stride, d = c + 1;
                 Tri(a, b, d, n);
                 Tri(a, d, c, n);
@@ -162,25 +162,34 @@ bool HasFineForm(PrimitiveMesh mesh) {
     return mesh == PrimitiveMesh::Box || mesh == PrimitiveMesh::Plane || mesh == PrimitiveMesh::Quad;
 }
 
-MeshData BuildFinePrimitive(PrimitiveMesh mesh, int cells) {
+FineCells FineCellsFor(const Vector3& size) {
+    FineCells cells{};
+    for (int axis = 0; axis < 3; ++axis)
+        cells[size_t(axis)] = size[axis] > kUncutUpToUnits ? kFineCells : 1;
+    return cells;
+}
+
+MeshData BuildFinePrimitive(PrimitiveMesh mesh, FineCells cells) {
     Builder b;
-    cells = std::max(1, cells);
+    for (int& c : cells)
+        c = std::max(1, c);
+    const int cx = cells[0], cy = cells[1], cz = cells[2];
     const float h = 0.5f;
     switch (mesh) {
     case PrimitiveMesh::Box:
-        // Each face: corner, then two edges, facing outward.
-        b.Grid({-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, cells);
-        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cells);
-        b.Grid({h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, cells);
-        b.Grid({-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, cells);
-        b.Grid({-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cells);
-        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, cells);
+        // Each face: corner, then two edges (with their cuts), facing outward.
+        b.Grid({-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, cx, cy);
+        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cx, cy);
+        b.Grid({h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, cz, cy);
+        b.Grid({-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, cz, cy);
+        b.Grid({-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cx, cz);
+        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, cx, cz);
         break;
     case PrimitiveMesh::Plane:
-        b.Grid({-h, 0, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cells);
+        b.Grid({-h, 0, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cx, cz);
         break;
     case PrimitiveMesh::Quad:
-        b.Grid({-h, -h, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cells);
+        b.Grid({-h, -h, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cx, cy);
         break;
     default:
         return BuildPrimitive(mesh);

@@ -144,6 +144,32 @@ TEST(Primitives, FineFormsKeepTheShapeWithFinerFaces) {
         EXPECT_FALSE(engine::render::HasFineForm(mesh));
 }
 
+// A fine form is cut along each axis as its object's own sides need: a long rail or a thin slab
+// only along its length, so its narrow faces stay two triangles.
+TEST(Primitives, FineFormsAreCutOnlyAlongLongSides) {
+    using engine::render::FineCells;
+    using engine::render::FineCellsFor;
+    const int n = engine::render::kFineCells;
+    struct Case {
+        Vector3 size;
+        FineCells cells;
+    };
+    for (const Case& c :
+         {Case{{0.1f, 0.1f, 40}, {1, 1, n}}, Case{{44, 1, 40}, {n, 1, n}}, Case{{44, 0.2f, 1.4f}, {n, 1, n}},
+          Case{{9, 9, 9}, {n, n, n}}, Case{{1, 1, 1}, {1, 1, 1}}, Case{{160, 0, 160}, {n, 1, n}}})
+        EXPECT_EQ(FineCellsFor(c.size), c.cells) << c.size.x << " " << c.size.y << " " << c.size.z;
+
+    const MeshData rail = engine::render::BuildFinePrimitive(PrimitiveMesh::Box, FineCells{1, 1, n});
+    EXPECT_NEAR(SignedVolume(rail), 1.0f, 1e-4f);
+    // The four long faces cut n times, the two ends whole.
+    EXPECT_EQ(rail.indices.size(), size_t((4 * n + 2) * 6));
+    const MeshData strip = engine::render::BuildFinePrimitive(PrimitiveMesh::Plane, FineCells{n, 1, 2});
+    EXPECT_EQ(strip.indices.size(), size_t(n * 2 * 6));
+    for (const auto& v : rail.vertices)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LE(std::fabs(v.position[axis]), 0.5f + 1e-6f);
+}
+
 TEST(Primitives, NoneIsEmpty) {
     const MeshData m = BuildPrimitive(PrimitiveMesh::None);
     EXPECT_TRUE(m.vertices.empty());
