@@ -53,23 +53,33 @@ struct Builder {
         for (int i = 0; i < around; ++i)
             Tri(centre, first + uint32_t(i), first + uint32_t((i + 1) % around), n);
     }
-    // A band of rings: rows of around + 1 vertices (the seam repeated), joined row to row.
+    // A band of rings, joined row to row. Each row's last vertex is its first (the seam), and a
+    // row of no radius whose normals all point along the axis (a sphere's pole) is one vertex:
+    // the vertex shader runs once per vertex, so the copies only cost.
     void Band(const std::vector<Vector3>& rowPoints, const std::vector<Vector3>& rowNormals,
               const std::vector<float>& rowRadius) {
         // rowPoints[k] is (0, y, 0) of row k; vertices sit on a circle of rowRadius[k].
         const size_t rows = rowPoints.size();
-        const uint32_t base = static_cast<uint32_t>(m.vertices.size());
-        for (size_t k = 0; k < rows; ++k)
+        const uint32_t stride = uint32_t(around) + 1;
+        std::vector<uint32_t> at(rows * stride);
+        for (size_t k = 0; k < rows; ++k) {
+            const bool pole = rowRadius[k] <= 0 && std::fabs(rowNormals[k].x) < 1e-5f;
             for (int i = 0; i <= around; ++i) {
+                uint32_t& index = at[k * stride + uint32_t(i)];
+                if (i == around || (pole && i > 0)) {
+                    index = at[k * stride];
+                    continue;
+                }
                 float a = 2 * kPi * float(i) / around;
                 Vector3 dir{std::cos(a), 0, std::sin(a)};
                 Vector3 n = Normalized(dir * rowNormals[k].x + Vector3(0, rowNormals[k].y, 0));
-                Add(rowPoints[k] + dir * rowRadius[k], n);
+                index = Add(rowPoints[k] + dir * rowRadius[k], n);
             }
-        const uint32_t stride = around + 1;
+        }
         for (size_t k = 0; k + 1 < rows; ++k)
             for (uint32_t i = 0; i < uint32_t(around); ++i) {
-                uint32_t a = base + uint32_t(k) * stride + i, b = a + 1, c = a + stride, d = c + 1;
+                const uint32_t a = at[k * stride + i], b = at[k * stride + i + 1],
+                               c = at[(k + 1) * stride + i], d = at[(k + 1) * stride + i + 1];
                 Vector3 out = m.vertices[a].normal + m.vertices[d].normal;
                 if (SqrMagnitude(out) < 1e-8f) out = m.vertices[a].position;
                 // Skip the slivers at a pole, where a row has no radius.

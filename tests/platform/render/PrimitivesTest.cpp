@@ -85,6 +85,23 @@ TEST(Primitives, TrianglesFaceAlongTheirNormals) {
     }
 }
 
+// No two vertices of a primitive carry the same position and normal (a round one's seam and
+// poles are shared): the vertex shader runs once for each, so a copy is only cost.
+TEST(Primitives, NoVertexIsRepeated) {
+    for (int i = 1; i < engine::render::kPrimitiveCount * 2; ++i) {
+        const auto mesh = PrimitiveMesh(i % engine::render::kPrimitiveCount);
+        if (mesh == PrimitiveMesh::None) continue;
+        const MeshData m =
+            BuildPrimitive(mesh, i < engine::render::kPrimitiveCount ? engine::render::kDetailedMesh
+                                                                     : engine::render::kCoarseMesh);
+        for (size_t a = 0; a < m.vertices.size(); ++a)
+            for (size_t b = a + 1; b < m.vertices.size(); ++b)
+                ASSERT_FALSE(glm::length(m.vertices[a].position - m.vertices[b].position) < 1e-5f &&
+                             glm::length(m.vertices[a].normal - m.vertices[b].normal) < 1e-5f)
+                    << "primitive " << i << " vertices " << a << " and " << b;
+    }
+}
+
 TEST(Primitives, FlatOnesFaceUpAndTowardsTheCamera) {
     const MeshData plane = BuildPrimitive(PrimitiveMesh::Plane);
     const MeshData quad = BuildPrimitive(PrimitiveMesh::Quad);
