@@ -41,7 +41,7 @@ struct DetailDeleter {
 
 // Runs the voxel pipeline for one tile; data stays null for a tile without polygons.
 TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& agent,
-                       const VoxelSettings& vox, int tileIndex) {
+                       const VoxelSettings& vox, int tileIndex, Passes passes) {
     TileResult result;
     const std::vector<int>& tris = p.tileTris[tileIndex];
     if (tris.empty()) return result;
@@ -68,13 +68,19 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
     if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), static_cast<int>(tris.size()), *hf,
                               L.walkableClimb))
         return {nullptr, 0, false};
-    rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
-    rcFilterLedgeSpans(&ctx, L.walkableHeight, L.walkableClimb, *hf);
-    rcFilterWalkableLowHeightSpans(&ctx, L.walkableHeight, *hf);
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, L.walkableHeight, L.walkableClimb, *hf, *chf))
-        return {nullptr, 0, false};
+    if (!chf) return {nullptr, 0, false};
+    result.flat = passes == Passes::FlatWhereItApplies &&
+                  BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf);
+    if (!result.flat) {
+        if (chf->cells) return {nullptr, 0, false}; // out of memory half way
+        rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
+        rcFilterLedgeSpans(&ctx, L.walkableHeight, L.walkableClimb, *hf);
+        rcFilterWalkableLowHeightSpans(&ctx, L.walkableHeight, *hf);
+        if (!rcBuildCompactHeightfield(&ctx, L.walkableHeight, L.walkableClimb, *hf, *chf))
+            return {nullptr, 0, false};
+    }
     hf.reset();
 
     // Obstacles clear the floor under them before erosion, so the agent radius keeps away from them too.
@@ -93,7 +99,10 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
                                  *chf);
         }
     }
-    if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf)) return {nullptr, 0, false};
+    if (result.flat)
+        ErodeFlat(L.walkableRadius, *chf);
+    else if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf))
+        return {nullptr, 0, false};
     // Layer partitioning: no distance field to build, and it suits small tiles.
     if (!rcBuildLayerRegions(&ctx, *chf, L.border, kMinRegionArea)) return {nullptr, 0, false};
 
@@ -150,9 +159,10 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
 
 } // namespace
 
-TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex) {
+TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex,
+                     Passes passes) {
     rcContext ctx(false);
-    return BuildTileIn(ctx, p, agent, vox, tileIndex);
+    return BuildTileIn(ctx, p, agent, vox, tileIndex, passes);
 }
 
 std::size_t UsableCpus() {
@@ -174,7 +184,7 @@ std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent
     auto work = [&] {
         rcContext ctx(false);
         for (std::size_t i = next++; i < tiles.size(); i = next++)
-            results[i] = BuildTileIn(ctx, p, agent, vox, tiles[i]);
+            results[i] = BuildTileIn(ctx, p, agent, vox, tiles[i], Passes::FlatWhereItApplies);
     };
     // Threads beyond the CPUs the process may use would only take turns on them.
     const std::size_t workers = WorkersFor(tiles.size(), UsableCpus());
