@@ -5,6 +5,7 @@
 // result Recast's general passes give (the tile tests compare the tiles byte for byte).
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <Recast.h>
@@ -15,34 +16,256 @@
 namespace nav::build {
 namespace {
 
-constexpr int kMaxHeight = 0xffff; // the open sky over a column's top span, in the compact passes
+constexpr int kMaxHeight = 0xffff;  // the open sky over a column's top span, in the compact passes
+constexpr int kMaxCutVerts = 12;    // corners of a triangle's piece while it is cut into cells
+constexpr float kClearance = 1e-3f; // m a corner keeps from a cut line to count as clear of it
 
 } // namespace
 
-bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
-                      rcCompactHeightfield& chf) {
+namespace {
+
+// The columns of a flat tile: which hold a span (on a grid with one empty cell all around, so that
+// neighbours need no bounds checks), the area of each span and the one floor height.
+struct FlatColumns {
+    int w = 0;
+    int h = 0;
+    int floor = -1;                     // vx; -1 while no column holds a span
+    std::vector<unsigned char> present; // (w + 2) x (h + 2)
+    std::vector<unsigned char> area;    // w x h
+
+    void Reset(int width, int height) {
+        w = width;
+        h = height;
+        floor = -1;
+        present.assign(static_cast<std::size_t>(w + 2) * (h + 2), 0);
+        area.assign(static_cast<std::size_t>(w) * h, RC_NULL_AREA);
+    }
+};
+
+// The part of a convex polygon on each side of the line z = at, as the rasterizer cuts a triangle
+// into rows: the same arithmetic step by step, on x and z only (a flat polygon's height is the
+// same everywhere). `a` gets the side at or below the line, `b` the rest.
+void CutRow(const float* xs, const float* zs, int n, float at, float* ax, float* az, int& na, float* bx,
+            float* bz, int& nb) {
+    float d[kMaxCutVerts];
+    for (int i = 0; i < n; ++i)
+        d[i] = at - zs[i];
+    int m = 0;
+    int k = 0;
+    for (int i = 0, j = n - 1; i < n; j = i, ++i) {
+        const bool ina = d[j] >= 0;
+        const bool inb = d[i] >= 0;
+        if (ina != inb) {
+            const float t = d[j] / (d[j] - d[i]);
+            ax[m] = bx[k] = xs[j] + (xs[i] - xs[j]) * t;
+            az[m] = bz[k] = zs[j] + (zs[i] - zs[j]) * t;
+            ++m;
+            ++k;
+            // The corner itself goes to its side; one on the line was just added to both.
+            if (d[i] > 0) {
+                ax[m] = xs[i];
+                az[m++] = zs[i];
+            } else if (d[i] < 0) {
+                bx[k] = xs[i];
+                bz[k++] = zs[i];
+            }
+        } else {
+            // Same side; a corner on the line goes to both.
+            if (d[i] >= 0) {
+                ax[m] = xs[i];
+                az[m++] = zs[i];
+                if (d[i] != 0) continue;
+            }
+            bx[k] = xs[i];
+            bz[k++] = zs[i];
+        }
+    }
+    na = m;
+    nb = k;
+}
+
+// The cut of a row's piece at the far line of a cell: how many corners the cell's piece gets, and
+// the rest of the row in `bx`. Only the side of the line each corner lies on decides that count,
+// and a corner made by an earlier cut lies left of every later line (a whole cell left of it), so
+// such corners are kept as minus infinity rather than worked out.
+void CutCell(const float* xs, int n, float at, int& na, float* bx, int& nb) {
+    constexpr float kLeftOfAll = -std::numeric_limits<float>::infinity();
+    float d[kMaxCutVerts];
+    for (int i = 0; i < n; ++i)
+        d[i] = at - xs[i];
+    int m = 0;
+    int k = 0;
+    for (int i = 0, j = n - 1; i < n; j = i, ++i) {
+        const bool ina = d[j] >= 0;
+        const bool inb = d[i] >= 0;
+        if (ina != inb) {
+            ++m;
+            bx[k++] = kLeftOfAll;
+            if (d[i] > 0)
+                ++m;
+            else if (d[i] < 0)
+                bx[k++] = xs[i];
+        } else {
+            if (d[i] >= 0) {
+                ++m;
+                if (d[i] != 0) continue;
+            }
+            bx[k++] = xs[i];
+        }
+    }
+    na = m;
+    nb = k;
+}
+
+bool ColumnsOf(const rcHeightfield& hf, FlatColumns& out) {
     const int w = hf.width;
     const int h = hf.height;
-    const int cells = w * h;
-    // The grid is kept with one empty cell all around, so that neighbours need no bounds checks.
+    out.Reset(w, h);
     const int W = w + 2;
-    std::vector<unsigned char> present(static_cast<std::size_t>(W) * (h + 2), 0);
-    std::vector<unsigned char> area(static_cast<std::size_t>(cells), RC_NULL_AREA);
     // One pass over the columns: the single span of each, or none; any second span or another
     // floor height sends the tile down the general passes.
-    int floor = -1;
     for (int z = 0; z < h; ++z) {
         for (int x = 0; x < w; ++x) {
             const int i = x + z * w;
             const rcSpan* s = hf.spans[i];
             if (!s) continue;
             const int top = static_cast<int>(s->smax);
-            if (s->next || (floor >= 0 && top != floor)) return false;
-            floor = top;
-            present[(x + 1) + (z + 1) * W] = 1;
-            area[i] = static_cast<unsigned char>(s->area);
+            if (s->next || (out.floor >= 0 && top != out.floor)) return false;
+            out.floor = top;
+            out.present[(x + 1) + (z + 1) * W] = 1;
+            out.area[i] = static_cast<unsigned char>(s->area);
         }
     }
+    return true;
+}
+
+// Marks the cells that flat triangles at one height cover, as the rasterizer covers them: the
+// triangle is cut into rows, each row into cells, and a cell whose piece keeps three corners holds
+// the span. Every span of such a tile is the same, so where triangles overlap they merge into
+// one span of the highest area.
+bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
+                   const float* bmax, float cs, float ch, int size, FlatColumns& out) {
+    if (triCount <= 0) return false;
+    const float y = verts[1];
+    for (int k = 0; k < triCount * 3; ++k)
+        if (verts[k * 3 + 1] != y) return false;
+    out.Reset(size, size);
+    const int w = size;
+    const int h = size;
+    const int W = w + 2;
+    const float ics = 1.0f / cs;
+    const float ich = 1.0f / ch;
+    const float by = bmax[1] - bmin[1];
+    float smin = y - bmin[1];
+    float smax = smin;
+    if (smax < 0.0f || smin > by) return true; // above or below the field: no spans at all
+    if (smin < 0.0f) smin = 0;
+    if (smax > by) smax = by;
+    const int ismin = std::clamp(static_cast<int>(std::floor(smin * ich)), 0, RC_SPAN_MAX_HEIGHT);
+    out.floor = std::clamp(static_cast<int>(std::ceil(smax * ich)), ismin + 1, RC_SPAN_MAX_HEIGHT);
+
+    // Ping-pong buffers for the pieces as they are cut, as the rasterizer keeps them.
+    float bufX[4][kMaxCutVerts];
+    float bufZ[2][kMaxCutVerts];
+    float rowZ[kMaxCutVerts];
+    // The cut line on the far side of cell x along the row.
+    auto lineAfter = [&](int x) { return bmin[0] + x * cs + cs; };
+    // Whether a corner is clear of the cut lines on either side of it: then on which side of a
+    // line it lies is plain, and the cells a row covers follow from its extent alone.
+    auto clearOfLines = [&](float vx) {
+        const int k = static_cast<int>(std::floor((vx - bmin[0]) * ics));
+        return std::abs(vx - lineAfter(k - 1)) > kClearance && std::abs(vx - lineAfter(k)) > kClearance;
+    };
+    for (int t = 0; t < triCount; ++t) {
+        const float* v = &verts[t * 9];
+        float tmin[3], tmax[3];
+        rcVcopy(tmin, v);
+        rcVcopy(tmax, v);
+        rcVmin(tmin, v + 3);
+        rcVmin(tmin, v + 6);
+        rcVmax(tmax, v + 3);
+        rcVmax(tmax, v + 6);
+        bool overlap = true;
+        for (int a = 0; a < 3; ++a)
+            overlap = (bmin[a] > tmax[a] || bmax[a] < tmin[a]) ? false : overlap;
+        if (!overlap) continue;
+        int y0 = static_cast<int>((tmin[2] - bmin[2]) * ics);
+        int y1 = static_cast<int>((tmax[2] - bmin[2]) * ics);
+        y0 = std::clamp(y0, 0, h - 1);
+        y1 = std::clamp(y1, 0, h - 1);
+        float* inX = bufX[0];
+        float* inZ = bufZ[0];
+        float* restX = bufX[1];
+        float* restZ = bufZ[1];
+        float* rowX = bufX[2];
+        int nIn = 3;
+        for (int k = 0; k < 3; ++k) {
+            inX[k] = v[k * 3 + 0];
+            inZ[k] = v[k * 3 + 2];
+        }
+        const unsigned char triArea = areas[t];
+        auto mark = [&](int x, int row) {
+            const int i = x + row * w;
+            out.present[(x + 1) + (row + 1) * W] = 1;
+            out.area[i] = std::max(out.area[i], triArea);
+        };
+        for (int row = y0; row <= y1; ++row) {
+            const float cz = bmin[2] + row * cs;
+            int nRow = 0;
+            int nRest = 0;
+            CutRow(inX, inZ, nIn, cz + cs, rowX, rowZ, nRow, restX, restZ, nRest);
+            std::swap(inX, restX);
+            std::swap(inZ, restZ);
+            nIn = nRest;
+            if (nRow < 3) continue;
+            float minX = rowX[0];
+            float maxX = rowX[0];
+            bool clear = clearOfLines(rowX[0]);
+            for (int k = 1; k < nRow; ++k) {
+                minX = std::min(minX, rowX[k]);
+                maxX = std::max(maxX, rowX[k]);
+                clear = clear && clearOfLines(rowX[k]);
+            }
+            int x0 = static_cast<int>((minX - bmin[0]) * ics);
+            int x1 = static_cast<int>((maxX - bmin[0]) * ics);
+            x0 = std::clamp(x0, 0, w - 1);
+            x1 = std::clamp(x1, 0, w - 1);
+            // With every corner clear of the lines, the first cell holds a piece when the row
+            // reaches left of its far line, and every later one up to x1 does (the row reaches
+            // past its near line).
+            if (clear && (x1 == x0 || maxX > lineAfter(x1 - 1))) {
+                for (int x = minX < lineAfter(x0) ? x0 : x0 + 1; x <= x1; ++x)
+                    mark(x, row);
+                continue;
+            }
+            // Otherwise the row is cut cell by cell.
+            float* leftX = bufX[3];
+            float* nextX = restX;
+            std::copy(rowX, rowX + nRow, leftX);
+            int nLeft = nRow;
+            for (int x = x0; x <= x1; ++x) {
+                int nCell = 0;
+                int nNext = 0;
+                CutCell(leftX, nLeft, lineAfter(x), nCell, nextX, nNext);
+                std::swap(leftX, nextX);
+                nLeft = nNext;
+                if (nCell >= 3) mark(x, row);
+            }
+        }
+    }
+    return true;
+}
+
+// What the filters and the compact build make of flat columns.
+bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs, float ch,
+               int walkableHeight, int walkableClimb, rcCompactHeightfield& chf) {
+    const int w = cols.w;
+    const int h = cols.h;
+    const int cells = w * h;
+    const int W = w + 2;
+    const int floor = cols.floor;
+    const std::vector<unsigned char>& present = cols.present;
+    std::vector<unsigned char>& area = cols.area;
     // Headroom under the open sky is never short unless the agent is taller than the field.
     const bool headroom = floor < 0 || kMaxHeight - floor >= walkableHeight;
 
@@ -67,11 +290,11 @@ bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableC
     chf.walkableHeight = walkableHeight;
     chf.walkableClimb = walkableClimb;
     chf.maxRegions = 0;
-    rcVcopy(chf.bmin, hf.bmin);
-    rcVcopy(chf.bmax, hf.bmax);
-    chf.bmax[1] += walkableHeight * hf.ch;
-    chf.cs = hf.cs;
-    chf.ch = hf.ch;
+    rcVcopy(chf.bmin, bmin);
+    rcVcopy(chf.bmax, bmax);
+    chf.bmax[1] += walkableHeight * ch;
+    chf.cs = cs;
+    chf.ch = ch;
     chf.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * cells, RC_ALLOC_PERM));
     chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spanCount, RC_ALLOC_PERM));
     chf.areas = static_cast<unsigned char*>(rcAlloc(sizeof(unsigned char) * spanCount, RC_ALLOC_PERM));
@@ -107,6 +330,23 @@ bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableC
         }
     }
     return true;
+}
+
+} // namespace
+
+bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
+                      rcCompactHeightfield& chf) {
+    FlatColumns cols;
+    return ColumnsOf(hf, cols) &&
+           CompactOf(cols, hf.bmin, hf.bmax, hf.cs, hf.ch, walkableHeight, walkableClimb, chf);
+}
+
+bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
+                          const float* bmax, float cs, float ch, int size, int walkableHeight,
+                          int walkableClimb, rcCompactHeightfield& chf) {
+    FlatColumns cols;
+    return RasterizeFlat(verts, areas, triCount, bmin, bmax, cs, ch, size, cols) &&
+           CompactOf(cols, bmin, bmax, cs, ch, walkableHeight, walkableClimb, chf);
 }
 
 void ErodeFlat(int radius, rcCompactHeightfield& chf) {

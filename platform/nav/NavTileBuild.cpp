@@ -63,25 +63,29 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
         areas[i] = p.triAreas[tris[i]];
     }
 
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
-    if (!hf || !rcCreateHeightfield(&ctx, *hf, size, size, bmin, bmax, cs, ch)) return {nullptr, 0, false};
-    if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), static_cast<int>(tris.size()), *hf,
-                              L.walkableClimb))
-        return {nullptr, 0, false};
-
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
     if (!chf) return {nullptr, 0, false};
-    result.flat = passes == Passes::FlatWhereItApplies &&
-                  BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf);
+    const int triCount = static_cast<int>(tris.size());
+    const bool flatPasses = passes == Passes::FlatWhereItApplies;
+    result.flat = flatPasses && RasterizeFlatCompact(verts.data(), areas.data(), triCount, bmin, bmax, cs, ch,
+                                                     size, L.walkableHeight, L.walkableClimb, *chf);
     if (!result.flat) {
         if (chf->cells) return {nullptr, 0, false}; // out of memory half way
-        rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
-        rcFilterLedgeSpans(&ctx, L.walkableHeight, L.walkableClimb, *hf);
-        rcFilterWalkableLowHeightSpans(&ctx, L.walkableHeight, *hf);
-        if (!rcBuildCompactHeightfield(&ctx, L.walkableHeight, L.walkableClimb, *hf, *chf))
+        std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
+        if (!hf || !rcCreateHeightfield(&ctx, *hf, size, size, bmin, bmax, cs, ch))
             return {nullptr, 0, false};
+        if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), triCount, *hf, L.walkableClimb))
+            return {nullptr, 0, false};
+        result.flat = flatPasses && BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf);
+        if (!result.flat) {
+            if (chf->cells) return {nullptr, 0, false};
+            rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
+            rcFilterLedgeSpans(&ctx, L.walkableHeight, L.walkableClimb, *hf);
+            rcFilterWalkableLowHeightSpans(&ctx, L.walkableHeight, *hf);
+            if (!rcBuildCompactHeightfield(&ctx, L.walkableHeight, L.walkableClimb, *hf, *chf))
+                return {nullptr, 0, false};
+        }
     }
-    hf.reset();
 
     // Obstacles clear the floor under them before erosion, so the agent radius keeps away from them too.
     for (int oi : p.tileObstacles[tileIndex]) {

@@ -83,6 +83,12 @@ TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelS
 // returns true; otherwise false, with `hf` untouched and `chf` as it was.
 bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
                       rcCompactHeightfield& chf);
+// When every triangle lies flat at one height, makes in `chf` what rasterizing them into a field
+// of size x size cells over bmin..bmax, the filters and the compact build make of them, without
+// the heightfield, and returns true; otherwise false, with `chf` as it was.
+bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
+                          const float* bmax, float cs, float ch, int size, int walkableHeight,
+                          int walkableClimb, rcCompactHeightfield& chf);
 // The erosion by `radius` cells of a compact field with at most one span per cell, as Recast's.
 void ErodeFlat(int radius, rcCompactHeightfield& chf);
 

@@ -1,9 +1,11 @@
 #include "platform/nav/NavTileBuild.h"
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
 #include <DetourAlloc.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "tests/platform/nav/NavTestLevels.h"
@@ -60,6 +62,28 @@ nav::BuildInput Steps() {
     return input;
 }
 
+// Flat ground whose edges cross the cells at every angle: a turned square and a round clearing
+// made of thin triangles around one centre.
+nav::BuildInput TurnedGround() {
+    nav::BuildInput input;
+    const glm::mat4 turn =
+        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(15.0f, 0.5f, 15.0f)), 0.5f, glm::vec3(0, 1, 0));
+    const glm::vec3 square[4] = {{-9, 0, -9}, {9, 0, -9}, {9, 0, 9}, {-9, 0, 9}};
+    const int quad[6] = {0, 2, 1, 0, 3, 2};
+    input.AddTriangles(square, quad, turn);
+    std::vector<glm::vec3> ring{{32.0f, 0.5f, 15.0f}};
+    std::vector<int> fan;
+    constexpr int kSegments = 40;
+    for (int i = 0; i <= kSegments; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kSegments;
+        ring.push_back({32.0f + 6.0f * std::cos(a), 0.5f, 15.0f + 6.0f * std::sin(a)});
+        if (i > 0) fan.insert(fan.end(), {0, i, i + 1});
+    }
+    input.AddTriangles(ring, fan);
+    input.AddObstacle(nav::Obstacle::Cylinder({32.0f, 1.0f, 15.0f}, 1.0f, 2.0f));
+    return input;
+}
+
 TEST(NavTileBuildTest, FlatFloorTilesMatchTheGeneralPassesByteForByte) {
     nav::BuildInput tall = navtest::FlatGround();
     tall.agent.height = 30.0f; // more headroom than a compact span holds: nothing links
@@ -67,6 +91,18 @@ TEST(NavTileBuildTest, FlatFloorTilesMatchTheGeneralPassesByteForByte) {
     wide.agent.radius = 0.7f;
     nav::BuildInput thin = Woods();
     thin.agent.radius = 0.0f;
+    nav::BuildInput offGrid = navtest::FlatGround();
+    offGrid.boundsMin = {-3.37f, 0.0f, -1.13f};
+    offGrid.boundsMax = {33.1f, 0.0f, 31.9f};
+    // Cells of a quarter metre: every ground edge and corner lies exactly on the cell lines.
+    nav::BuildInput onLines = Patches();
+    onLines.voxels.cellSize = 0.25f;
+    onLines.voxels.tileSize = 32;
+    onLines.boundsMin = {0.0f, 0.0f, 0.0f};
+    onLines.boundsMax = {24.0f, 0.0f, 24.0f};
+    const glm::vec3 wedge[3] = {{20, 1, 0}, {24, 1, 4}, {20, 1, 8}};
+    const int tri[3] = {0, 1, 2};
+    onLines.AddTriangles(wedge, tri);
     nav::BuildInput fine = Patches();
     fine.voxels.cellSize = 0.15f;
     fine.voxels.tileSize = 32;
@@ -81,6 +117,9 @@ TEST(NavTileBuildTest, FlatFloorTilesMatchTheGeneralPassesByteForByte) {
         {"woods", Woods(), true, false},
         {"patches of ground", Patches(), true, false},
         {"a finer grid", fine, true, false},
+        {"ground turned against the grid", TurnedGround(), true, false},
+        {"ground edges on the cell lines", onLines, true, false},
+        {"fixed bounds off the ground's edges", offGrid, true, false},
         {"a wide agent", wide, true, false},
         {"an agent of no radius", thin, true, false},
         {"a very tall agent", tall, true, false},
