@@ -1,9 +1,11 @@
 // The heightfield passes of a tile whose ground is one flat floor: every column holds at most one
 // span and all of them share one floor height, as on our levels away from ramps and stacked
-// floors. There the ledge, low-overhang and headroom filters, the compact heightfield and the
-// erosion reduce to work on a plain grid of cells, done here without the span lists, with the very
-// result Recast's general passes give (the tile tests compare the tiles byte for byte).
+// floors. There the rasterization (when every triangle lies flat at that height), the ledge,
+// low-overhang and headroom filters, the compact heightfield and the erosion reduce to work on a
+// plain grid of cells, done here without the span lists, with the very result Recast's general
+// passes give (the tile tests compare the tiles byte for byte).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -19,10 +21,7 @@ namespace {
 constexpr int kMaxHeight = 0xffff;  // the open sky over a column's top span, in the compact passes
 constexpr int kMaxCutVerts = 12;    // corners of a triangle's piece while it is cut into cells
 constexpr float kClearance = 1e-3f; // m a corner keeps from a cut line to count as clear of it
-
-} // namespace
-
-namespace {
+constexpr float kFarCells = 1e6f;   // cells away from the field beyond which a corner is clear of all
 
 // The columns of a flat tile: which hold a span (on a grid with one empty cell all around, so that
 // neighbours need no bounds checks), the area of each span and the one floor height.
@@ -173,7 +172,9 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
     // Whether a corner is clear of the cut lines on either side of it: then on which side of a
     // line it lies is plain, and the cells a row covers follow from its extent alone.
     auto clearOfLines = [&](float vx) {
-        const int k = static_cast<int>(std::floor((vx - bmin[0]) * ics));
+        const float cell = (vx - bmin[0]) * ics;
+        if (!(std::abs(cell) < kFarCells)) return true;
+        const int k = static_cast<int>(std::floor(cell));
         return std::abs(vx - lineAfter(k - 1)) > kClearance && std::abs(vx - lineAfter(k)) > kClearance;
     };
     for (int t = 0; t < triCount; ++t) {
