@@ -321,11 +321,13 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
             c.index = idx;
             if (!walk[g]) continue;
             c.count = 1;
-            rcCompactSpan& s = chf.spans[idx];
+            // Made whole in a register and stored at once.
+            rcCompactSpan s{};
             s.y = y;
             s.h = spanHeight;
             auto link = [&](int n) { return linked && walk[n] ? 0u : none; };
             s.con = link(g - 1) | link(g + W) << 6 | link(g + 1) << 12 | link(g - W) << 18;
+            chf.spans[idx] = s;
             chf.areas[idx] = area[i];
             ++idx;
         }
@@ -365,11 +367,11 @@ void ErodeFlat(int radius, rcCompactHeightfield& chf) {
             const rcCompactCell& c = chf.cells[x + z * w];
             if (c.count == 0) continue;
             const int g = (x + 1) + (z + 1) * W;
-            const rcCompactSpan& s = chf.spans[c.index];
-            unsigned char bits = 0;
+            const unsigned int links = chf.spans[c.index].con;
+            unsigned int bits = 0;
             for (int d = 0; d < 4; ++d)
-                bits |= static_cast<unsigned char>((rcGetCon(s, d) != RC_NOT_CONNECTED) << d);
-            con[g] = bits;
+                bits |= static_cast<unsigned int>(((links >> (6 * d)) & 0x3f) != RC_NOT_CONNECTED) << d;
+            con[g] = static_cast<unsigned char>(bits);
             open[g] = chf.areas[c.index] != RC_NULL_AREA;
         }
     }
