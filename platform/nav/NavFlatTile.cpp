@@ -169,13 +169,14 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
     float rowZ[kMaxCutVerts];
     // The cut line on the far side of cell x along the row.
     auto lineAfter = [&](int x) { return bmin[0] + x * cs + cs; };
-    // Whether a corner is clear of the cut lines on either side of it: then on which side of a
-    // line it lies is plain, and the cells a row covers follow from its extent alone.
-    auto clearOfLines = [&](float vx) {
+    // The cut lines that pass within the clearance of a corner (at most the two on either side
+    // of it): only there does the exact side of a corner decide what a cut keeps.
+    auto linesNear = [&](float vx, int* lines, int& n) {
         const float cell = (vx - bmin[0]) * ics;
-        if (!(std::abs(cell) < kFarCells)) return true;
+        if (!(std::abs(cell) < kFarCells)) return;
         const int k = static_cast<int>(std::floor(cell));
-        return std::abs(vx - lineAfter(k - 1)) > kClearance && std::abs(vx - lineAfter(k)) > kClearance;
+        for (int j = k - 1; j <= k; ++j)
+            if (!(std::abs(vx - lineAfter(j)) > kClearance)) lines[n++] = j;
     };
     for (int t = 0; t < triCount; ++t) {
         const float* v = &verts[t * 9];
@@ -221,36 +222,53 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
             if (nRow < 3) continue;
             float minX = rowX[0];
             float maxX = rowX[0];
-            bool clear = clearOfLines(rowX[0]);
-            for (int k = 1; k < nRow; ++k) {
+            int near[2 * kMaxCutVerts];
+            int nNear = 0;
+            for (int k = 0; k < nRow; ++k) {
                 minX = std::min(minX, rowX[k]);
                 maxX = std::max(maxX, rowX[k]);
-                clear = clear && clearOfLines(rowX[k]);
+                linesNear(rowX[k], near, nNear);
             }
             int x0 = static_cast<int>((minX - bmin[0]) * ics);
             int x1 = static_cast<int>((maxX - bmin[0]) * ics);
             x0 = std::clamp(x0, 0, w - 1);
             x1 = std::clamp(x1, 0, w - 1);
-            // With every corner clear of the lines, the first cell holds a piece when the row
-            // reaches left of its far line, and every later one up to x1 does (the row reaches
-            // past its near line).
-            if (clear && (x1 == x0 || maxX > lineAfter(x1 - 1))) {
-                for (int x = minX < lineAfter(x0) ? x0 : x0 + 1; x <= x1; ++x)
-                    mark(x, row);
-                continue;
-            }
-            // Otherwise the row is cut cell by cell.
-            float* leftX = bufX[3];
-            float* nextX = restX;
-            std::copy(rowX, rowX + nRow, leftX);
-            int nLeft = nRow;
-            for (int x = x0; x <= x1; ++x) {
+            auto clearLine = [&](int x) { return std::find(near, near + nNear, x) == near + nNear; };
+            // The row is cut at the far line of each cell in turn. Where that line and the one
+            // before it are clear of every corner, the cell holds a piece exactly when the row
+            // reaches past the line before it and left of its own (the first cell: left of its
+            // own), and the cut itself need not be made. Near a corner it is made, on the sides
+            // of the corners alone: `left` holds the row right of the last cut.
+            float* left = bufX[3];
+            float* next = restX;
+            int nLeft = 0;
+            bool chained = false;
+            auto cut = [&](float at) {
                 int nCell = 0;
                 int nNext = 0;
-                CutCell(leftX, nLeft, lineAfter(x), nCell, nextX, nNext);
-                std::swap(leftX, nextX);
+                CutCell(left, nLeft, at, nCell, next, nNext);
+                std::swap(left, next);
                 nLeft = nNext;
-                if (nCell >= 3) mark(x, row);
+                return nCell;
+            };
+            for (int x = x0; x <= x1; ++x) {
+                if (clearLine(x) && (x == x0 || clearLine(x - 1))) {
+                    const bool covered =
+                        x == x0 ? minX < lineAfter(x0) : maxX > lineAfter(x - 1) && minX < lineAfter(x);
+                    if (covered) mark(x, row);
+                    chained = false;
+                    continue;
+                }
+                if (!chained) {
+                    // The row right of line x - 1, cut again from the whole row: after a clear line
+                    // the cut keeps the same corners whichever cuts came before it.
+                    std::copy(rowX, rowX + nRow, left);
+                    nLeft = nRow;
+                    if (x - 1 > x0) cut(lineAfter(x - 2));
+                    if (x > x0) cut(lineAfter(x - 1));
+                    chained = true;
+                }
+                if (cut(lineAfter(x)) >= 3) mark(x, row);
             }
         }
     }
