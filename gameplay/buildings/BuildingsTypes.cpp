@@ -9,6 +9,7 @@
 #include "gameplay/buildings/FactoryMiner.h"
 #include "gameplay/buildings/FactoryOil.h"
 #include "gameplay/buildings/Feeders.h"
+#include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/LevelResourceList.h"
 #include "gameplay/buildings/LumbermanFactory.h"
@@ -43,6 +44,8 @@ void RegisterBuildingsTypes() {
     engine::RegisterType<UnlockableCanvasEntry, engine::Behaviour>("UnlockableCanvasEntry");
     engine::RegisterType<UnlockableExchangeTrigger, engine::Behaviour>("UnlockableExchangeTrigger");
     engine::RegisterType<Level, engine::Behaviour>("Level");
+    engine::RegisterRecord<Lab::LabResource>("Lab.LabResource");
+    engine::RegisterType<Lab, engine::Behaviour>("Lab");
     engine::RegisterType<OfferPad, engine::Behaviour>("OfferPad");
     engine::RegisterType<ExtraFillBoatTrigger, OfferPad>("ExtraFillBoatTrigger");
     engine::RegisterType<BoatCanvasSizeModifier, engine::Behaviour>("BoatCanvasSizeModifier");

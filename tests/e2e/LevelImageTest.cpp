@@ -3,7 +3,8 @@
 // golden pictures, so a change that breaks how a level looks or frames fails here. Each golden
 // shows the avatar, the open build site and its price row above the pad, and the boat with its
 // price clear of the HUD. Two more show a forest and a mine level whose sites are all built, their
-// factories, workers and carriers at work.
+// factories, workers and carriers at work, and two the lab's site with its price, after a walk
+// from the spawn point to it on level 2.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,8 +27,10 @@ int SitesBeforeTheBoat(int level) {
 }
 
 // Draws level `level` after `frames` frames of a data folder that starts there; with `built`,
-// every build site of the level is recorded as paid, as after a relaunch late in the level.
-std::string Screenshot(int level, int frames, bool phone, bool built = false) {
+// every build site of the level is recorded as paid, as after a relaunch late in the level; with
+// a `script` (a file of tests/e2e/data) the player's input comes from it.
+std::string Screenshot(int level, int frames, bool phone, bool built = false,
+                       const std::string& script = "") {
     const fs::path dir = fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) +
                                                            (phone ? "_phone" : "") + (built ? "_built" : ""));
     fs::remove_all(dir);
@@ -51,8 +54,9 @@ std::string Screenshot(int level, int frames, bool phone, bool built = false) {
     const std::string cmd = std::string("cd '") + WC_SOURCE_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
                             WOODCUTTER_BIN + "' --scene Orvane_MainScene --screenshot '" + shot +
                             "' --frames " + std::to_string(frames) + (phone ? " --phone" : "") +
-                            " --seed 1 --data-dir '" + (dir / "data").string() + "' > '" +
-                            (dir / "log.txt").string() + "' 2>&1";
+                            " --seed 1 --data-dir '" + (dir / "data").string() + "'" +
+                            (script.empty() ? std::string() : " --script 'tests/e2e/data/" + script + "'") +
+                            " > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     return shot;
 }
@@ -61,10 +65,12 @@ struct ImageCase {
     int level;
     bool phone;
     bool built = false;
+    bool lab = false;
 };
 
 std::string CaseName(const ImageCase& c) {
-    return "level" + std::to_string(c.level) + (c.built ? "_production" : "") + (c.phone ? "_phone" : "");
+    return "level" + std::to_string(c.level) + (c.built ? "_production" : "") + (c.lab ? "_lab" : "") +
+           (c.phone ? "_phone" : "");
 }
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -74,17 +80,20 @@ void PrintTo(const ImageCase& c, std::ostream* os) {
 class LevelImage : public ::testing::TestWithParam<ImageCase> {};
 
 // 700 frames: past the level load, the camera's look at the mine on level 8 and the level title
-// that shrinks away 10 s into every level after the first.
+// that shrinks away 10 s into every level after the first; the walk to the lab ends at 8.5 s.
 TEST_P(LevelImage, OpeningViewMatchesItsGolden) {
     const ImageCase& c = GetParam();
-    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone, c.built), CaseName(c) + ".png");
+    const std::string walk = !c.lab ? "" : c.phone ? "walk_to_lab_phone.jsonl" : "walk_to_lab.jsonl";
+    rendertest::ExpectMatchesGolden(Screenshot(c.level, c.lab ? 720 : 700, c.phone, c.built, walk),
+                                    CaseName(c) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
                          ::testing::Values(ImageCase{0, false}, ImageCase{0, true}, ImageCase{3, false},
                                            ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
                                            ImageCase{15, false}, ImageCase{15, true},
-                                           ImageCase{5, false, true}, ImageCase{13, false, true}),
+                                           ImageCase{5, false, true}, ImageCase{13, false, true},
+                                           ImageCase{2, false, false, true}, ImageCase{2, true, false, true}),
                          [](const auto& paramInfo) { return CaseName(paramInfo.param); });
 
 } // namespace

@@ -8,6 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lab  # noqa: E402
 import production as prod  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "data", "templates")
@@ -384,26 +385,22 @@ def level(kind):
     children.append(obj("BoatFillPad", (-5, ground_y, 14), components=[
         {"type": "BoxCollider", "isTrigger": True, "size": [2.5, 1, 2.5], "center": [0, 0.5, 0]},
         {"type": "ExtraFillBoatTrigger", "progressCanvas": "@BoatFillPad/Progress",
-         "fillImage": "@BoatFillPad/Progress/Ring:Image"}], children=[
+         "fillImage": "@BoatFillPad/Progress/Canvas/Ring:Image"}], children=[
         *pad_look(2.5, "icon_video", material="pad_offer"),
-        obj("Progress", (0, 2, 0), rot=(45, 0, 0), scale=0.01, components=[
-            {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
-            children=[obj("Ring", components=[{"type": "RectTransform", "sizeDelta": [150, 150]},
-                                               {"type": "Image", "sprite": "sprite:progress_ring",
-                                                "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled", "fillMethod": "Radial360",
-                                                "fillAmount": 0}])])]))
+        prod.offer_ring((0, 2, 0), 0.01)]))
     # The pad's shown scale comes from its pop-in tween (1.3), so its look is authored at 1.
     children.append(obj("ExtraTreePad", (-14, ground_y, 14), active=False, components=[
         mesh("Plane", "pad_offer", cast=False),
         {"type": "BoxCollider", "isTrigger": True, "size": [1, 1, 1], "center": [0, 0.5, 0]},
         {"type": "ExtraTreeTrigger", "progressCanvas": "@ExtraTreePad/Progress",
-         "fillImage": "@ExtraTreePad/Progress/Ring:Image",
+         "fillImage": "@ExtraTreePad/Progress/Canvas/Ring:Image",
          "treesWrapper": "@ExtraTreePad/Label/Trees:Image", "stonesWrapper": "@ExtraTreePad/Label/Stones:Image",
          "nameText": "@ExtraTreePad/Label/Name:Text", "amountText": "@ExtraTreePad/Label/Amount:Text"}],
         scale=(2.5, 1, 2.5), children=[
-        prod.offer_ring((0, 1, 0), 0.004),
+        # The ring stands over the player's head, as on the other offer pads.
+        prod.offer_ring((0, 2, 0), 0.008),
         # The offer's name, picture and boost, standing up behind the pad.
-        obj("Label", (0, 1.1, 0.7), rot=(30, 0, 0), scale=0.004, components=[
+        obj("Label", (0, 1.6, 2.4), rot=(30, 0, 0), scale=0.01, components=[
             {"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
             children=[
                 {"name": "Trees", "components": [{"type": "RectTransform", "sizeDelta": [70, 70], "anchoredPosition": [-60, 30]},
@@ -469,13 +466,7 @@ def level(kind):
                                      "alignment": "MiddleCenter"}])])]))
         # The point the camera presents when the mine first loads.
         children.append(obj("MineViewpoint", (-9.5, -3.25, 6.2)))
-    children.append(obj("Lab", (14, ground_y, 10), active=False, components=[mesh("Box", "wall_plaster")],
-                        scale=(3, 2, 3), children=[
-                            obj("Dome", (0, 0.5, 0), scale=(0.8, 0.7, 0.8), components=[mesh("Sphere", "lab_purple")]),
-                            obj("Door", (0, -0.2, -0.505), scale=(0.25, 0.55, 0.02),
-                                components=[mesh("Box", "door_dark", cast=False)]),
-                            obj("Flask", (0.32, 0.75, -0.3), scale=(0.12, 0.3, 0.12),
-                                components=[mesh("Cylinder", "crystal")])]))
+    children.append(lab.lab(forest, ground_y))
 
     level_fields = {
         "type": "Level",
