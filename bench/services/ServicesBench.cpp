@@ -229,7 +229,7 @@ private:
     size_t allocs_ = 0, slow_ = 0, slowSwitched_ = 0, slowFaulted_ = 0;
 };
 
-// Times one call (the thread's switches and page faults are read outside the timed part).
+// Times one call (the thread's switches and page faults are read outside the timing).
 template <typename F>
 void Timed(Samples& samples, F&& f) {
     rusage r0{}, r1{};
