@@ -3,10 +3,12 @@
 // golden pictures, so a change that breaks how a level looks or frames fails here. Each golden
 // shows the avatar, the open build site and its price row above the pad, and the boat with its
 // price clear of the HUD. Two more show a forest and a mine level whose sites are all built, their
-// factories, workers and carriers at work.
+// factories, workers and carriers at work, and two a mine level whose iridium field is open on
+// both sides and rented: the avatar rides the vehicle among the crystals.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +27,16 @@ int SitesBeforeTheBoat(int level) {
     return level < 8 ? 7 : 6;
 }
 
+// The mine's iridium sites come after the boat: the rental, then the two side sites.
+constexpr int kIridiumSites = 3;
+
 // Draws level `level` after `frames` frames of a data folder that starts there; with `built`,
-// every build site of the level is recorded as paid, as after a relaunch late in the level.
-std::string Screenshot(int level, int frames, bool phone, bool built = false) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) +
-                                                           (phone ? "_phone" : "") + (built ? "_built" : ""));
+// every build site of the level is recorded as paid, as after a relaunch late in the level; with
+// `riding` the iridium field's sites are too, so the level starts with a ride.
+std::string Screenshot(int level, int frames, bool phone, bool built = false, bool riding = false) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) + (phone ? "_phone" : "") +
+                                          (built ? "_built" : "") + (riding ? "_riding" : ""));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     storage::PreferenceStore::Instance().Open(dir / "data");
@@ -40,7 +47,13 @@ std::string Screenshot(int level, int frames, bool phone, bool built = false) {
     storage::PreferenceStore::Instance().Close();
     if (built) {
         storage::SaveFile::Instance().Open(dir / "data");
+        std::vector<int> paid;
         for (int i = 0; i < SitesBeforeTheBoat(level); ++i)
+            paid.push_back(i);
+        if (riding)
+            for (int i = 1; i <= kIridiumSites; ++i)
+                paid.push_back(SitesBeforeTheBoat(level) + i);
+        for (int i : paid)
             storage::SaveFile::Instance().Save(
                 "unlockable_" + std::to_string(level % 8 + i),
                 R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
@@ -61,10 +74,15 @@ struct ImageCase {
     int level;
     bool phone;
     bool built = false;
+    bool riding = false;
 };
 
 std::string CaseName(const ImageCase& c) {
-    return "level" + std::to_string(c.level) + (c.built ? "_production" : "") + (c.phone ? "_phone" : "");
+    return "level" + std::to_string(c.level) +
+           (c.riding  ? "_iridium"
+            : c.built ? "_production"
+                      : "") +
+           (c.phone ? "_phone" : "");
 }
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -77,14 +95,16 @@ class LevelImage : public ::testing::TestWithParam<ImageCase> {};
 // that shrinks away 10 s into every level after the first.
 TEST_P(LevelImage, OpeningViewMatchesItsGolden) {
     const ImageCase& c = GetParam();
-    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone, c.built), CaseName(c) + ".png");
+    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone, c.built, c.riding),
+                                    CaseName(c) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
                          ::testing::Values(ImageCase{0, false}, ImageCase{0, true}, ImageCase{3, false},
                                            ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
                                            ImageCase{15, false}, ImageCase{15, true},
-                                           ImageCase{5, false, true}, ImageCase{13, false, true}),
+                                           ImageCase{5, false, true}, ImageCase{13, false, true},
+                                           ImageCase{15, false, true, true}, ImageCase{15, true, true, true}),
                          [](const auto& paramInfo) { return CaseName(paramInfo.param); });
 
 } // namespace

@@ -2,7 +2,9 @@
 // drag towards where it wants to go, release), chops trees or breaks stones until it can pay
 // something, stands on build-site pads to pay them, and pays the boat. When a price asks for what
 // a factory makes it stands on the factory's pads: delivering the input, collecting the output.
-// It feeds tired workers and trucks, picks corn, and drives once across the hay ground.
+// It feeds tired workers and trucks, picks corn, and drives once across the hay ground. When the
+// boat asks for iridium it rents the iridium field's vehicle, drives over the crystals until it
+// has enough or none stands, and drives out of the field.
 #pragma once
 
 #include <optional>
@@ -14,6 +16,7 @@
 
 namespace Orvane {
 class Factory;
+class IridiumFieldActivator;
 class Unlockable;
 } // namespace Orvane
 
@@ -35,6 +38,8 @@ public:
     // What each reward taken since the last call paid: "chest WOOD 21 BRICK 6, golden axe";
     // "none" when none was taken.
     std::string TakeRewards();
+    // The iridium the player gathered since the last call.
+    int TakeIridium();
     // The goal with where the avatar stands, where it heads and what it holds, for traces.
     std::string Describe() const;
 
@@ -55,6 +60,15 @@ private:
     // A tired worker or truck and the corn or oil to feed it.
     std::optional<Target> ChooseFeeding();
     std::optional<Target> NearestHarvest() const;
+    // While the avatar rides the iridium field's vehicle: the nearest standing crystal, or the way
+    // out of the field once it has enough or none stands.
+    std::optional<Target> ChooseRide();
+    // The level's iridium field, when it has one.
+    Orvane::IridiumFieldActivator* Field() const;
+    // Iridium the open boat still needs beyond what the player holds.
+    int IridiumShort() const;
+    // The field's rental and side sites, which the autopilot pays only for iridium.
+    bool IsFieldSite(const Orvane::Unlockable& site) const;
     // On a desktop build: a landed treasure chest to open, or an offer pad to stand on.
     std::optional<Target> ChooseOffer();
     // While a dialog is up: taps its Continue or close button once it takes taps. True while a
@@ -94,6 +108,9 @@ private:
     std::string lastArrival_;
     // The avatar's corn and oil at the last step.
     int feedStock_ = 0;
+    // The player's iridium at the last step, and what was gathered since the last report.
+    int iridiumStock_ = 0;
+    int iridiumGathered_ = 0;
 };
 
 } // namespace e2e
