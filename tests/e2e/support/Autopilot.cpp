@@ -109,12 +109,17 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
     if (--framesToRegather_ <= 0 || candidates_.empty()) {
         framesToRegather_ = kRegatherFrames;
         candidates_.clear();
-        for (GameObject* g : Engine::LiveObjects())
+        field_ = nullptr;
+        boat_ = nullptr;
+        for (GameObject* g : Engine::LiveObjects()) {
             if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>() ||
                 g->GetComponent<Factory>() || g->GetComponent<Lumberman>() || g->GetComponent<Corn>() ||
                 g->GetComponent<HayGroundPlayerEntryTrigger>() || g->GetComponent<Orvane::TreasureChest>() ||
-                g->GetComponent<Orvane::OfferPad>() || g->GetComponent<IridiumFieldActivator>())
+                g->GetComponent<Orvane::OfferPad>())
                 candidates_.emplace_back(g);
+            if (auto* field = g->GetComponent<IridiumFieldActivator>()) field_ = field;
+            if (auto* boat = g->GetComponent<UnlockableBoat>()) boat_ = boat;
+        }
     }
 
     // Riding the field's vehicle comes before everything else: leaving the field ends the ride.
@@ -424,11 +429,8 @@ std::optional<Autopilot::Target> Autopilot::PlanFor(Unlockable& goal,
 }
 
 IridiumFieldActivator* Autopilot::Field() const {
-    for (const Ref<GameObject>& ref : candidates_) {
-        GameObject* g = ref.Get();
-        if (auto* field = Live(g) ? g->GetComponent<IridiumFieldActivator>() : nullptr) return field;
-    }
-    return nullptr;
+    IridiumFieldActivator* field = field_.Get();
+    return field && field->gameObject()->activeInHierarchy() ? field : nullptr;
 }
 
 bool Autopilot::IsFieldSite(const Unlockable& site) const {
@@ -441,16 +443,12 @@ bool Autopilot::IsFieldSite(const Unlockable& site) const {
 
 int Autopilot::IridiumShort() const {
     auto totals = ResourceMgr::Instance();
-    if (!totals) return 0;
-    for (const Ref<GameObject>& ref : candidates_) {
-        GameObject* g = ref.Get();
-        auto* boat = Live(g) ? dynamic_cast<UnlockableBoat*>(g->GetComponent<Unlockable>()) : nullptr;
-        if (!boat || boat->Unlocked()) continue;
-        for (auto& line : boat->requiredResources)
-            if (line.type == PickableType::IRIDIUM && !line.AllCollected)
-                return std::max(0, line.requiredAmount - line.collectedAmount -
-                                       totals->GetResourceCount(PickableType::IRIDIUM));
-    }
+    const UnlockableBoat* boat = boat_.Get();
+    if (!totals || !boat || !boat->gameObject()->activeInHierarchy() || boat->Unlocked()) return 0;
+    for (auto& line : boat->requiredResources)
+        if (line.type == PickableType::IRIDIUM && !line.AllCollected)
+            return std::max(0, line.requiredAmount - line.collectedAmount -
+                                   totals->GetResourceCount(PickableType::IRIDIUM));
     return 0;
 }
 
@@ -474,8 +472,8 @@ std::optional<Autopilot::Target> Autopilot::ChooseRide() {
                 }
             }
             // The grinder is ahead of the cab: it is what has to stand on the crystal.
-            const IridiumHarvester* grinder =
-                avatar->gameObject()->GetComponentInChildren<IridiumHarvester>();
+            if (!grinder_) grinder_ = avatar->gameObject()->GetComponentInChildren<IridiumHarvester>(true);
+            const IridiumHarvester* grinder = grinder_.Get();
             if (best && grinder) {
                 const Vector3 at = best->transform()->position();
                 const std::string& name = best->gameObject()->name;

@@ -17,7 +17,9 @@
 namespace Orvane {
 class Factory;
 class IridiumFieldActivator;
+class IridiumHarvester;
 class Unlockable;
+class UnlockableBoat;
 } // namespace Orvane
 
 namespace e2e {
@@ -86,6 +88,11 @@ private:
     static constexpr int kRegatherFrames = 60;
     std::vector<engine::Ref<engine::GameObject>> candidates_;
     int framesToRegather_ = 0;
+    // The level's iridium field and boat, gathered with the candidates.
+    engine::Ref<Orvane::IridiumFieldActivator> field_;
+    engine::Ref<Orvane::UnlockableBoat> boat_;
+    // The harvester on the avatar's vehicle, found once.
+    engine::Ref<Orvane::IridiumHarvester> grinder_;
     int framesToRethink_ = 0;
 
     bool pressed_ = false;
