@@ -10,9 +10,10 @@
 // EverythingFrame times level 15 with all of that and the rewards and the iridium field at once:
 // a treasure chest landed and waiting, the golden axe running, and the iridium field open on both
 // sides and rented at the launch, so the avatar starts in the vehicle among the crystals. 0: it
-// sits there, grinding what its harvester reaches; 1: the autopilot rides over the crystals,
-// drives out, and rents the vehicle again after the refill while the boat asks for iridium; 2: as
-// 0 without the rental, the field standing unrented, for the field's own share.
+// sits there, the stick let go, grinding what its harvester reaches; 1: the autopilot (whose own
+// choices and held stick are timed too) rides over the crystals, drives out, and rents the vehicle
+// again after the refill while the boat asks for iridium; 2: as 0 without the rental, the field
+// standing unrented, for the field's own share.
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -117,6 +118,11 @@ void EverythingFrame(benchmark::State& state) {
             return;
         }
         const bool played = state.range(0) == 1;
+        // Standing: the stick is let go, as a person putting the phone down.
+        if (!played) {
+            pilot.Release();
+            session.Frame();
+        }
         for (auto _ : state) {
             if (played) pilot.Step();
             session.Frame();
