@@ -316,8 +316,11 @@ TEST_F(IridiumFieldTest, LeavingTheFieldOnFootChangesNothing) {
     Frames(3);
     AvatarTransform()->SetPosition(Vector3(0, 0, 10));
     Frames(3);
-    Seconds(11);
+    // No refill starts, now or later.
     EXPECT_FALSE(Find(root, "Refill")->activeSelf());
+    Seconds(5);
+    EXPECT_FALSE(Find(root, "Refill")->activeSelf());
+    Seconds(6);
     EXPECT_FALSE(rental->Unlocked());
     EXPECT_TRUE(Find(root, "Parked")->activeSelf());
     EXPECT_FLOAT_EQ(player->speed, player->DefaultSpeed());
