@@ -109,12 +109,16 @@ void IridiumFieldActivator::OnAllCollected() {
     avatar->GetInCar(false);
 
     engine::Ref<PlayerController> playerRef(player);
+    engine::Ref<IridiumFieldActivator> self(this);
     engine::DO::DelayedCall(
         kHopDuration,
-        [agent, playerRef] {
+        [agent, playerRef, self] {
             engine::NavMeshAgent* a = agent.Get();
             if (a) a->SetEnabled(true);
-            if (PlayerController* p = playerRef.Get()) p->speed = p->DefaultSpeed() * kDrivingShare;
+            if (PlayerController* p = playerRef.Get()) {
+                p->speed = p->DefaultSpeed() * kDrivingShare;
+                if (IridiumFieldActivator* activator = self.Get()) activator->slowed_ = true;
+            }
             if (!a) return;
             nav::NavMeshHit hit;
             if (nav::NavMesh::SamplePosition(a->transform()->position() + kFirstDestinationStep, hit,
@@ -131,6 +135,7 @@ void IridiumFieldActivator::OnPlayerLeftTheField() {
     const Vehicle* car = avatar ? avatar->vehicle.Get() : nullptr;
     if (!car || !car->IsInCar()) return;
     player->speed = player->DefaultSpeed();
+    slowed_ = false;
     avatar->GetOutCar();
 
     if (engine::GameObject* wrapper = refillImageWrapper.Get()) wrapper->SetActive(true);
@@ -146,6 +151,12 @@ void IridiumFieldActivator::OnPlayerLeftTheField() {
         .OnComplete([self] {
             if (IridiumFieldActivator* activator = self.Get()) activator->Refill();
         });
+}
+
+void IridiumFieldActivator::OnDestroy() {
+    if (!slowed_) return;
+    slowed_ = false;
+    if (PlayerController* player = PlayerController::Instance().Get()) player->speed = player->DefaultSpeed();
 }
 
 void IridiumFieldActivator::Refill() {

@@ -69,10 +69,16 @@ public:
 
 protected:
     void Awake() override;
+    // A level that goes during a ride (a level switch from the developer menu) gives the player
+    // his speed back.
+    void OnDestroy() override;
 
 private:
     // The end of the refill countdown.
     void Refill();
+
+    // The player drives at the slow speed this rental set.
+    bool slowed_ = false;
 };
 
 class IridiumFieldEntryTrigger : public engine::Behaviour {

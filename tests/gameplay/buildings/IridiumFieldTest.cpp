@@ -305,6 +305,12 @@ TEST_F(IridiumFieldTest, TheRentedRideHopsDrivesSlowlyHandsBackAndRefillsTheFiel
     // Paid again: another ride.
     rental->Deliver(PickableType::OIL, 2);
     EXPECT_TRUE(InCar());
+    Seconds(1.1);
+    EXPECT_FLOAT_EQ(player->speed, player->DefaultSpeed() * 0.4f);
+    // The level goes during the ride: the player keeps his own speed for the next one.
+    Engine::Destroy(root);
+    Frames(1);
+    EXPECT_FLOAT_EQ(player->speed, player->DefaultSpeed());
 }
 
 TEST_F(IridiumFieldTest, LeavingTheFieldOnFootChangesNothing) {
