@@ -12,6 +12,7 @@
 #include "gameplay/buildings/IridiumField.h"
 #include "gameplay/buildings/IridiumHarvester.h"
 #include "gameplay/buildings/IridiumNode.h"
+#include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/LevelResourceList.h"
 #include "gameplay/buildings/LumbermanFactory.h"
@@ -48,6 +49,8 @@ void RegisterBuildingsTypes() {
     engine::RegisterType<UnlockableCanvasEntry, engine::Behaviour>("UnlockableCanvasEntry");
     engine::RegisterType<UnlockableExchangeTrigger, engine::Behaviour>("UnlockableExchangeTrigger");
     engine::RegisterType<Level, engine::Behaviour>("Level");
+    engine::RegisterRecord<Lab::LabResource>("Lab.LabResource");
+    engine::RegisterType<Lab, engine::Behaviour>("Lab");
     engine::RegisterType<OfferPad, engine::Behaviour>("OfferPad");
     engine::RegisterType<ExtraFillBoatTrigger, OfferPad>("ExtraFillBoatTrigger");
     engine::RegisterType<BoatCanvasSizeModifier, engine::Behaviour>("BoatCanvasSizeModifier");

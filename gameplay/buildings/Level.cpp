@@ -8,6 +8,7 @@
 #include "gameplay/buildings/Factory.h"
 #include "gameplay/buildings/FactoryExchangeTrigger.h"
 #include "gameplay/buildings/Feeders.h"
+#include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/ResourceMover.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
@@ -102,6 +103,9 @@ void CheckProductionData(const engine::GameObject& root) {
     for (Corn* c : root.GetComponentsInChildren<Corn>(true))
         if (!c->cornfield && !OnOrAbove<Cornfield>(*c->gameObject()))
             LoadChecks::Fail(*c, "Corn", "cornfield", "no corn field on the plant or above it");
+    // The lab waits hidden on the first level.
+    for (const Lab* lab : root.GetComponentsInChildren<Lab>(true))
+        lab->CheckData();
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // golden pictures, so a change that breaks how a level looks or frames fails here. Each golden
 // shows the avatar, the open build site and its price row above the pad, and the boat with its
 // price clear of the HUD. Two more show a forest and a mine level whose sites are all built, their
-// factories, workers and carriers at work, and two a mine level whose iridium field is open on
-// both sides and rented: the avatar rides the vehicle among the crystals.
+// factories, workers and carriers at work, two the lab's site with its price, after a walk from
+// the spawn point to it on level 2, and two a mine level whose iridium field is open on both
+// sides and rented: the avatar rides the vehicle among the crystals.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,13 +28,17 @@ int SitesBeforeTheBoat(int level) {
     return level < 8 ? 7 : 6;
 }
 
-// The mine's iridium sites come after the boat: the rental, then the two side sites.
+// The mine's iridium sites come after the boat and the lab's site: the rental, then the two side
+// sites.
+constexpr int kIridiumSitesFrom = 2;
 constexpr int kIridiumSites = 3;
 
 // Draws level `level` after `frames` frames of a data folder that starts there; with `built`,
 // every build site of the level is recorded as paid, as after a relaunch late in the level; with
-// `riding` the iridium field's sites are too, so the level starts with a ride.
-std::string Screenshot(int level, int frames, bool phone, bool built = false, bool riding = false) {
+// `riding` the iridium field's sites are too, so the level starts with a ride; with a `script` (a
+// file of tests/e2e/data) the player's input comes from it.
+std::string Screenshot(int level, int frames, bool phone, bool built = false, const std::string& script = "",
+                       bool riding = false) {
     const fs::path dir =
         fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) + (phone ? "_phone" : "") +
                                           (built ? "_built" : "") + (riding ? "_riding" : ""));
@@ -51,8 +56,8 @@ std::string Screenshot(int level, int frames, bool phone, bool built = false, bo
         for (int i = 0; i < SitesBeforeTheBoat(level); ++i)
             paid.push_back(i);
         if (riding)
-            for (int i = 1; i <= kIridiumSites; ++i)
-                paid.push_back(SitesBeforeTheBoat(level) + i);
+            for (int i = 0; i < kIridiumSites; ++i)
+                paid.push_back(SitesBeforeTheBoat(level) + kIridiumSitesFrom + i);
         for (int i : paid)
             storage::SaveFile::Instance().Save(
                 "unlockable_" + std::to_string(level % 8 + i),
@@ -64,8 +69,9 @@ std::string Screenshot(int level, int frames, bool phone, bool built = false, bo
     const std::string cmd = std::string("cd '") + WC_SOURCE_DIR + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" +
                             WOODCUTTER_BIN + "' --scene Orvane_MainScene --screenshot '" + shot +
                             "' --frames " + std::to_string(frames) + (phone ? " --phone" : "") +
-                            " --seed 1 --data-dir '" + (dir / "data").string() + "' > '" +
-                            (dir / "log.txt").string() + "' 2>&1";
+                            " --seed 1 --data-dir '" + (dir / "data").string() + "'" +
+                            (script.empty() ? std::string() : " --script 'tests/e2e/data/" + script + "'") +
+                            " > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
     return shot;
 }
@@ -74,6 +80,7 @@ struct ImageCase {
     int level;
     bool phone;
     bool built = false;
+    bool lab = false;
     bool riding = false;
 };
 
@@ -82,7 +89,7 @@ std::string CaseName(const ImageCase& c) {
            (c.riding  ? "_iridium"
             : c.built ? "_production"
                       : "") +
-           (c.phone ? "_phone" : "");
+           (c.lab ? "_lab" : "") + (c.phone ? "_phone" : "");
 }
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -92,10 +99,11 @@ void PrintTo(const ImageCase& c, std::ostream* os) {
 class LevelImage : public ::testing::TestWithParam<ImageCase> {};
 
 // 700 frames: past the level load, the camera's look at the mine on level 8 and the level title
-// that shrinks away 10 s into every level after the first.
+// that shrinks away 10 s into every level after the first; the walk to the lab ends at 8.5 s.
 TEST_P(LevelImage, OpeningViewMatchesItsGolden) {
     const ImageCase& c = GetParam();
-    rendertest::ExpectMatchesGolden(Screenshot(c.level, 700, c.phone, c.built, c.riding),
+    const std::string walk = !c.lab ? "" : c.phone ? "walk_to_lab_phone.jsonl" : "walk_to_lab.jsonl";
+    rendertest::ExpectMatchesGolden(Screenshot(c.level, c.lab ? 720 : 700, c.phone, c.built, walk, c.riding),
                                     CaseName(c) + ".png");
 }
 
@@ -104,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
                                            ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
                                            ImageCase{15, false}, ImageCase{15, true},
                                            ImageCase{5, false, true}, ImageCase{13, false, true},
-                                           ImageCase{15, false, true, true}, ImageCase{15, true, true, true}),
+                                           ImageCase{2, false, false, true}, ImageCase{2, true, false, true},
+                                           ImageCase{15, false, true, false, true},
+                                           ImageCase{15, true, true, false, true}),
                          [](const auto& paramInfo) { return CaseName(paramInfo.param); });
 
 } // namespace

@@ -2,21 +2,26 @@
 // starts on a level: price rows standing above their pads, a built site taking its price row
 // away, the launch point of paid items, the boat's presentation on the first level of a world,
 // its wake trails and particle effects, enough slots for every tree or stone a level asks for,
-// the "more levels" panel shrinking away, and the engine settings of the game.
+// the "more levels" panel shrinking away, the engine settings of the game, and a level's lab
+// selling and presenting its experiment.
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "framework/persistence/Storage.h"
+#include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
+#include "gameplay/buildings/UnlockableExchangeTrigger.h"
 #include "gameplay/camera/CameraFollow.h"
 #include "gameplay/game/GMgr.h"
 #include "gameplay/harvest/StoneSegment.h"
 #include "gameplay/harvest/TreeSegment.h"
+#include "gameplay/items/ResourceMgr.h"
+#include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -177,6 +182,78 @@ TEST(MoreLevelsTest, ThePanelShrinksAwayOnLevelSixteen) {
     EXPECT_NEAR(panel->transform()->localScale().x, 1.0f, 1e-4f) << "still shown at 5 s";
     s.Run(7);
     EXPECT_NEAR(panel->transform()->localScale().x, 0.0f, 1e-4f) << "gone after 11 s";
+}
+
+// A level's lab offers the level's experiment with the earlier levels' objects standing; a player
+// with the price who stands on the lab's pad pays it, the camera flies to the object, the object
+// appears, and the lab moves on to the next experiment of the level or puts up its boat sign.
+TEST(LabPlayTest, TheLabSellsAndPresentsTheLevelsExperiment) {
+    struct Case {
+        int level;
+        int builtBefore;    // experiments standing at the start
+        bool secondOnOffer; // the level sells a second one afterwards
+    };
+    const Case cases[] = {{1, 0, true}, {9, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        e2e::ScratchDir scratch("lab-" + std::to_string(c.level));
+        storage::PreferenceStore::Instance().Open(scratch.path());
+        Storage::LevelTotal.SetValue(c.level);
+        Storage::FirstSaveClean.SetValue(false);
+        Storage::V2_CleanSave.SetValue(false);
+        storage::PreferenceStore::Instance().Save();
+        storage::PreferenceStore::Instance().Close();
+        e2e::GameSession s(scratch.path());
+        for (int frame = 0; frame < 600 && !(GMgr::Instance() && GMgr::Instance()->GameRunning); ++frame)
+            s.Frame();
+        auto gm = GMgr::Instance();
+        ASSERT_TRUE(gm && gm->GameRunning);
+        s.Run(4); // past the lab's presentation
+        engine::GameObject* labObject = gm->currentLevel->lab.Get();
+        ASSERT_TRUE(labObject && labObject->activeInHierarchy());
+        auto* lab = labObject->GetComponent<Orvane::Lab>();
+        ASSERT_NE(lab, nullptr);
+        Orvane::Unlockable* site = lab->unlockable.Get();
+        ASSERT_NE(site, nullptr);
+
+        ASSERT_EQ(lab->currentUnlockableIndex, c.builtBefore);
+        const Orvane::Lab::LabResource experiment = lab->labResources[static_cast<size_t>(c.builtBefore)];
+        EXPECT_EQ(experiment.unlockAtLevel, c.level);
+        for (int i = 0; i < static_cast<int>(lab->labResources.size()); ++i)
+            EXPECT_EQ(lab->labResources[static_cast<size_t>(i)].gobToUnlock->activeSelf(), i < c.builtBefore)
+                << i;
+        EXPECT_FALSE(lab->goToBoatCanvas->activeSelf());
+        EXPECT_TRUE(site->canvas->gameObject()->activeInHierarchy());
+
+        // The player comes with the price and stands on the pad.
+        auto totals = Orvane::ResourceMgr::Instance();
+        for (const auto& line : experiment.requiredResources)
+            totals->AddResource(line.type, line.requiredAmount);
+        Orvane::Character* avatar = Orvane::PlayerController::Instance()->character.Get();
+        engine::NavMeshAgent* agent = avatar->agent.Get();
+        if (agent) agent->SetEnabled(false);
+        avatar->transform()->SetPosition(site->exchangeTrigger->transform()->position() -
+                                         engine::Vector3(0, 0.5f, 0));
+        if (agent) agent->SetEnabled(true);
+        bool presented = false;
+        for (int frame = 0; frame < 60 * 20 && !experiment.gobToUnlock->activeSelf(); ++frame) {
+            s.Frame();
+            presented = presented || Orvane::CameraFollow::Instance()->MovingToUnlocked();
+        }
+        EXPECT_TRUE(experiment.gobToUnlock->activeSelf()) << "the purchase reveals the experiment's object";
+        EXPECT_TRUE(presented) << "the camera presents it";
+        for (const auto& line : experiment.requiredResources)
+            EXPECT_EQ(totals->GetResourceCount(line.type), 0) << "the whole price was paid";
+        s.Run(3);
+        if (c.secondOnOffer) {
+            EXPECT_EQ(lab->currentUnlockableIndex, c.builtBefore + 1);
+            EXPECT_TRUE(site->exchangeTrigger->gameObject()->activeSelf());
+            EXPECT_FALSE(lab->goToBoatCanvas->activeSelf());
+        } else {
+            EXPECT_EQ(lab->currentUnlockableIndex, c.builtBefore);
+            EXPECT_TRUE(lab->goToBoatCanvas->activeSelf());
+        }
+    }
 }
 
 } // namespace

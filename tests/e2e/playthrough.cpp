@@ -1,6 +1,7 @@
 // The whole-game benchmark: the test autopilot plays levels A to B headless and prints, per
-// level, the level counter, the game time and the wall time it took, and how many units each of
-// the level's factories made.
+// level, the level counter, the game time and the wall time it took, how many units each of the
+// level's factories made, the autopilot's errands, and what each reward paid and each lab
+// experiment bought cost.
 //
 //   playthrough --levels A-B --data-dir DIR [--limit SECONDS] [--report-every N] [--census] [--trace]
 //

@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import iridium  # noqa: E402
+import lab  # noqa: E402
 import production as prod  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "data", "templates")
@@ -471,13 +472,7 @@ def level(kind):
                                      "alignment": "MiddleCenter"}])])]))
         # The point the camera presents when the mine first loads.
         children.append(obj("MineViewpoint", (-9.5, -3.25, 6.2)))
-    children.append(obj("Lab", (14, ground_y, 10), active=False, components=[mesh("Box", "wall_plaster")],
-                        scale=(3, 2, 3), children=[
-                            obj("Dome", (0, 0.5, 0), scale=(0.8, 0.7, 0.8), components=[mesh("Sphere", "lab_purple")]),
-                            obj("Door", (0, -0.2, -0.505), scale=(0.25, 0.55, 0.02),
-                                components=[mesh("Box", "door_dark", cast=False)]),
-                            obj("Flask", (0.32, 0.75, -0.3), scale=(0.12, 0.3, 0.12),
-                                components=[mesh("Cylinder", "crystal")])]))
+    children.append(lab.lab(forest, ground_y))
 
     level_fields = {
         "type": "Level",

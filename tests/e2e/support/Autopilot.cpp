@@ -18,6 +18,7 @@
 #include "gameplay/buildings/IridiumField.h"
 #include "gameplay/buildings/IridiumHarvester.h"
 #include "gameplay/buildings/IridiumNode.h"
+#include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
@@ -71,6 +72,24 @@ int Remaining(const Unlockable& site) {
     return r;
 }
 
+// A site the player can pay now: its pad stands and a price line is open. The lab's site stays
+// unlocked once it sold an experiment and takes the next one's price on the same pad.
+bool Open(const Unlockable& site) {
+    if ((site.Unlocked() && !site.ManualUnlock) || site.AllCollected() || !site.exchangeTrigger) return false;
+    if (!site.exchangeTrigger->gameObject()->activeInHierarchy()) return false;
+    return std::any_of(site.requiredResources.begin(), site.requiredResources.end(),
+                       [](const Unlockable::Resource& line) { return !line.AllCollected; });
+}
+
+// A price as "WOOD 20 BRICK 5".
+std::string PriceText(const std::vector<Unlockable::Resource>& lines) {
+    std::string out;
+    for (const Unlockable::Resource& line : lines)
+        out += (out.empty() ? "" : " ") + engine::EnumToString(line.type) + " " +
+               std::to_string(line.requiredAmount);
+    return out;
+}
+
 float Flat(const Vector3& a, const Vector3& b) {
     Vector3 d = a - b;
     return std::sqrt(d.x * d.x + d.z * d.z);
@@ -115,12 +134,14 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
             if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>() ||
                 g->GetComponent<Factory>() || g->GetComponent<Lumberman>() || g->GetComponent<Corn>() ||
                 g->GetComponent<HayGroundPlayerEntryTrigger>() || g->GetComponent<Orvane::TreasureChest>() ||
-                g->GetComponent<Orvane::OfferPad>())
+                g->GetComponent<Orvane::OfferPad>() || g->GetComponent<Orvane::Lab>())
                 candidates_.emplace_back(g);
             if (auto* field = g->GetComponent<IridiumFieldActivator>()) field_ = field;
             if (auto* boat = g->GetComponent<UnlockableBoat>()) boat_ = boat;
         }
     }
+
+    NoteLabPurchases(gm->CurrentLevelNumber());
 
     // Riding the field's vehicle comes before everything else: leaving the field ends the ride.
     if (const Vehicle* car = avatar->vehicle.Get(); car && car->IsInCar() && Field()) return ChooseRide();
@@ -134,8 +155,7 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
         GameObject* g = ref.Get();
         if (!g || !g->activeInHierarchy()) continue;
         auto* site = g->GetComponent<Unlockable>();
-        if (!site || site->Unlocked() || site->AllCollected() || !site->exchangeTrigger) continue;
-        if (!site->exchangeTrigger->gameObject()->activeInHierarchy()) continue;
+        if (!site || !Open(*site)) continue;
         if (dynamic_cast<UnlockableBoat*>(site)) {
             boat = site;
             continue;
@@ -215,6 +235,27 @@ std::optional<Autopilot::Target> Autopilot::ChooseOffer() {
         return Target{at, 0.3f, Aim::Offer, g->name};
     }
     return std::nullopt;
+}
+
+void Autopilot::NoteLabPurchases(int level) {
+    if (labLevel_ != level) {
+        labLevel_ = level;
+        labBought_.clear();
+    }
+    for (const Ref<GameObject>& ref : candidates_) {
+        GameObject* g = ref.Get();
+        auto* lab = Live(g) ? g->GetComponent<Orvane::Lab>() : nullptr;
+        if (!lab) continue;
+        // An experiment of this level whose object stands was bought here.
+        for (const Orvane::Lab::LabResource& experiment : lab->labResources) {
+            const GameObject* object = experiment.gobToUnlock.Get();
+            if (experiment.unlockAtLevel != level || !object || !object->activeSelf()) continue;
+            if (std::find(labBought_.begin(), labBought_.end(), object->name) != labBought_.end()) continue;
+            labBought_.push_back(object->name);
+            rewards_ += (rewards_.empty() ? "" : ", ") +
+                        ("lab " + object->name + " for " + PriceText(experiment.requiredResources));
+        }
+    }
 }
 
 std::string Autopilot::TakeRewards() {
@@ -329,8 +370,7 @@ std::optional<Autopilot::Target> Autopilot::ChooseProduction() {
         if (!Live(g)) continue;
         if (auto* f = g->GetComponent<Factory>()) factories.push_back(f);
         auto* site = g->GetComponent<Unlockable>();
-        if (!site || site->Unlocked() || site->AllCollected() || !site->exchangeTrigger) continue;
-        if (!site->exchangeTrigger->gameObject()->activeInHierarchy()) continue;
+        if (!site || !Open(*site)) continue;
         if (dynamic_cast<UnlockableBoat*>(site))
             boat = site;
         else if (!IsFieldSite(*site))
@@ -536,7 +576,7 @@ std::string Autopilot::Describe() const {
     for (const Ref<GameObject>& ref : candidates_) {
         GameObject* g = ref.Get();
         auto* site = Live(g) ? g->GetComponent<Unlockable>() : nullptr;
-        if (!site || site->Unlocked()) continue;
+        if (!site || (site->Unlocked() && !Open(*site))) continue;
         out +=
             "; " + g->name + (site->AllCollected() ? " paid" : "") +
             (site->exchangeTrigger && site->exchangeTrigger->gameObject()->activeInHierarchy() ? ""

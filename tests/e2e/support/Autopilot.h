@@ -37,8 +37,8 @@ public:
     // How often, since the last call, it reached a pad, a worker, a plant or the hay ground for
     // each kind of errand: "deliver 4, collect 9, feed 2, pick 6, drive 1".
     std::string TakeErrands();
-    // What each reward taken since the last call paid: "chest WOOD 21 BRICK 6, golden axe";
-    // "none" when none was taken.
+    // What each reward taken since the last call paid, and each lab experiment bought with its
+    // price: "chest WOOD 21 BRICK 6, golden axe, lab Beehives for WOOD 20"; "none" when there was none.
     std::string TakeRewards();
     // The iridium the player gathered since the last call.
     int TakeIridium();
@@ -59,6 +59,8 @@ private:
     // The way towards one price: a factory's pads, corn, the harvest; none when nothing the level
     // has can make what it lacks.
     std::optional<Target> PlanFor(Orvane::Unlockable& goal, const std::vector<Orvane::Factory*>& factories);
+    // Notes the lab experiments of this level whose objects now stand.
+    void NoteLabPurchases(int level);
     // A tired worker or truck and the corn or oil to feed it.
     std::optional<Target> ChooseFeeding();
     std::optional<Target> NearestHarvest() const;
@@ -109,6 +111,9 @@ private:
     int errands_[8] = {};
     // What the rewards paid since the last TakeRewards, one entry per reward taken.
     std::string rewards_;
+    // The level whose lab purchases are noted, and the objects noted on it.
+    int labLevel_ = -1;
+    std::vector<std::string> labBought_;
     // The offer pad the avatar stands on, noted once per stay.
     int offerStay_ = 0;
     bool takesOffers_ = true;

@@ -39,7 +39,7 @@ void WriteBuiltSites(const fs::path& dir, int level) {
 
 void WriteRentedField(const fs::path& dir, int level) {
     storage::SaveFile::Instance().Open(dir);
-    for (int i = 7; i < 10; ++i)
+    for (int i = 8; i < 11; ++i)
         storage::SaveFile::Instance().Save(
             "unlockable_" + std::to_string(level % 8 + i),
             R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
