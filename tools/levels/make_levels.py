@@ -387,26 +387,22 @@ def level(kind):
     children.append(obj("BoatFillPad", (-5, ground_y, 14), components=[
         {"type": "BoxCollider", "isTrigger": True, "size": [2.5, 1, 2.5], "center": [0, 0.5, 0]},
         {"type": "ExtraFillBoatTrigger", "progressCanvas": "@BoatFillPad/Progress",
-         "fillImage": "@BoatFillPad/Progress/Ring:Image"}], children=[
+         "fillImage": "@BoatFillPad/Progress/Canvas/Ring:Image"}], children=[
         *pad_look(2.5, "icon_video", material="pad_offer"),
-        obj("Progress", (0, 2, 0), rot=(45, 0, 0), scale=0.01, components=[
-            {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
-            children=[obj("Ring", components=[{"type": "RectTransform", "sizeDelta": [150, 150]},
-                                               {"type": "Image", "sprite": "sprite:progress_ring",
-                                                "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled", "fillMethod": "Radial360",
-                                                "fillAmount": 0}])])]))
+        prod.offer_ring((0, 2, 0), 0.01)]))
     # The pad's shown scale comes from its pop-in tween (1.3), so its look is authored at 1.
     children.append(obj("ExtraTreePad", (-14, ground_y, 14), active=False, components=[
         mesh("Plane", "pad_offer", cast=False),
         {"type": "BoxCollider", "isTrigger": True, "size": [1, 1, 1], "center": [0, 0.5, 0]},
         {"type": "ExtraTreeTrigger", "progressCanvas": "@ExtraTreePad/Progress",
-         "fillImage": "@ExtraTreePad/Progress/Ring:Image",
+         "fillImage": "@ExtraTreePad/Progress/Canvas/Ring:Image",
          "treesWrapper": "@ExtraTreePad/Label/Trees:Image", "stonesWrapper": "@ExtraTreePad/Label/Stones:Image",
          "nameText": "@ExtraTreePad/Label/Name:Text", "amountText": "@ExtraTreePad/Label/Amount:Text"}],
         scale=(2.5, 1, 2.5), children=[
-        prod.offer_ring((0, 1, 0), 0.004),
+        # The ring stands over the player's head, as on the other offer pads.
+        prod.offer_ring((0, 2, 0), 0.008),
         # The offer's name, picture and boost, standing up behind the pad.
-        obj("Label", (0, 1.1, 0.7), rot=(30, 0, 0), scale=0.004, components=[
+        obj("Label", (0, 1.6, 2.4), rot=(30, 0, 0), scale=0.01, components=[
             {"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
             children=[
                 {"name": "Trees", "components": [{"type": "RectTransform", "sizeDelta": [70, 70], "anchoredPosition": [-60, 30]},
