@@ -10,10 +10,13 @@
 // EverythingFrame times level 15 with all of that and the rewards and the iridium field at once:
 // a treasure chest landed and waiting, the golden axe running, and the iridium field open on both
 // sides and rented at the launch, so the avatar starts in the vehicle among the crystals. 0: it
-// sits there, the stick let go, grinding what its harvester reaches; 1: the autopilot (whose own
-// choices and held stick are timed too) rides over the crystals, drives out, and rents the vehicle
-// again after the refill while the boat asks for iridium; 2: as 0 without the rental, the field
-// standing unrented, for the field's own share.
+// sits there, the stick let go, grinding what its harvester reaches; 1: the autopilot rides over
+// the crystals, drives out, and rents the vehicle again after the refill while the boat asks for
+// iridium; 2: as 0 without the rental, the field standing unrented, for the field's own share.
+// Only the game's frame is timed: the autopilot's own choices, which stand in for a person's
+// thumb, are left out, while the stick it holds moves the avatar inside the frame as a person's
+// would.
+#include <chrono>
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -125,7 +128,10 @@ void EverythingFrame(benchmark::State& state) {
         }
         for (auto _ : state) {
             if (played) pilot.Step();
+            const auto start = std::chrono::steady_clock::now();
             session.Frame();
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["x_real_time"] =
             benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
@@ -134,6 +140,12 @@ void EverythingFrame(benchmark::State& state) {
     fs::remove_all(dir);
 }
 // 40 s of play: the ride and the refill after it (the boat would be paid soon after).
-BENCHMARK(EverythingFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(2400);
+BENCHMARK(EverythingFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2400)
+    ->UseManualTime();
 
 } // namespace
