@@ -2,17 +2,31 @@
 // measured here is the main thread's share: building and queueing an event, a video's handlers,
 // the impression fan-out (with its HTTP report to a real server on 127.0.0.1), and the dispatcher
 // tick that delivers the answers. Besides the mean per call, each benchmark reports the spread of
-// single calls against the 50 µs a frame may spend on a service call: the median ("p50_us"), the
-// 99th and 99.9th percentiles and the slowest call ("max_us"), which on a shared machine is
-// mostly the scheduler's doing; "over_50us" is the share of calls above the bar.
+// single calls against the 50 µs a frame may spend on a service call, twice: by the wall clock
+// (what the frame loses) and by the main thread's own processor time (what the call itself does;
+// the difference is the scheduler's doing, or a wait for a lock). For each: the median
+// ("p50_us"), the 99th and 99.9th percentiles, the slowest call ("max_us") and the share of calls
+// above the bar ("over_50us"); the "cpu_" counters are the same by processor time. "allocs" is the
+// mean number of heap allocations a call makes on the main thread.
+//
+// WC_BENCH_SPLIT=1 keeps the main thread on the first processor the run may use and every other
+// thread of the process (the writers, the HTTP worker, the local server) on the others, so that
+// `taskset -c 0,1` measures the main thread with its helpers on another core.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +40,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Resources.h"
+#include "platform/net/HttpClient.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/JsonLines.h"
 #include "platform/sdk/Telemetry.h"
@@ -36,12 +51,76 @@
 #include "services/attribution/OrvaneAttribution.h"
 #include "tests/support/LocalHttpServer.h"
 
+// Heap allocations of the calling thread, counted by the program's own operator new (over malloc,
+// which the compiler cannot tell from a mismatch once it inlines them).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+thread_local size_t allocations = 0;
+}
+
+void* operator new(size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Orvane::AdManager;
 using Orvane::OrvaneAppMetrica;
+
+// The main thread on the first allowed processor, every other thread of the process on the rest
+// (when WC_BENCH_SPLIT is set and the run may use two processors or more). Threads made later
+// inherit the main thread's processor, so this runs again before each measurement.
+void SplitThreads() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("WC_BENCH_SPLIT");
+        return v && *v && *v != '0';
+    }();
+    if (!wanted) return;
+    static const std::pair<cpu_set_t, cpu_set_t> sets = [] {
+        cpu_set_t all, main, rest;
+        CPU_ZERO(&all);
+        CPU_ZERO(&main);
+        CPU_ZERO(&rest);
+        sched_getaffinity(0, sizeof all, &all);
+        bool first = true;
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (!CPU_ISSET(c, &all)) continue;
+            if (first)
+                CPU_SET(c, &main);
+            else
+                CPU_SET(c, &rest);
+            first = false;
+        }
+        if (CPU_COUNT(&rest) == 0) rest = main;
+        return std::make_pair(main, rest);
+    }();
+    const pid_t self = static_cast<pid_t>(::gettid());
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        const pid_t tid = static_cast<pid_t>(std::atoi(task.path().filename().c_str()));
+        sched_setaffinity(tid, sizeof(cpu_set_t), tid == self ? &sets.first : &sets.second);
+    }
+}
 
 // A game with the services on a scratch data folder and a local attribution server.
 class World {
@@ -71,6 +150,10 @@ public:
         impression_->revenue = 0.0125;
         impression_->lifetimeRevenue = 0.5;
         impression_->conversionValue = 3;
+        // The start-up makes the attribution's HTTP client (its thread and the library's set-up)
+        // long before the first impression.
+        Orvane::OrvaneAttribution::client = std::make_unique<net::HttpClient>();
+        SplitThreads();
     }
     ~World() {
         Drain();
@@ -91,6 +174,7 @@ public:
             engine::MainThreadDispatcher::Tick();
         engine::MainThreadDispatcher::Tick();
         sdk::JsonLines::Flush();
+        SplitThreads();
     }
 
 private:
@@ -100,34 +184,86 @@ private:
     std::shared_ptr<sdk::ImpressionData> impression_;
 };
 
-// The durations of single calls, in microseconds.
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The durations of single calls, in microseconds, by the wall clock and by the thread's time.
 class Samples {
 public:
-    void Add(double us) { us_.push_back(us); }
+    void Add(double wallUs, double cpuUs, size_t allocs, bool switched, bool faulted) {
+        wall_.push_back(wallUs);
+        cpu_.push_back(cpuUs);
+        allocs_ += allocs;
+        if (wallUs > 50) {
+            ++slow_;
+            slowSwitched_ += switched ? 1 : 0;
+            slowFaulted_ += faulted ? 1 : 0;
+        }
+    }
     // Writes the spread into the benchmark's counters.
     void Report(benchmark::State& state) {
-        if (us_.empty()) return;
-        std::sort(us_.begin(), us_.end());
-        auto at = [&](double q) { return us_[static_cast<size_t>(q * static_cast<double>(us_.size() - 1))]; };
-        state.counters["p50_us"] = at(0.5);
-        state.counters["p99_us"] = at(0.99);
-        state.counters["p999_us"] = at(0.999);
-        state.counters["max_us"] = us_.back();
-        const auto over = std::count_if(us_.begin(), us_.end(), [](double us) { return us > 50; });
-        state.counters["over_50us"] = static_cast<double>(over) / static_cast<double>(us_.size());
+        if (wall_.empty()) return;
+        Spread(state, "", wall_);
+        Spread(state, "cpu_", cpu_);
+        state.counters["allocs"] = static_cast<double>(allocs_) / static_cast<double>(wall_.size());
+        const double slow = slow_ > 0 ? static_cast<double>(slow_) : 1.0;
+        state.counters["slow_switched"] = static_cast<double>(slowSwitched_) / slow;
+        state.counters["slow_faulted"] = static_cast<double>(slowFaulted_) / slow;
     }
 
 private:
-    std::vector<double> us_;
+    static void Spread(benchmark::State& state, const std::string& prefix, std::vector<double>& us) {
+        std::sort(us.begin(), us.end());
+        auto at = [&](double q) { return us[static_cast<size_t>(q * static_cast<double>(us.size() - 1))]; };
+        state.counters[prefix + "p50_us"] = at(0.5);
+        state.counters[prefix + "p99_us"] = at(0.99);
+        state.counters[prefix + "p999_us"] = at(0.999);
+        state.counters[prefix + "max_us"] = us.back();
+        const auto over = std::count_if(us.begin(), us.end(), [](double v) { return v > 50; });
+        state.counters[prefix + "over_50us"] = static_cast<double>(over) / static_cast<double>(us.size());
+    }
+    std::vector<double> wall_, cpu_;
+    size_t allocs_ = 0, slow_ = 0, slowSwitched_ = 0, slowFaulted_ = 0;
 };
 
-// Times one call.
+// Times one call (the thread's switches and page faults are read outside the timing).
 template <typename F>
 void Timed(Samples& samples, F&& f) {
-    auto t0 = Clock::now();
+    rusage r0{}, r1{};
+    getrusage(RUSAGE_THREAD, &r0);
+    const size_t a0 = allocations;
+    const double c0 = ThreadCpuUs();
+    const auto t0 = Clock::now();
     f();
-    samples.Add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    const auto t1 = Clock::now();
+    const double c1 = ThreadCpuUs();
+    const size_t a1 = allocations;
+    getrusage(RUSAGE_THREAD, &r1);
+    const bool switched = r1.ru_nvcsw != r0.ru_nvcsw || r1.ru_nivcsw != r0.ru_nivcsw;
+    const bool faulted = r1.ru_minflt != r0.ru_minflt || r1.ru_majflt != r0.ru_majflt;
+    samples.Add(std::chrono::duration<double, std::micro>(t1 - t0).count(), c1 - c0, a1 - a0, switched,
+                faulted);
 }
+
+// The yardstick: a fixed 5 µs of arithmetic on the main thread, timed the same way, with the
+// services idle. What it shows above 50 µs is the machine's (interrupts, the hypervisor, other
+// programs), not the services'.
+void BM_FixedWork(benchmark::State& state) {
+    World w;
+    Samples calls;
+    for (auto _ : state) {
+        Timed(calls, [] {
+            const auto until = Clock::now() + std::chrono::microseconds(5);
+            while (Clock::now() < until) {
+            }
+        });
+    }
+    calls.Report(state);
+}
+BENCHMARK(BM_FixedWork);
 
 void BM_SendEvent(benchmark::State& state) {
     World w;
@@ -160,7 +296,7 @@ void BM_ImpressionFanOut(benchmark::State& state) {
     }
     calls.Report(state);
 }
-BENCHMARK(BM_ImpressionFanOut);
+BENCHMARK(BM_ImpressionFanOut)->Iterations(50000);
 
 // The same fan-out while offline: no HTTP report, so what is left is the analytics' share.
 void BM_ImpressionFanOutOffline(benchmark::State& state) {
@@ -181,10 +317,49 @@ void BM_ImpressionFanOutOffline(benchmark::State& state) {
 }
 BENCHMARK(BM_ImpressionFanOutOffline);
 
+// The attribution's share of the fan-out: the revenue report's address and its hand-over to the
+// HTTP client's worker; and the hand-over alone.
+void BM_AdRevenueReport(benchmark::State& state) {
+    World w;
+    Samples calls;
+    int n = 0;
+    for (auto _ : state) {
+        Timed(calls, [&] { Orvane::OrvaneAttribution::SendAdRevenue(*w.impression()); });
+        if (++n % 64 == 0) {
+            state.PauseTiming();
+            w.Drain();
+            state.ResumeTiming();
+        }
+    }
+    calls.Report(state);
+}
+BENCHMARK(BM_AdRevenueReport)->Iterations(50000);
+
+void BM_HttpPost(benchmark::State& state) {
+    World w;
+    const std::string address = Orvane::OrvaneAttribution::AdRevenueAddress(*w.impression());
+    Samples calls;
+    int n = 0;
+    for (auto _ : state) {
+        Timed(calls, [&] {
+            Orvane::OrvaneAttribution::client->Post(address, {}, "text/plain; charset=utf-8",
+                                                    [](const net::HttpResponse&) {});
+        });
+        if (++n % 64 == 0) {
+            state.PauseTiming();
+            w.Drain();
+            state.ResumeTiming();
+        }
+    }
+    calls.Report(state);
+}
+BENCHMARK(BM_HttpPost)->Iterations(50000);
+
 // A level's worth of events, frame by frame as the game makes them: the level start, nine
-// tutorial steps, three rewarded videos (opened, rewarded, closed, the impression fan-out, the
-// reward's frame and the queued analytics), the level finish and the progressions; each frame's
-// dispatcher tick (which runs the queued analytics and the HTTP answers) counts as a call too.
+// tutorial steps, three rewarded videos (opened, rewarded, closed, the impression fan-out with its
+// revenue report to the attribution server, the reward's frame and the queued analytics), the
+// level finish and the progressions; each frame's dispatcher tick (which runs the queued analytics
+// and the HTTP answers) counts as a call too.
 void BM_LevelOfEvents(benchmark::State& state) {
     World w;
     Samples calls;

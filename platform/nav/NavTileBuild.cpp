@@ -41,7 +41,7 @@ struct DetailDeleter {
 
 // Runs the voxel pipeline for one tile; data stays null for a tile without polygons.
 TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& agent,
-                       const VoxelSettings& vox, int tileIndex) {
+                       const VoxelSettings& vox, int tileIndex, Passes passes) {
     TileResult result;
     const std::vector<int>& tris = p.tileTris[tileIndex];
     if (tris.empty()) return result;
@@ -63,19 +63,29 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
         areas[i] = p.triAreas[tris[i]];
     }
 
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
-    if (!hf || !rcCreateHeightfield(&ctx, *hf, size, size, bmin, bmax, cs, ch)) return {nullptr, 0, false};
-    if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), static_cast<int>(tris.size()), *hf,
-                              L.walkableClimb))
-        return {nullptr, 0, false};
-    rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
-    rcFilterLedgeSpans(&ctx, L.walkableHeight, L.walkableClimb, *hf);
-    rcFilterWalkableLowHeightSpans(&ctx, L.walkableHeight, *hf);
-
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, L.walkableHeight, L.walkableClimb, *hf, *chf))
-        return {nullptr, 0, false};
-    hf.reset();
+    if (!chf) return {nullptr, 0, false};
+    const int triCount = static_cast<int>(tris.size());
+    const bool flatPasses = passes == Passes::FlatWhereItApplies;
+    result.flat = flatPasses && RasterizeFlatCompact(verts.data(), areas.data(), triCount, bmin, bmax, cs, ch,
+                                                     size, L.walkableHeight, L.walkableClimb, *chf);
+    if (!result.flat) {
+        if (chf->cells) return {nullptr, 0, false}; // out of memory half way
+        std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
+        if (!hf || !rcCreateHeightfield(&ctx, *hf, size, size, bmin, bmax, cs, ch))
+            return {nullptr, 0, false};
+        if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), triCount, *hf, L.walkableClimb))
+            return {nullptr, 0, false};
+        result.flat = flatPasses && BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf);
+        if (!result.flat) {
+            if (chf->cells) return {nullptr, 0, false};
+            rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
+            rcFilterLedgeSpans(&ctx, L.walkableHeight, L.walkableClimb, *hf);
+            rcFilterWalkableLowHeightSpans(&ctx, L.walkableHeight, *hf);
+            if (!rcBuildCompactHeightfield(&ctx, L.walkableHeight, L.walkableClimb, *hf, *chf))
+                return {nullptr, 0, false};
+        }
+    }
 
     // Obstacles clear the floor under them before erosion, so the agent radius keeps away from them too.
     for (int oi : p.tileObstacles[tileIndex]) {
@@ -93,7 +103,10 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
                                  *chf);
         }
     }
-    if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf)) return {nullptr, 0, false};
+    if (result.flat)
+        ErodeFlat(L.walkableRadius, *chf);
+    else if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf))
+        return {nullptr, 0, false};
     // Layer partitioning: no distance field to build, and it suits small tiles.
     if (!rcBuildLayerRegions(&ctx, *chf, L.border, kMinRegionArea)) return {nullptr, 0, false};
 
@@ -150,9 +163,10 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
 
 } // namespace
 
-TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex) {
+TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex,
+                     Passes passes) {
     rcContext ctx(false);
-    return BuildTileIn(ctx, p, agent, vox, tileIndex);
+    return BuildTileIn(ctx, p, agent, vox, tileIndex, passes);
 }
 
 std::size_t UsableCpus() {
@@ -174,7 +188,7 @@ std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent
     auto work = [&] {
         rcContext ctx(false);
         for (std::size_t i = next++; i < tiles.size(); i = next++)
-            results[i] = BuildTileIn(ctx, p, agent, vox, tiles[i]);
+            results[i] = BuildTileIn(ctx, p, agent, vox, tiles[i], Passes::FlatWhereItApplies);
     };
     // Threads beyond the CPUs the process may use would only take turns on them.
     const std::size_t workers = WorkersFor(tiles.size(), UsableCpus());

@@ -11,6 +11,9 @@
 
 #include "platform/nav/NavBuildInput.h"
 
+struct rcHeightfield;
+struct rcCompactHeightfield;
+
 namespace nav::build {
 
 inline constexpr int kMaxTileBits = 14; // at most 16384 tiles, leaving 8 bits of polygon index
@@ -60,14 +63,34 @@ struct TileResult {
     unsigned char* data = nullptr; // owned (dtAlloc) until handed to the mesh
     int size = 0;
     bool ok = true;
+    bool flat = false; // the tile's ground was one flat floor and took the grid passes
 };
+
+// Which heightfield passes a tile may take: the grid passes for a flat floor where they apply,
+// or always Recast's general ones (the tests compare the two).
+enum class Passes { FlatWhereItApplies, General };
 
 // Checks the input and sorts its triangles and obstacles into the tiles whose build box they
 // touch; false when it is malformed or has no ground.
 bool Prepare(const BuildInput& in, Prepared& p);
 
 // Runs the voxel pipeline for one tile; data stays null for a tile without polygons.
-TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex);
+TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex,
+                     Passes passes = Passes::FlatWhereItApplies);
+
+// When every column of `hf` holds at most one span and all share one floor height, makes in
+// `chf` what the ledge, low-overhang and headroom filters and the compact build make of it, and
+// returns true; otherwise false, with `hf` untouched and `chf` as it was.
+bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
+                      rcCompactHeightfield& chf);
+// When every triangle lies flat at one height, makes in `chf` what rasterizing them into a field
+// of size x size cells over bmin..bmax, the filters and the compact build make of them, without
+// the heightfield, and returns true; otherwise false, with `chf` as it was.
+bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
+                          const float* bmax, float cs, float ch, int size, int walkableHeight,
+                          int walkableClimb, rcCompactHeightfield& chf);
+// The erosion by `radius` cells of a compact field with at most one span per cell, as Recast's.
+void ErodeFlat(int radius, rcCompactHeightfield& chf);
 
 // Builds the listed tiles (results in the same order), on as many threads as WorkersFor allows.
 std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox,

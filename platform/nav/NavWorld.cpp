@@ -89,10 +89,11 @@ std::vector<build::TileResult> NavWorld::Impl::MakeTiles(const build::Prepared& 
         build::TileResult& r = made[k];
         results[missingAt[k]] = r;
         if (!r.ok) continue;
-        // The two latest inputs of each tile are kept (a level's load builds while the old level
-        // is still there, then again without it).
-        std::array<KeptTile, 2>& slots = kept[missing[k]];
-        slots[1] = std::move(slots[0]);
+        // The latest inputs of each tile are kept, the oldest dropped (a level's load builds three
+        // or four inputs in turn, the first while the old level is still there, and the next load
+        // goes through the same ones).
+        std::array<KeptTile, kKeptInputs>& slots = kept[missing[k]];
+        std::move_backward(slots.begin(), slots.end() - 1, slots.end());
         slots[0].hash = p.tileHashes[missing[k]];
         slots[0].data.assign(r.data, r.data + (r.data ? r.size : 0));
     }

@@ -37,13 +37,14 @@ struct NavWorld::Impl {
     std::uint64_t revision = 0;
     BuildStats stats;
 
-    // Tile data of earlier builds on the grid named below, by tile: the two latest inputs each
-    // (by their sums), an empty copy for a tile without polygons.
+    // Tile data of earlier builds on the grid named below, by tile: the kKeptInputs latest inputs
+    // each (by their sums), an empty copy for a tile without polygons.
+    static constexpr std::size_t kKeptInputs = 4;
     struct KeptTile {
         std::uint64_t hash = 0;
         std::vector<unsigned char> data;
     };
-    std::vector<std::array<KeptTile, 2>> kept;
+    std::vector<std::array<KeptTile, kKeptInputs>> kept;
     AgentSettings keptAgent;
     VoxelSettings keptVoxels;
     glm::vec3 keptMin{0.0f};

@@ -178,6 +178,34 @@ void PhysicsWorld::UpdateTriggers() {
     DispatchPass();
 }
 
+// The grid's candidates whose bounds meet `box`, other than `self` and the parts of `body`, in the
+// grid's order. Most candidates lie clear, and which ones do is not predictable: each list is first
+// sifted a few dozen at a time without a branch per candidate, each box test one pair of SIMD
+// compares, and only the candidates left are handed on.
+template <typename F>
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn) {
+    constexpr size_t kSift = 32;
+    const BoxTest test(box);
+    const geom::Aabb* const boxes = boxes_.data();
+    const Rigidbody* const* const carriers = carriers_.data();
+    grid_.ForEachList(box, [&](const std::vector<uint32_t>& list) {
+        const uint32_t* const ids = list.data();
+        const size_t count = list.size();
+        uint32_t near[kSift];
+        for (size_t at = 0; at < count; at += kSift) {
+            const size_t end = std::min(count, at + kSift);
+            size_t found = 0;
+            for (size_t i = at; i < end; ++i) {
+                const uint32_t id = ids[i];
+                near[found] = id;
+                found += static_cast<size_t>((id != self) & (carriers[id] != body) & test.Meets(boxes[id]));
+            }
+            for (size_t i = 0; i < found; ++i)
+                fn(near[i]);
+        }
+    });
+}
+
 // A contact can only begin or end where one of its two colliders was placed, registered or given
 // another body since the last pass: only those colliders are looked at. Each one's contacts are
 // first marked unseen, the grid then finds what overlaps it, and the contacts still unseen have
@@ -202,14 +230,13 @@ void PhysicsWorld::RetestTriggers() {
         }
         const uint32_t mark = NextMark();
         const geom::Aabb reach = mp.aabb;
-        grid_.ForEachCandidate(reach, [&](uint32_t id) {
-            if (id == m || !reach.Overlaps(boxes_[id])) return;
+        // One of the two must carry a rigid body, and parts of one body do not touch each other:
+        // the sift turns away candidates with the collider's own body (or, without one, none).
+        ForEachNear(reach, m, mp.body, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
             if (!mp.isTrigger && !o.isTrigger) return; // two solid colliders make no trigger contact
-            if (!mp.body && !o.body) return;           // one of the two must carry a rigid body
-            if (mp.body == o.body) return;             // parts of one body do not touch each other
             const Links& lo = links_[id];
             if (lo.done) return;
             // The trigger first; of two triggers the lower slot.
@@ -256,13 +283,11 @@ void PhysicsWorld::RetestFromTriggers() {
         }
         const uint32_t mark = NextMark();
         const geom::Aabb reach = tp.aabb;
-        grid_.ForEachCandidate(reach, [&](uint32_t id) {
-            if (id == t || !reach.Overlaps(boxes_[id])) return;
+        // (The sift turns away the trigger's own body's parts, and without a body, others without.)
+        ForEachNear(reach, t, tp.body, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
-            if (!tp.body && !o.body) return;
-            if (tp.body == o.body) return;
             if (o.isTrigger && id < t) return;
             const Links& lo = links_[id];
             if (!moved && !lo.dirty) return; // neither moved: the contact, or its absence, stands

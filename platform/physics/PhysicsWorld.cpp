@@ -78,6 +78,7 @@ void PhysicsWorld::Clear() {
     }
     proxies_.clear();
     boxes_.clear();
+    carriers_.clear();
     freeProxies_.clear();
     live_.clear();
     watch_.clear();
@@ -110,6 +111,7 @@ void PhysicsWorld::Register(Collider& c) {
         proxies_.emplace_back();
         links_.emplace_back();
         boxes_.emplace_back();
+        carriers_.emplace_back();
     }
     Links& l = links_[id];
     l.componentCount = ~size_t{0};
@@ -118,6 +120,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.collider = &c;
     p.transform = c.transform();
     p.body = nullptr;
+    carriers_[id] = nullptr;
     p.bodySlot = -1;
     p.isTrigger = c.isTrigger_;
     p.layer = &c.gameObject()->layer;
@@ -223,6 +226,7 @@ void PhysicsWorld::Detach(uint32_t id) {
     proxies_[moved].bodySlot = p.bodySlot;
     list.pop_back();
     p.body = nullptr;
+    carriers_[id] = nullptr;
     p.bodySlot = -1;
     TriggerDirty(id);
 }
@@ -235,6 +239,7 @@ void PhysicsWorld::Attach(uint32_t id) {
         TriggerDirty(id);
         if (body) {
             p.body = body;
+            carriers_[id] = body;
             p.bodySlot = static_cast<int32_t>(body->proxies_.size());
             body->proxies_.push_back(id);
         }
@@ -444,6 +449,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool teardown) {
     carried.swap(rb.proxies_);
     for (uint32_t id : carried) {
         proxies_[id].body = nullptr;
+        carriers_[id] = nullptr;
         proxies_[id].bodySlot = -1;
         TriggerDirty(id);
         if (!teardown) UpdateObstacle(id);

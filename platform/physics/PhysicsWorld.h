@@ -10,7 +10,9 @@
 // Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
 // were placed, registered or given another body since the last step (a resting pile is left
 // alone), and calls only behaviours whose class overrides a trigger hook: a contact with none on
-// either side (an item's pickup trigger in a pile of items) costs nothing while it lasts.
+// either side (an item's pickup trigger in a pile of items) costs nothing while it lasts. A
+// re-test first sifts the grid's candidates by their bounds, packed apart from the proxies and
+// tested without a branch, and loads the proxies of only the few whose bounds meet the collider.
 #pragma once
 
 #include <cstdint>
@@ -213,6 +215,10 @@ private:
     // triggers, from every trigger's side.
     void RetestTriggers();
     void RetestFromTriggers();
+    // Calls fn(id) for the grid's candidates other than `self` whose bounds meet `box` and whose
+    // body is not `body`.
+    template <typename F>
+    void ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn);
     uint32_t AddTouch(uint32_t a, uint32_t b);
     // Forgets a contact without a callback.
     void RemoveTouch(uint32_t t);
@@ -241,6 +247,9 @@ private:
     // Each proxy's bounds (as its aabb) packed apart, so that a trigger re-test turns away the
     // grid's candidates that lie clear of it without loading their proxies.
     std::vector<geom::Aabb> boxes_;
+    // Each proxy's body (as its body), packed apart too: a re-test turns away the parts of the
+    // collider's own body, and a collider without one turns away the others without one.
+    std::vector<const Rigidbody*> carriers_;
     std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> live_;
     std::vector<Watch> watch_;

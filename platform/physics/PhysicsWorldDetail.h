@@ -104,6 +104,13 @@ inline Lanes ClampLanes(const Lanes& v, const Lanes& low, const Lanes& limit) {
     return Select(v < low, low, Select(limit < v, limit, v));
 #endif
 }
+inline bool AllLanes(const Mask& m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(std::bit_cast<__m128>(m)) == 0xF;
+#else
+    return ((m[0] & m[1]) & (m[2] & m[3])) != 0;
+#endif
+}
 inline bool Any(const Mask& m) {
 #if defined(__SSE2__)
     return _mm_movemask_ps(std::bit_cast<__m128>(m)) != 0;
@@ -123,7 +130,28 @@ inline Lanes Dot2Rows(const Lanes* a, const Lanes* b, const Lanes* c, const Lane
     return ((a[0] * b[0] + c[0] * d[0]) + (a[1] * b[1] + c[1] * d[1])) + (a[2] * b[2] + c[2] * d[2]);
 }
 
-// The tangent terms of a contact: two directions across the normal, and per direction r x dir, the
+// Whether boxes meet one box, as that box's Overlaps says (NaN bounds meet nothing either way),
+// with one pair of compares: a box's six floats are read as its first four and its last four.
+class BoxTest {
+public:
+    explicit BoxTest(const geom::Aabb& box)
+        : hi_{box.hi.x, box.hi.y, box.hi.z, std::numeric_limits<float>::infinity()},
+          lo_{-std::numeric_limits<float>::infinity(), box.lo.x, box.lo.y, box.lo.z} {}
+    bool Meets(const geom::Aabb& o) const {
+        static_assert(sizeof(geom::Aabb) == 6 * sizeof(float));
+        const float* f = &o.lo.x;
+        Lanes first, last; // lo.x lo.y lo.z hi.x; lo.z hi.x hi.y hi.z
+        __builtin_memcpy(&first, f, sizeof first);
+        __builtin_memcpy(&last, f + 2, sizeof last);
+        // Each lane's compare is false for a NaN on either side, as in Overlaps; the spare lanes
+        // (hi.x against +inf, lo.z against -inf) only fail where Overlaps fails too.
+        const Mask meets = (first <= hi_) & (last >= lo_);
+        return AllLanes(meets);
+    }
+
+private:
+    Lanes hi_, lo_;
+};
 
 // A contact as the solve's set-up and end see it, one body's contacts in a row. The solve itself
 // works on SolverRow.

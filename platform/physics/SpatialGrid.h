@@ -85,8 +85,16 @@ public:
     // An entry spanning several of those cells is reported once per cell: callers de-duplicate.
     template <typename F>
     void ForEachCandidate(const Aabb& box, F&& fn) const {
-        for (uint32_t id : large_)
-            fn(id);
+        ForEachList(box, [&](const std::vector<uint32_t>& ids) {
+            for (uint32_t id : ids)
+                fn(id);
+        });
+    }
+    // The same candidates a list at a time: fn(ids) for the large list, then for each cell the box
+    // touches, in the order ForEachCandidate reports them.
+    template <typename F>
+    void ForEachList(const Aabb& box, F&& fn) const {
+        if (!large_.empty()) fn(large_);
         if (cellCount_ == 0) return;
         Range r = ClampToOccupied(RangeOf(box));
         if (r.x1 < r.x0 || r.z1 < r.z0) return;
@@ -95,16 +103,12 @@ public:
         if (area > static_cast<int64_t>(cellCount_)) {
             // A box wider than the populated world: walk the cells that exist instead.
             for (const Cell& cell : cells_)
-                if (cell.x >= r.x0 && cell.x <= r.x1 && cell.z >= r.z0 && cell.z <= r.z1)
-                    for (uint32_t id : cell.ids)
-                        fn(id);
+                if (cell.x >= r.x0 && cell.x <= r.x1 && cell.z >= r.z0 && cell.z <= r.z1) fn(cell.ids);
             return;
         }
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z)
-                if (const std::vector<uint32_t>* cell = Find(x, z))
-                    for (uint32_t id : *cell)
-                        fn(id);
+                if (const std::vector<uint32_t>* cell = Find(x, z)) fn(*cell);
     }
 
     // The entries of one cell (null when it holds none), for walking a ray through the grid.

@@ -40,6 +40,7 @@ struct MeshBatch {
     bool mirrored = false;
     bool coarse = false; // the round primitive's coarse form, for objects small on the screen
     bool fine = false;   // a flat-faced primitive's finely cut form, for objects many units across
+    std::array<int, 3> cells{1, 1, 1}; // the fine form's cuts along each local axis (see FineCellsFor)
     std::vector<MeshInstance> instances;
 };
 

@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +70,13 @@ struct Renderer::Gl {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
     };
-    Mesh meshes[kPrimitiveCount][3]; // detailed, coarse, fine
+    Mesh meshes[kPrimitiveCount][2]; // detailed, coarse
+    // Fine forms by primitive and cuts along each axis, built when a frame first needs one.
+    std::map<std::array<int, 4>, Mesh> fineMeshes;
+    const Mesh& FineMesh(PrimitiveMesh kind, const std::array<int, 3>& cells);
+    // A primitive's vertices and indices in their own buffers, with the per-instance attributes
+    // (2..6) switched on; those are pointed into the frame's buffer before each draw.
+    static Mesh MakeMesh(const MeshData& data);
     GLuint meshProgram = 0, blobProgram = 0, blobApplyProgram = 0, particleProgram = 0, uiProgram = 0;
     // Uniform locations, looked up once.
     struct {
@@ -117,12 +124,16 @@ struct Renderer::Gl {
 
     ~Gl() {
         if (frameDone) glDeleteSync(frameDone);
+        auto drop = [](Mesh& m) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        };
         for (auto& forms : meshes)
-            for (Mesh& m : forms) {
-                glDeleteVertexArrays(1, &m.vao);
-                glDeleteBuffers(1, &m.vbo);
-                glDeleteBuffers(1, &m.ibo);
-            }
+            for (Mesh& m : forms)
+                drop(m);
+        for (auto& entry : fineMeshes)
+            drop(entry.second);
         for (GLuint p : {meshProgram, blobProgram, blobApplyProgram, particleProgram, uiProgram})
             glDeleteProgram(p);
         glDeleteBuffers(kStreamBuffers, stream);

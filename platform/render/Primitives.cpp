@@ -28,15 +28,15 @@ struct Builder {
         Tri(i0, i1, i2, n);
         Tri(i0, i2, i3, n);
     }
-    // A flat quad given by a corner and its two edges, cut into cells x cells squares; the
+    // A flat quad given by a corner and its two edges, cut into cellsU x cellsV cells; the
     // vertices of neighbouring cells are shared.
-    void Grid(Vector3 corner, Vector3 edgeU, Vector3 edgeV, Vector3 n, int cells) {
-        const uint32_t base = static_cast<uint32_t>(m.vertices.size()), stride = uint32_t(cells) + 1;
-        for (int j = 0; j <= cells; ++j)
-            for (int i = 0; i <= cells; ++i)
-                Add(corner + edgeU * (float(i) / float(cells)) + edgeV * (float(j) / float(cells)), n);
-        for (uint32_t j = 0; j < uint32_t(cells); ++j)
-            for (uint32_t i = 0; i < uint32_t(cells); ++i) {
+    void Grid(Vector3 corner, Vector3 edgeU, Vector3 edgeV, Vector3 n, int cellsU, int cellsV) {
+        const uint32_t base = static_cast<uint32_t>(m.vertices.size()), stride = uint32_t(cellsU) + 1;
+        for (int j = 0; j <= cellsV; ++j)
+            for (int i = 0; i <= cellsU; ++i)
+                Add(corner + edgeU * (float(i) / float(cellsU)) + edgeV * (float(j) / float(cellsV)), n);
+        for (uint32_t j = 0; j < uint32_t(cellsV); ++j)
+            for (uint32_t i = 0; i < uint32_t(cellsU); ++i) {
                 const uint32_t a = base + j * stride + i, b = a + 1, c = a + stride, d = c + 1;
                 Tri(a, b, d, n);
                 Tri(a, d, c, n);
@@ -53,23 +53,33 @@ struct Builder {
         for (int i = 0; i < around; ++i)
             Tri(centre, first + uint32_t(i), first + uint32_t((i + 1) % around), n);
     }
-    // A band of rings: rows of around + 1 vertices (the seam repeated), joined row to row.
+    // A band of rings, joined row to row. Each row's last vertex is its first (the seam), and a
+    // row of no radius whose normals all point along the axis (a sphere's pole) is one vertex:
+    // the vertex shader runs once per vertex, so the copies only cost.
     void Band(const std::vector<Vector3>& rowPoints, const std::vector<Vector3>& rowNormals,
               const std::vector<float>& rowRadius) {
         // rowPoints[k] is (0, y, 0) of row k; vertices sit on a circle of rowRadius[k].
         const size_t rows = rowPoints.size();
-        const uint32_t base = static_cast<uint32_t>(m.vertices.size());
-        for (size_t k = 0; k < rows; ++k)
+        const uint32_t stride = uint32_t(around) + 1;
+        std::vector<uint32_t> at(rows * stride);
+        for (size_t k = 0; k < rows; ++k) {
+            const bool pole = rowRadius[k] <= 0 && std::fabs(rowNormals[k].x) < 1e-5f;
             for (int i = 0; i <= around; ++i) {
+                uint32_t& index = at[k * stride + uint32_t(i)];
+                if (i == around || (pole && i > 0)) {
+                    index = at[k * stride];
+                    continue;
+                }
                 float a = 2 * kPi * float(i) / around;
                 Vector3 dir{std::cos(a), 0, std::sin(a)};
                 Vector3 n = Normalized(dir * rowNormals[k].x + Vector3(0, rowNormals[k].y, 0));
-                Add(rowPoints[k] + dir * rowRadius[k], n);
+                index = Add(rowPoints[k] + dir * rowRadius[k], n);
             }
-        const uint32_t stride = around + 1;
+        }
         for (size_t k = 0; k + 1 < rows; ++k)
             for (uint32_t i = 0; i < uint32_t(around); ++i) {
-                uint32_t a = base + uint32_t(k) * stride + i, b = a + 1, c = a + stride, d = c + 1;
+                const uint32_t a = at[k * stride + i], b = at[k * stride + i + 1],
+                               c = at[(k + 1) * stride + i], d = at[(k + 1) * stride + i + 1];
                 Vector3 out = m.vertices[a].normal + m.vertices[d].normal;
                 if (SqrMagnitude(out) < 1e-8f) out = m.vertices[a].position;
                 // Skip the slivers at a pole, where a row has no radius.
@@ -162,25 +172,34 @@ bool HasFineForm(PrimitiveMesh mesh) {
     return mesh == PrimitiveMesh::Box || mesh == PrimitiveMesh::Plane || mesh == PrimitiveMesh::Quad;
 }
 
-MeshData BuildFinePrimitive(PrimitiveMesh mesh, int cells) {
+FineCells FineCellsFor(const Vector3& size) {
+    FineCells cells{};
+    for (int axis = 0; axis < 3; ++axis)
+        cells[size_t(axis)] = size[axis] > kUncutUpToUnits ? kFineCells : 1;
+    return cells;
+}
+
+MeshData BuildFinePrimitive(PrimitiveMesh mesh, FineCells cells) {
     Builder b;
-    cells = std::max(1, cells);
+    for (int& c : cells)
+        c = std::max(1, c);
+    const int cx = cells[0], cy = cells[1], cz = cells[2];
     const float h = 0.5f;
     switch (mesh) {
     case PrimitiveMesh::Box:
-        // Each face: corner, then two edges, facing outward.
-        b.Grid({-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, cells);
-        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cells);
-        b.Grid({h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, cells);
-        b.Grid({-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, cells);
-        b.Grid({-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cells);
-        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, cells);
+        // Each face: corner, then two edges (with their cuts), facing outward.
+        b.Grid({-h, -h, h}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, cx, cy);
+        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cx, cy);
+        b.Grid({h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, cz, cy);
+        b.Grid({-h, -h, -h}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, cz, cy);
+        b.Grid({-h, h, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cx, cz);
+        b.Grid({-h, -h, -h}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, cx, cz);
         break;
     case PrimitiveMesh::Plane:
-        b.Grid({-h, 0, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cells);
+        b.Grid({-h, 0, -h}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, cx, cz);
         break;
     case PrimitiveMesh::Quad:
-        b.Grid({-h, -h, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cells);
+        b.Grid({-h, -h, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, cx, cy);
         break;
     default:
         return BuildPrimitive(mesh);

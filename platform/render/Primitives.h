@@ -4,6 +4,7 @@
 // x-z facing +y; quad 1 × 1 in x-y facing -z (towards a camera that looks along +z).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,11 +39,23 @@ MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail = kDetailedMesh);
 // Whether the primitive is round (and so has a coarse form).
 bool HasCoarseForm(PrimitiveMesh mesh);
 
-// The flat-faced primitives (box, plane, quad) with every face cut into cells x cells squares:
-// the renderer lights per vertex, and the light's rim and the haze change across a face many
-// units wide, so large objects take this form. Other primitives give their detailed mesh.
-MeshData BuildFinePrimitive(PrimitiveMesh mesh, int cells);
+// The flat-faced primitives (box, plane, quad) with their faces cut into squares: the renderer
+// lights per vertex, and the light's rim and the haze change across a face many units wide, so
+// large objects take this form. `cells` counts the cuts along each local axis (x, y, z), so a
+// face is cut as finely as its own two sides need. Other primitives give their detailed mesh.
+using FineCells = std::array<int, 3>;
+MeshData BuildFinePrimitive(PrimitiveMesh mesh, FineCells cells);
+inline MeshData BuildFinePrimitive(PrimitiveMesh mesh, int cells) {
+    return BuildFinePrimitive(mesh, FineCells{cells, cells, cells});
+}
+// A fine form's faces are cut kFineCells times along every side longer than kUncutUpToUnits
+// world units and not at all along shorter ones: a long rail or a thin slab is cut along its
+// length only (a few dozen triangles instead of thousands), while every wide face is cut as
+// finely as any other, so surfaces lying in one plane still meet the same way.
 inline constexpr int kFineCells = 16;
+inline constexpr float kUncutUpToUnits = 1;
+// The cuts along each local axis for an object `size` world units long along them.
+FineCells FineCellsFor(const Vector3& size);
 // Whether the primitive has a fine form.
 bool HasFineForm(PrimitiveMesh mesh);
 

@@ -32,6 +32,41 @@ FitRect FitInto(int sw, int sh, int tw, int th) {
     return r;
 }
 
+Renderer::Gl::Mesh Renderer::Gl::MakeMesh(const MeshData& data) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          Offset(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    // The primitives are small: 16-bit indices.
+    const std::vector<uint16_t> indices(data.indices.begin(), data.indices.end());
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    m.indexCount = GLsizei(indices.size());
+    for (GLuint a = 2; a <= 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return m;
+}
+
+const Renderer::Gl::Mesh& Renderer::Gl::FineMesh(PrimitiveMesh kind, const std::array<int, 3>& cells) {
+    const std::array<int, 4> key{int(kind), cells[0], cells[1], cells[2]};
+    auto it = fineMeshes.find(key);
+    if (it == fineMeshes.end()) it = fineMeshes.emplace(key, MakeMesh(BuildFinePrimitive(kind, cells))).first;
+    return it->second;
+}
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
@@ -72,38 +107,13 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     glUseProgram(0);
 
     glGenBuffers(Gl::kStreamBuffers, g.stream);
-    for (int i = 1; i < kPrimitiveCount * 3; ++i) {
-        const int kind = i % kPrimitiveCount, form = i / kPrimitiveCount;
-        if (kind == 0) continue;
-        const MeshData data = form == 2   ? BuildFinePrimitive(PrimitiveMesh(kind), kFineCells)
-                              : form == 1 ? BuildPrimitive(PrimitiveMesh(kind), kCoarseMesh)
-                                          : BuildPrimitive(PrimitiveMesh(kind), kDetailedMesh);
-        Gl::Mesh& m = g.meshes[kind][form];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              Offset(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              Offset(offsetof(MeshVertex, normal)));
-        // The primitives are small: 16-bit indices.
-        const std::vector<uint16_t> indices(data.indices.begin(), data.indices.end());
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
-                     GL_STATIC_DRAW);
-        m.indexCount = GLsizei(indices.size());
-        // Per-instance attributes 2..6, pointed into the frame's buffer before each draw.
-        for (GLuint a = 2; a <= 6; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
+    for (int kind = 1; kind < kPrimitiveCount; ++kind) {
+        g.meshes[kind][0] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kDetailedMesh));
+        g.meshes[kind][1] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kCoarseMesh));
     }
+    // The ground's usual cuts, ready before the first frame.
+    g.FineMesh(PrimitiveMesh::Box, {kFineCells, 1, kFineCells});
+    g.FineMesh(PrimitiveMesh::Plane, {kFineCells, 1, kFineCells});
 
     // Blobs and particles are round: an octagon around the unit circle leaves out the square's
     // corners, a sixth of its pixels, which would only shade to nothing.

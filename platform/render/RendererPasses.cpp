@@ -8,7 +8,7 @@ void Renderer::DrawMeshes(bool transparent) {
     for (size_t i = 0; i < scene_.batches.size(); ++i) {
         const MeshBatch& b = scene_.batches[i];
         if (b.transparent != transparent || b.instances.empty()) continue;
-        const Gl::Mesh& m = g.meshes[int(b.mesh)][b.fine ? 2 : b.coarse ? 1 : 0];
+        const Gl::Mesh& m = b.fine ? g.FineMesh(b.mesh, b.cells) : g.meshes[int(b.mesh)][b.coarse ? 1 : 0];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
         const size_t base = g.batchOffsets[i];

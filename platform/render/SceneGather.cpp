@@ -125,6 +125,9 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
     static thread_local std::vector<MeshBatch> slots(kPrimitiveCount * 8);
     for (MeshBatch& b : slots)
         b.instances.clear();
+    // Fine forms by primitive, transparency, mirroring and cuts: few, searched in turn.
+    static thread_local std::vector<MeshBatch> fineSlots;
+    fineSlots.clear();
     std::vector<Receiver> receivers;
     std::vector<Caster> casters;
     const Frustum frustum(view.viewProjection);
@@ -179,14 +182,37 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
             }
             const bool fine = HasFineForm(r->mesh) &&
                               2 * std::max({box.extent.x, box.extent.y, box.extent.z}) > kFineAboveUnits;
-            // A primitive has a coarse form or a fine one, never both: they share a slot bit.
-            MeshBatch& b = slots[size_t(int(r->mesh) * 8 + (coarse || fine ? 4 : 0) + (transparent ? 2 : 0) +
+            if (fine) {
+                // Cut as finely as the object's own sides need: a long thin rail only along its
+                // length.
+                const Vector3 local = hi - lo;
+                const FineCells cells =
+                    FineCellsFor({glm::length(m3[0]) * local.x, glm::length(m3[1]) * local.y,
+                                  glm::length(m3[2]) * local.z});
+                auto same = [&](const MeshBatch& f) {
+                    return f.mesh == r->mesh && f.transparent == transparent && f.mirrored == mirrored &&
+                           f.cells == cells;
+                };
+                auto it = std::find_if(fineSlots.begin(), fineSlots.end(), same);
+                if (it == fineSlots.end()) {
+                    MeshBatch f;
+                    f.mesh = r->mesh;
+                    f.transparent = transparent;
+                    f.mirrored = mirrored;
+                    f.fine = true;
+                    f.cells = cells;
+                    fineSlots.push_back(std::move(f));
+                    it = fineSlots.end() - 1;
+                }
+                it->instances.push_back(inst);
+                continue;
+            }
+            MeshBatch& b = slots[size_t(int(r->mesh) * 8 + (coarse ? 4 : 0) + (transparent ? 2 : 0) +
                                         (mirrored ? 1 : 0))];
             b.mesh = r->mesh;
             b.transparent = transparent;
             b.mirrored = mirrored;
             b.coarse = coarse;
-            b.fine = fine;
             b.instances.push_back(inst);
         }
     };
@@ -197,18 +223,36 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
     }
 
     // Opaque batches near to far (the depth test then skips hidden pixels early), see-through
-    // ones far to near.
+    // ones far to near. A primitive's fine forms stand where its coarse form would, each cut
+    // as a batch of its own, nearest (farthest when see-through) first.
+    auto nearFirst = [](const MeshInstance& a, const MeshInstance& c) { return a.depth < c.depth; };
+    auto farFirst = [](const MeshInstance& a, const MeshInstance& c) { return a.depth > c.depth; };
+    for (MeshBatch& f : fineSlots) {
+        if (f.transparent)
+            std::sort(f.instances.begin(), f.instances.end(), farFirst);
+        else
+            std::sort(f.instances.begin(), f.instances.end(), nearFirst);
+    }
+    std::sort(fineSlots.begin(), fineSlots.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        return a.transparent ? a.instances.front().depth > b.instances.front().depth
+                             : a.instances.front().depth < b.instances.front().depth;
+    });
+    auto emit = [&](MeshBatch& b) {
+        out.batches.push_back({b.mesh, b.transparent, b.mirrored, b.coarse, b.fine, b.cells, {}});
+        out.batches.back().instances.swap(b.instances);
+    };
     for (int pass = 0; pass < 2; ++pass)
-        for (MeshBatch& b : slots) {
-            if (b.instances.empty() || b.transparent != (pass == 1)) continue;
-            if (pass == 0)
-                std::sort(b.instances.begin(), b.instances.end(),
-                          [](const MeshInstance& a, const MeshInstance& c) { return a.depth < c.depth; });
-            else
-                std::sort(b.instances.begin(), b.instances.end(),
-                          [](const MeshInstance& a, const MeshInstance& c) { return a.depth > c.depth; });
-            out.batches.push_back({b.mesh, b.transparent, b.mirrored, b.coarse, b.fine, {}});
-            out.batches.back().instances.swap(b.instances);
+        for (size_t slot = 0; slot < slots.size(); ++slot) {
+            MeshBatch& b = slots[slot];
+            const bool transparent = pass == 1;
+            if ((slot & 6) == (transparent ? 6 : 4)) // where this primitive's fine forms go
+                for (MeshBatch& f : fineSlots)
+                    if (int(f.mesh) == int(slot / 8) && f.transparent == transparent &&
+                        f.mirrored == ((slot & 1) != 0))
+                        emit(f);
+            if (b.instances.empty() || b.transparent != transparent) continue;
+            std::sort(b.instances.begin(), b.instances.end(), transparent ? +farFirst : +nearFirst);
+            emit(b);
         }
 
     // Blobs: on the highest ground surface below the caster's middle, under its centre, shifted

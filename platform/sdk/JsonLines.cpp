@@ -1,13 +1,14 @@
 #include "platform/sdk/JsonLines.h"
 
+#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #ifdef __linux__
 #include <pthread.h>
@@ -21,8 +22,65 @@ namespace sdk {
 
 namespace {
 
+// The JSON library's own compact writer, made once per thread over a scratch text: a value's text
+// costs no allocation beyond the value's, and the writer's start-up (it reads the locale) is paid
+// once.
+struct LibraryWriter {
+    std::string text;
+    nlohmann::detail::serializer<nlohmann::ordered_json> serializer{
+        nlohmann::detail::output_adapter<char>(text), ' ', nlohmann::json::error_handler_t::replace};
+    void Dump(const nlohmann::ordered_json& value, std::string& out) {
+        text.clear();
+        serializer.dump(value, false, false, 0);
+        out += text;
+    }
+};
+
+LibraryWriter& ThreadLibraryWriter() {
+    thread_local LibraryWriter w;
+    return w;
+}
+
+// Bytes the library writes as they are: printable ASCII but the quote and the backslash.
+bool Plain(std::string_view text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+void AppendString(std::string& out, std::string_view text) {
+    if (Plain(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    ThreadLibraryWriter().Dump(nlohmann::ordered_json(std::string(text)), out);
+}
+
+// The buffers of a thread's lines; a line made while another is open takes the next one.
+struct LineBuffers {
+    std::deque<std::string> buffers;
+    size_t used = 0;
+};
+
+LineBuffers& ThreadLineBuffers() {
+    thread_local LineBuffers b;
+    return b;
+}
+
+std::string& TakeLineBuffer() {
+    auto& b = ThreadLineBuffers();
+    if (b.used == b.buffers.size()) b.buffers.emplace_back().reserve(512);
+    std::string& s = b.buffers[b.used++];
+    s.clear();
+    return s;
+}
+
 // One file of one folder. Made on the first line for it and never changed, so that the writer may
-// read it outside the lock.
+// read it while senders add others.
 struct Target {
     uint64_t folderGeneration;
     std::string fileName;
@@ -30,9 +88,8 @@ struct Target {
 };
 
 // Lines queued for the writer: their texts back to back, each line's target and where it ends.
-// The main thread fills one batch while the writer writes the other; the two are swapped, never
-// freed, so a line costs its sender a copy into memory that is already there, and nothing the
-// sender allocated is freed on the writer's thread.
+// Senders fill one batch while the writer writes the other; the two change hands, never freed, so
+// a line costs its sender a copy into memory that is already there.
 struct Batch {
     struct Line {
         const Target* target;
@@ -61,14 +118,24 @@ void RunInBackground() {
 #endif
 }
 
+// The senders and the writer share no lock: a background thread that lost the processor while
+// holding one would stall the main thread's next report. Senders append to `filling` under their
+// own lock and, when the writer has given its batch back, hand the filled one over through
+// `handed`; the writer looks at `handed` every 50 ms (or when a flush wakes it), writes that
+// batch and gives it back by clearing `handed`. Lines that a sender left in `filling` and then
+// went quiet for a whole look are fetched by the writer itself, with a lock it only tries.
 struct Writer {
-    std::mutex mutex;
-    std::condition_variable wake, drained;
-    Batch queued, writing; // `writing` belongs to the writer's thread between swaps
-    std::deque<Target> targets;
-    std::filesystem::path folder; // none until the host (or a test) names one: lines are dropped
+    std::mutex sendMutex; // the senders'; the writer only ever tries it
+    Batch batches[2];
+    Batch* filling = &batches[0];        // under sendMutex
+    std::atomic<Batch*> handed{nullptr}; // the writer's until it stores nullptr back
+    std::atomic<uint64_t> linesSent{0};  // changed under sendMutex, read by the writer
+    std::deque<Target> targets;          // under sendMutex
+    std::filesystem::path folder;        // none until the host (or a test) names one: lines are dropped
     uint64_t folderGeneration = 0;
-    bool busy = false;
+
+    std::mutex wakeMutex; // the writer's sleep and a flush's wait; senders do not take it to report
+    std::condition_variable wake, drained;
     bool flushWanted = false;
     bool stop = false;
     std::thread thread;
@@ -77,38 +144,80 @@ struct Writer {
         thread = std::thread([this] { Run(); });
     }
     ~Writer() {
+        Flush();
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(wakeMutex);
             stop = true;
         }
         wake.notify_all();
         thread.join();
     }
-    // The target of fileName in the current folder (under the lock).
-    const Target* TargetFor(const std::string& fileName) {
+    Batch* Other(Batch* b) { return b == &batches[0] ? &batches[1] : &batches[0]; }
+    // Gives `filling` to the writer when it holds none (under sendMutex).
+    void HandOver() {
+        if (filling->lines.empty() || handed.load(std::memory_order_acquire) != nullptr) return;
+        handed.store(filling, std::memory_order_release);
+        filling = Other(filling);
+    }
+    // The target of fileName in the current folder (under sendMutex).
+    const Target* TargetFor(std::string_view fileName) {
         for (const auto& t : targets)
             if (t.folderGeneration == folderGeneration && t.fileName == fileName) return &t;
-        targets.push_back({folderGeneration, fileName, folder / fileName});
+        targets.push_back({folderGeneration, std::string(fileName), folder / fileName});
         return &targets.back();
+    }
+    void Append(std::string_view fileName, std::string_view text) {
+        std::lock_guard lock(sendMutex);
+        if (folder.empty()) return;
+        const Target* target = TargetFor(fileName);
+        filling->text += text;
+        filling->text += '\n';
+        filling->lines.push_back({target, filling->text.size()});
+        linesSent.store(linesSent.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        HandOver();
+    }
+    // Whether every line sent so far is written (under sendMutex).
+    bool Idle() const { return filling->lines.empty() && handed.load(std::memory_order_acquire) == nullptr; }
+    void Flush() {
+        for (;;) {
+            {
+                std::lock_guard lock(sendMutex);
+                if (Idle()) return;
+                HandOver();
+            }
+            std::unique_lock lock(wakeMutex);
+            flushWanted = true;
+            wake.notify_all();
+            drained.wait(lock, [this] { return handed.load(std::memory_order_acquire) == nullptr; });
+        }
     }
     void Run() {
         RunInBackground();
-        std::unique_lock lock(mutex);
+        uint64_t seenAtLastLook = 0, written = 0;
+        std::unique_lock lock(wakeMutex);
         for (;;) {
-            // The writer looks for lines every 50 ms (or when asked to flush): a report then costs its
-            // sender a queue push, not a wake-up of this thread.
             wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop || flushWanted; });
             flushWanted = false;
-            if (queued.lines.empty() && !stop) continue;
-            if (queued.lines.empty() && stop) return;
-            std::swap(queued, writing);
-            busy = true;
+            const bool stopping = stop;
             lock.unlock();
-            Write(writing);
-            writing.Clear();
+            Batch* batch = handed.load(std::memory_order_acquire);
+            const uint64_t sent = linesSent.load(std::memory_order_relaxed);
+            if (!batch && sent != written && sent == seenAtLastLook && sendMutex.try_lock()) {
+                // The sender has been quiet since the last look: fetch what it left behind.
+                HandOver();
+                sendMutex.unlock();
+                batch = handed.load(std::memory_order_acquire);
+            }
+            seenAtLastLook = sent;
+            if (batch) {
+                Write(*batch);
+                written += batch->lines.size();
+                batch->Clear();
+                handed.store(nullptr, std::memory_order_release);
+            }
             lock.lock();
-            busy = false;
             drained.notify_all();
+            if (stopping) return;
         }
     }
     static void Write(const Batch& batch) {
@@ -135,41 +244,115 @@ Writer& TheWriter() {
 
 } // namespace
 
+// ---- the text ----
+
+void JsonWriter::Separate() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (depth_ > 0 && depth_ <= kDepth) {
+        if (hasMember_[depth_ - 1]) *out_ += ',';
+        hasMember_[depth_ - 1] = true;
+    }
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+    Separate();
+    *out_ += '{';
+    if (depth_ < kDepth) hasMember_[depth_] = false;
+    ++depth_;
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndObject() {
+    *out_ += '}';
+    if (depth_ > 0) --depth_;
+    return *this;
+}
+
+JsonWriter& JsonWriter::Key(std::string_view key) {
+    Separate();
+    AppendString(*out_, key);
+    *out_ += ':';
+    afterKey_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::String(std::string_view text) {
+    Separate();
+    AppendString(*out_, text);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Int(long long value) {
+    Separate();
+    char buf[24];
+    auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    out_->append(buf, end);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Number(double value) {
+    Separate();
+    ThreadLibraryWriter().Dump(nlohmann::ordered_json(value), *out_);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Bool(bool value) {
+    Separate();
+    *out_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+    Separate();
+    *out_ += "null";
+    return *this;
+}
+
+JsonWriter& JsonWriter::Value(const nlohmann::ordered_json& value) {
+    Separate();
+    ThreadLibraryWriter().Dump(value, *out_);
+    return *this;
+}
+
+JsonLine::JsonLine() : JsonWriter(TakeLineBuffer()) {}
+
+JsonLine::~JsonLine() {
+    --ThreadLineBuffers().used;
+}
+
+// ---- the queue ----
+
 void JsonLines::SetFolder(const std::filesystem::path& folder) {
-    Flush();
     auto& w = TheWriter();
-    std::lock_guard lock(w.mutex);
+    w.Flush();
+    std::lock_guard lock(w.sendMutex);
     w.folder = folder;
     ++w.folderGeneration;
     // The targets of earlier folders go once no queued line points at them any more.
-    if (w.queued.lines.empty() && !w.busy) w.targets.clear();
+    if (w.Idle()) w.targets.clear();
 }
 
 std::filesystem::path JsonLines::Folder() {
     auto& w = TheWriter();
-    std::lock_guard lock(w.mutex);
+    std::lock_guard lock(w.sendMutex);
     return w.folder;
 }
 
-void JsonLines::Append(const std::string& fileName, nlohmann::ordered_json record) {
-    // The text is made on the sender's thread, where the record was built and is freed.
-    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    auto& w = TheWriter();
-    std::lock_guard lock(w.mutex);
-    if (w.folder.empty()) return;
-    const Target* target = w.TargetFor(fileName);
-    w.queued.text += text;
-    w.queued.text += '\n';
-    w.queued.lines.push_back({target, w.queued.text.size()});
+void JsonLines::Append(std::string_view fileName, const nlohmann::ordered_json& record) {
+    JsonLine line;
+    line.Value(record);
+    AppendLine(fileName, line);
+}
+
+void JsonLines::AppendText(std::string_view fileName, std::string_view text) {
+    TheWriter().Append(fileName, text);
 }
 
 void JsonLines::Flush() {
-    auto& w = TheWriter();
-    std::unique_lock lock(w.mutex);
-    if (w.queued.lines.empty() && !w.busy) return;
-    w.flushWanted = true;
-    w.wake.notify_all();
-    w.drained.wait(lock, [&] { return w.queued.lines.empty() && !w.busy; });
+    TheWriter().Flush();
 }
 
 std::vector<nlohmann::json> JsonLines::Read(const std::string& fileName) {

@@ -1,5 +1,6 @@
 #include "platform/sdk/Telemetry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/engine/Dispatcher.h"
@@ -68,9 +69,11 @@ const char* Name(GAAdType t) {
 }
 
 void Social(const char* call, std::optional<bool> on = std::nullopt) {
-    nlohmann::ordered_json r{{"call", call}};
-    if (on) r["enabled"] = *on;
-    JsonLines::Append(SocialSdk::kFile, r);
+    JsonLine line;
+    line.BeginObject().Key("call").String(call);
+    if (on) line.Key("enabled").Bool(*on);
+    line.EndObject();
+    JsonLines::AppendLine(SocialSdk::kFile, line);
 }
 
 nlohmann::ordered_json ToJson(const CrashReport::Extras& m) {
@@ -100,12 +103,18 @@ void Crash(const char* kind, const std::string& text, const std::string& level,
 
 void EventAnalytics::ReportEvent(const std::string& name, Params params) {
     if (!failNext.empty()) throw std::runtime_error(failNext);
-    if (params.is_null()) params = Params::object();
-    JsonLines::Append(kFile, {{"event", name}, {"params", std::move(params)}});
+    JsonLine line;
+    line.BeginObject().Key("event").String(name).Key("params");
+    if (params.is_null())
+        line.BeginObject().EndObject();
+    else
+        line.Value(params);
+    line.EndObject();
+    JsonLines::AppendLine(kFile, line);
 }
 
 void EventAnalytics::SendEventsBuffer() {
-    JsonLines::Append(kFile, {{"flush", true}});
+    JsonLines::AppendText(kFile, R"({"flush":true})");
 }
 
 GameAnalytics::Settings& GameAnalytics::settings() {
@@ -142,20 +151,18 @@ bool GameAnalytics::Initialized() {
 
 void GameAnalytics::NewProgressionEvent(GAProgressionStatus status, const std::string& p1,
                                         const std::string& p2, const std::string& p3) {
-    JsonLines::Append(kFile, {{"call", "progression"},
-                              {"status", Name(status)},
-                              {"progression01", p1},
-                              {"progression02", p2},
-                              {"progression03", p3}});
+    JsonLine line;
+    line.BeginObject().Key("call").String("progression").Key("status").String(Name(status));
+    line.Key("progression01").String(p1).Key("progression02").String(p2).Key("progression03").String(p3);
+    JsonLines::AppendLine(kFile, line.EndObject());
 }
 
 void GameAnalytics::NewAdEvent(GAAdAction action, GAAdType type, const std::string& sdkName,
                                const std::string& placement) {
-    JsonLines::Append(kFile, {{"call", "ad"},
-                              {"action", Name(action)},
-                              {"adType", Name(type)},
-                              {"adSdkName", sdkName},
-                              {"placement", placement}});
+    JsonLine line;
+    line.BeginObject().Key("call").String("ad").Key("action").String(Name(action));
+    line.Key("adType").String(Name(type)).Key("adSdkName").String(sdkName).Key("placement").String(placement);
+    JsonLines::AppendLine(kFile, line.EndObject());
 }
 
 void GameAnalytics::ForwardImpression(const Params& impression) {
@@ -172,12 +179,18 @@ void GameAnalytics::ResetForTests() {
 
 void AttributionSdk::SendEvent(const std::string& name, const std::map<std::string, std::string>& values,
                                const std::vector<std::string>& order) {
-    nlohmann::ordered_json v = nlohmann::ordered_json::object();
-    for (const auto& k : order)
-        if (auto it = values.find(k); it != values.end()) v[k] = it->second;
-    for (const auto& [k, val] : values)
-        if (!v.contains(k)) v[k] = val;
-    JsonLines::Append(kFile, {{"event", name}, {"values", std::move(v)}});
+    SendEventWith(name, [&](JsonWriter& v) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            const auto it = values.find(order[i]);
+            if (it == values.end()) continue;
+            if (std::find(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(i), order[i]) !=
+                order.begin() + static_cast<std::ptrdiff_t>(i))
+                continue; // a key named twice goes once, where it was first named
+            v.Key(it->first).String(it->second);
+        }
+        for (const auto& [k, val] : values)
+            if (std::find(order.begin(), order.end(), k) == order.end()) v.Key(k).String(val);
+    });
 }
 
 bool SocialSdk::IsInitialized() {

@@ -6,9 +6,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/sdk/JsonLines.h"
 
 namespace sdk {
 
@@ -20,6 +24,17 @@ public:
     static constexpr const char* kFile = "event-analytics.jsonl";
     // The params are taken whole: a caller that is done with its record moves it in.
     static void ReportEvent(const std::string& name, Params params);
+    // The same line with its params written in place by fill(JsonWriter&), inside the params'
+    // object: what the main thread reports often costs no record and no allocation.
+    template <typename Fill>
+    static void ReportEventWith(std::string_view name, Fill&& fill) {
+        if (!failNext.empty()) throw std::runtime_error(failNext);
+        JsonLine line;
+        line.BeginObject().Key("event").String(name).Key("params").BeginObject();
+        fill(static_cast<JsonWriter&>(line));
+        line.EndObject().EndObject();
+        JsonLines::AppendLine(kFile, line);
+    }
     static void SendEventsBuffer();
     // Tests: the next reports throw std::runtime_error with this text (empty: they do not).
     static inline std::string failNext{};
@@ -55,8 +70,18 @@ public:
 class AttributionSdk {
 public:
     static constexpr const char* kFile = "attribution-sdk.jsonl";
+    // The keys of `order` first, in that order, then the others in the map's order.
     static void SendEvent(const std::string& name, const std::map<std::string, std::string>& values,
                           const std::vector<std::string>& order);
+    // The same line with its values (texts only) written in place by fill(JsonWriter&).
+    template <typename Fill>
+    static void SendEventWith(std::string_view name, Fill&& fill) {
+        JsonLine line;
+        line.BeginObject().Key("event").String(name).Key("values").BeginObject();
+        fill(static_cast<JsonWriter&>(line));
+        line.EndObject().EndObject();
+        JsonLines::AppendLine(kFile, line);
+    }
 };
 
 // The social SDK: {"call": ...}. Initialisation completes on the main thread's next tick.

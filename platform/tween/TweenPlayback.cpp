@@ -100,6 +100,84 @@ size_t FloatRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) 
     return i;
 }
 
+// Steps the moves and scales of whole vectors from root `i` on, up to `end`, while each is in the
+// middle of a loop with nothing to call (no OnUpdate, no target of its own) and its transform is
+// alive, exactly as the step's loop would: one check of the record, the eased vector worked out
+// inline and written. Only engine code runs in between. Returns the index of the first root it
+// did not step.
+size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
+    for (; i < end; ++i) {
+        Core& c = g.cores[g.roots[i]];
+        const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
+        const bool vector =
+            (c.kind == Kind::LocalPosition) | (c.kind == Kind::Position) | (c.kind == Kind::Scale);
+        const bool plain = vector & c.alive & !c.nested & !c.ownTarget & !c.paused & c.started & c.delayDone &
+                           !c.useCurve & !(c.callbacks & kHasUpdate) & (c.axis == kAllAxes);
+        if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
+        Object* w = ObjectTable::Resolve(c.write.index, c.write.generation);
+        if (!w) break;
+        const float pos = c.pos + dt;
+        c.pos = pos;
+        const float pt = Pick(c.backward, c.duration - pos, pos);
+        const float e = EvaluateEase(c.ease, pt / c.duration);
+        WriteVector(
+            *static_cast<Transform*>(w), c.kind,
+            Vector3(c.start.x + c.change.x * e, c.start.y + c.change.y * e, c.start.z + c.change.z * e));
+    }
+    return i;
+}
+
+// Steps the setter floats from root `i` on, up to `end`, while each is in the middle of a loop with
+// nothing else to do (no OnUpdate, no written transform, a target that is alive), exactly as the
+// step's loop would: the value is worked out inline and handed to the setter. The setter is game
+// code and may make, kill or reset tweens, so every root is read afresh. The whole run is one
+// guarded stretch of game code: a setter that throws is reported as the fault guard reports it,
+// its tween dies quietly and the run goes on with the next. Returns the index of the first root
+// it did not step.
+size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
+    for (;;) {
+        uint32_t s = kNone;
+        const Component* where = nullptr;
+        ++g.callbackDepth;
+        try {
+            for (; i < end && i < g.roots.size(); ++i) {
+                if (i + 8 < end && i + 8 < g.roots.size()) {
+                    const char* ahead = reinterpret_cast<const char*>(&g.cores[g.roots[i + 8]]);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
+                }
+                s = g.roots[i];
+                Core& c = g.cores[s];
+                const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
+                const bool plain = (c.kind == Kind::Float) & c.alive & !c.nested & !c.paused & c.started &
+                                   c.delayDone & !c.useCurve & !(c.callbacks & kHasUpdate) & !c.write.IsSet();
+                if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
+                if (c.ownTarget && !c.target.Alive()) break;
+                const float pos = c.pos + dt;
+                c.pos = pos;
+                const float pt = Pick(c.backward, c.duration - pos, pos);
+                const float e = EvaluateEase(c.ease, c.duration > 0 ? pt / c.duration : 1.0f);
+                const float v = c.start.x + c.change.x * e;
+                if (auto* set = std::get_if<TweenSetter<float>>(&c.set)) {
+                    where = FaultSite(c);
+                    (*set)(v);
+                }
+            }
+            --g.callbackDepth;
+            return i;
+        } catch (const std::exception& e) {
+            --g.callbackDepth;
+            if (IsLoadError(e)) throw;
+            ReportFault(where, "setter", e.what());
+        } catch (...) {
+            --g.callbackDepth;
+            ReportFault(where, "setter", "unknown exception");
+        }
+        KillInternal(s, false);
+        ++i;
+    }
+}
+
 } // namespace
 
 void NextLoop(uint32_t s) {
@@ -162,6 +240,18 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
         // Runs of in-place floats, stepped with nothing else between them.
         if (c.kind == Kind::FloatInPlace) {
             const size_t next = FloatRun(i, std::min(n, g.roots.size()), deltaTime, unscaledDeltaTime);
+            if (next != i) {
+                i = next - 1;
+                continue;
+            }
+        } else if (c.kind == Kind::LocalPosition || c.kind == Kind::Position || c.kind == Kind::Scale) {
+            const size_t next = TransformRun(i, std::min(n, g.roots.size()), deltaTime, unscaledDeltaTime);
+            if (next != i) {
+                i = next - 1;
+                continue;
+            }
+        } else if (c.kind == Kind::Float) {
+            const size_t next = SetterRun(i, n, deltaTime, unscaledDeltaTime);
             if (next != i) {
                 i = next - 1;
                 continue;

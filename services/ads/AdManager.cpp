@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "framework/base/BuildSettings.h"
 #include "framework/base/PlatformUtils.h"
@@ -25,6 +27,8 @@ using PersistenceStorage::Storage;
 
 namespace {
 
+constexpr const char* kGeneralNumber = "%.15G"; // 15 significant digits
+
 // The ad type whose name every event of the current video carries.
 std::string CurrentType() {
     auto m = AdManager::RewardedVideoListener::adManager;
@@ -39,14 +43,10 @@ void QueueAdEvent(sdk::GAAdAction action, std::string placement) {
     });
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-nlohmann::ordered_json OrNull(const std::optional<double>& v) {
-    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+bool EqualsIgnoringCase(std::string_view a, std::string_view lower) {
+    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == y;
+           });
 }
 
 } // namespace
@@ -57,7 +57,7 @@ std::string RewardedAdTypeName(RewardedAdType type) {
 
 std::string AdManager::GeneralNumber(double value) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
+    std::snprintf(buf, sizeof buf, kGeneralNumber, value);
     return buf;
 }
 
@@ -145,14 +145,21 @@ void AdManager::OnApplicationPause(bool paused) {
     sdk::AdMediation::Instance().OnApplicationPause(paused);
 }
 
+void AdManager::WriteImpressionInventoryMetrics(sdk::JsonWriter& w) {
+    w.Key("backend_user_id").String(Storage::UserId.Value());
+    w.Key("app_version").String(engine::Application::version);
+    w.Key("abtest_cohort_name").String(Storage::AB_GA_CohortName.Value());
+    w.Key("ua_usertype").String(Storage::UA_UserType.Value());
+    w.Key("ua_media_source").String(Storage::UA_MediaSource.Value());
+    w.Key("ua_campaign").String(Storage::UA_Campaign.Value());
+    w.Key("us_installation_date").String(Storage::USInstallationDate.Value());
+}
+
 nlohmann::ordered_json AdManager::GetImpressionInventoryMetrics() {
-    return {{"backend_user_id", Storage::UserId.Value()},
-            {"app_version", engine::Application::version},
-            {"abtest_cohort_name", Storage::AB_GA_CohortName.Value()},
-            {"ua_usertype", Storage::UA_UserType.Value()},
-            {"ua_media_source", Storage::UA_MediaSource.Value()},
-            {"ua_campaign", Storage::UA_Campaign.Value()},
-            {"us_installation_date", Storage::USInstallationDate.Value()}};
+    sdk::JsonLine line;
+    WriteImpressionInventoryMetrics(line.BeginObject());
+    line.EndObject();
+    return nlohmann::ordered_json::parse(line.Text());
 }
 
 void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData>& impression) {
@@ -162,37 +169,43 @@ void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData
         return;
     }
     const sdk::ImpressionData& i = *impression;
-    const std::string unitClass = Lower(i.adUnit) == "rewarded_video" ? "REWARDED" : "OTHER";
+    const char* unitClass = EqualsIgnoringCase(i.adUnit, "rewarded_video") ? "REWARDED" : "OTHER";
     if (Debug::logEnabled)
         Debug::Log("Impression: " + i.ToString()); // the record's text only when it is read
 
-    using E = AFAdImpressionEvents;
-    static const std::vector<std::string> order = {
-        E::Country, E::Currency,           E::PlacementType, E::PlacementName, E::MonetizationNetwork,
-        E::Revenue, E::AdMediationPlatform};
-    std::map<std::string, std::string> af = {{E::Country, i.country},
-                                             {E::Currency, "USD"},
-                                             {E::PlacementType, unitClass},
-                                             {E::PlacementName, i.placement},
-                                             {E::MonetizationNetwork, i.adNetwork},
-                                             {E::Revenue, i.revenue ? GeneralNumber(*i.revenue) : ""},
-                                             {E::AdMediationPlatform, "ironsource"}};
-
-    nlohmann::ordered_json event = GetImpressionInventoryMetrics();
-    event["revenue"] = OrNull(i.revenue);
-    event["lifetime_revenue"] = OrNull(i.lifetimeRevenue);
-    event["ad_network"] = i.adNetwork;
-    event["ad_unit"] = i.adUnit;
-    event["placement"] = i.placement;
-    event["precision"] = i.precision;
-    event["instance_id"] = i.instanceId;
-    event["instance_name"] = i.instanceName;
-    event["conversion_value"] = i.conversionValue ? nlohmann::ordered_json(*i.conversionValue) : nullptr;
-    event["country"] = i.country;
-    // Nothing is caught here: a failing SDK call ends the fan-out where it stands.
-    sdk::EventAnalytics::ReportEvent("ad_impression", std::move(event));
+    // The lines are written in place, in the order and with the keys the SDKs' readers expect;
+    // nothing is caught here: a failing SDK call ends the fan-out where it stands.
+    sdk::EventAnalytics::ReportEventWith("ad_impression", [&i](sdk::JsonWriter& e) {
+        WriteImpressionInventoryMetrics(e);
+        auto number = [&e](const char* key, const std::optional<double>& v) {
+            e.Key(key);
+            v ? e.Number(*v) : e.Null();
+        };
+        number("revenue", i.revenue);
+        number("lifetime_revenue", i.lifetimeRevenue);
+        e.Key("ad_network").String(i.adNetwork);
+        e.Key("ad_unit").String(i.adUnit);
+        e.Key("placement").String(i.placement);
+        e.Key("precision").String(i.precision);
+        e.Key("instance_id").String(i.instanceId);
+        e.Key("instance_name").String(i.instanceName);
+        e.Key("conversion_value");
+        i.conversionValue ? e.Int(*i.conversionValue) : e.Null();
+        e.Key("country").String(i.country);
+    });
     sdk::EventAnalytics::SendEventsBuffer();
-    sdk::AttributionSdk::SendEvent(E::EventName, af, order);
+    using E = AFAdImpressionEvents;
+    sdk::AttributionSdk::SendEventWith(E::EventName, [&i, unitClass](sdk::JsonWriter& af) {
+        char revenue[64] = "";
+        if (i.revenue) std::snprintf(revenue, sizeof revenue, kGeneralNumber, *i.revenue);
+        af.Key(E::Country).String(i.country);
+        af.Key(E::Currency).String("USD");
+        af.Key(E::PlacementType).String(unitClass);
+        af.Key(E::PlacementName).String(i.placement);
+        af.Key(E::MonetizationNetwork).String(i.adNetwork);
+        af.Key(E::Revenue).String(revenue);
+        af.Key(E::AdMediationPlatform).String("ironsource");
+    });
     OrvaneAttribution::SendAdRevenue(i);
 }
 
@@ -229,8 +242,9 @@ void AdManager::RewardedVideoListener::OnAdRewarded(const sdk::AdPlacement&) {
         sdk::GameAnalytics::NewAdEvent(sdk::GAAdAction::RewardReceived, sdk::GAAdType::RewardedVideo,
                                        "ironsource", type);
         try {
-            sdk::EventAnalytics::ReportEvent(
-                "rewarded_ad_watched", {{"user_id", Storage::UserId.Value()}, {"rewarded_ad_type", type}});
+            sdk::EventAnalytics::ReportEventWith("rewarded_ad_watched", [&type](sdk::JsonWriter& e) {
+                e.Key("user_id").String(Storage::UserId.Value()).Key("rewarded_ad_type").String(type);
+            });
             sdk::EventAnalytics::SendEventsBuffer();
         } catch (const std::exception& e) {
             Debug::LogError(std::string("rewarded_ad_watched failed: ") + e.what());

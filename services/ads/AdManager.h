@@ -15,6 +15,7 @@
 #include "platform/engine/TypesFwd.h"
 
 namespace sdk {
+class JsonWriter;
 struct ImpressionData;
 struct AdError;
 struct AdPlacement;
@@ -81,6 +82,8 @@ public:
     void Initialize();
     // The seven install and user entries that open "ad_impression".
     static nlohmann::ordered_json GetImpressionInventoryMetrics();
+    // The same seven entries written into an open object.
+    static void WriteImpressionInventoryMetrics(sdk::JsonWriter& w);
     // The fan-out of one impression to the analytics services and the attribution server.
     void ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData>& impression);
     // The revenue in the general number format (15 significant digits).

@@ -38,6 +38,7 @@ using sdk::CrashReport;
 namespace {
 
 constexpr float kRetrySeconds = 30;
+constexpr const char* kTextPlain = "text/plain; charset=utf-8";
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -60,6 +61,44 @@ std::string Query(const std::vector<std::pair<std::string, std::string>>& entrie
         q += k + "=" + net::EscapeDataString(v);
     }
     return q;
+}
+
+// An address made in one string: Raw appends text as it is, Add "?key=value" or "&key=value"
+// with the value escaped as a URI data string (a value of unreserved characters only, the usual
+// one, is copied as it is).
+class Address {
+public:
+    explicit Address(size_t reserve) { text_.reserve(reserve); }
+    Address& Raw(std::string_view text) {
+        text_ += text;
+        return *this;
+    }
+    Address& Add(std::string_view key, std::string_view value) {
+        text_ += first_ ? '?' : '&';
+        first_ = false;
+        text_ += key;
+        text_ += '=';
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' ||
+                   c == '~';
+        });
+        if (plain)
+            text_ += value;
+        else
+            text_ += net::EscapeDataString(std::string(value));
+        return *this;
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    bool first_ = true;
+};
+
+// Fixed point with nine decimals, into a buffer of the caller's.
+std::string_view NineDecimalsInto(char (&buf)[64], double value) {
+    const int n = std::snprintf(buf, sizeof buf, "%.9f", value);
+    return {buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0};
 }
 
 bool Online() {
@@ -142,8 +181,7 @@ double OrvaneAttribution::ReferrerWaitSeconds() {
 
 std::string OrvaneAttribution::NineDecimals(double value) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.9f", value);
-    return buf;
+    return std::string(NineDecimalsInto(buf, value));
 }
 
 std::string OrvaneAttribution::DeviceId() {
@@ -188,17 +226,23 @@ std::string OrvaneAttribution::InstallAddress(const std::string& installTimestam
 }
 
 std::string OrvaneAttribution::AdRevenueAddress(const sdk::ImpressionData& i) {
-    return SERVER_URL() + "/v2/adrevenue/" + engine::Application::identifier + "?" +
-           Query({{"advertising_id", Storage::AdvertisingId.Value()},
-                  {"revenue", i.revenue ? NineDecimals(*i.revenue) : "0"},
-                  {"lifetime_revenue", i.lifetimeRevenue ? NineDecimals(*i.lifetimeRevenue) : "0"},
-                  {"ad_network", i.adNetwork},
-                  {"ad_unit", i.adUnit},
-                  {"placement", i.placement},
-                  {"precision", i.precision},
-                  {"instance_id", i.instanceId},
-                  {"conversion_value", i.conversionValue ? NineDecimals(*i.conversionValue) : ""},
-                  {"android_id_md5", DeviceId()}});
+    // Made on the main thread for every impression: one string, the numbers in stack buffers.
+    char revenue[64], lifetime[64], conversion[64];
+    if (serverUrl_.empty()) SERVER_URL(); // fills serverUrl_, the address SERVER_URL() answers
+    Address a(serverUrl_.size() + 512);
+    a.Raw(serverUrl_).Raw("/v2/adrevenue/").Raw(engine::Application::identifier);
+    a.Add("advertising_id", Storage::AdvertisingId.Value())
+        .Add("revenue", i.revenue ? NineDecimalsInto(revenue, *i.revenue) : "0")
+        .Add("lifetime_revenue", i.lifetimeRevenue ? NineDecimalsInto(lifetime, *i.lifetimeRevenue) : "0")
+        .Add("ad_network", i.adNetwork)
+        .Add("ad_unit", i.adUnit)
+        .Add("placement", i.placement)
+        .Add("precision", i.precision)
+        .Add("instance_id", i.instanceId)
+        .Add("conversion_value",
+             i.conversionValue ? NineDecimalsInto(conversion, *i.conversionValue) : std::string_view())
+        .Add("android_id_md5", DeviceId());
+    return a.Take();
 }
 
 void OrvaneAttribution::EnsureClient() {
@@ -439,7 +483,7 @@ void OrvaneAttribution::SendAdRevenue(const sdk::ImpressionData& impression) {
             Debug::Log("AdRevenue URL: " + shown);
             Debug::Log("AdRevenue URI: " + shown);
         }
-        client->Post(address, "", "text/plain; charset=utf-8",
+        client->Post(address, {}, kTextPlain,
                      [address](const net::HttpResponse& r) { OnAdRevenueResponse(address, r); });
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Ad revenue report failed: ") + e.what());

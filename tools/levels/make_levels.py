@@ -8,6 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import iridium  # noqa: E402
 import lab  # noqa: E402
 import production as prod  # noqa: E402
 
@@ -189,7 +190,8 @@ def fence_look(i, x, z, sx, sz, ground_y):
 
 # The boat's price per slot: the forest uses slots 0 to 3 (levels 4 to 7 multiply the wood and
 # the bricks of slot 3), the mine slots 0 to 7. From the second level of a world on the boat asks
-# for what the level's factories make.
+# for what the level's factories make; from the level the iridium counter shows (14) iridium takes
+# the place of oil, which the trucks still burn.
 FOREST_BOAT = [
     [("WOOD", 40)],
     [("WOOD", 50), ("BRICK", 10)],
@@ -207,8 +209,8 @@ MINE_BOAT = [
     [("STONE", 110), ("TITANIUM", 40), ("OIL", 12)],
     [("STONE", 200), ("TITANIUM", 100), ("OIL", 24)],
     [("STONE", 260), ("TITANIUM", 140), ("OIL", 32)],
-    [("STONE", 320), ("TITANIUM", 190), ("OIL", 40)],
-    [("STONE", 400), ("TITANIUM", 260), ("OIL", 50)],
+    [("STONE", 320), ("TITANIUM", 190), ("IRIDIUM", 10)],
+    [("STONE", 400), ("TITANIUM", 260), ("IRIDIUM", 16)],
 ]
 
 
@@ -385,26 +387,22 @@ def level(kind):
     children.append(obj("BoatFillPad", (-5, ground_y, 14), components=[
         {"type": "BoxCollider", "isTrigger": True, "size": [2.5, 1, 2.5], "center": [0, 0.5, 0]},
         {"type": "ExtraFillBoatTrigger", "progressCanvas": "@BoatFillPad/Progress",
-         "fillImage": "@BoatFillPad/Progress/Ring:Image"}], children=[
+         "fillImage": "@BoatFillPad/Progress/Canvas/Ring:Image"}], children=[
         *pad_look(2.5, "icon_video", material="pad_offer"),
-        obj("Progress", (0, 2, 0), rot=(45, 0, 0), scale=0.01, components=[
-            {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
-            children=[obj("Ring", components=[{"type": "RectTransform", "sizeDelta": [150, 150]},
-                                               {"type": "Image", "sprite": "sprite:progress_ring",
-                                                "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled", "fillMethod": "Radial360",
-                                                "fillAmount": 0}])])]))
+        prod.offer_ring((0, 2, 0), 0.01)]))
     # The pad's shown scale comes from its pop-in tween (1.3), so its look is authored at 1.
     children.append(obj("ExtraTreePad", (-14, ground_y, 14), active=False, components=[
         mesh("Plane", "pad_offer", cast=False),
         {"type": "BoxCollider", "isTrigger": True, "size": [1, 1, 1], "center": [0, 0.5, 0]},
         {"type": "ExtraTreeTrigger", "progressCanvas": "@ExtraTreePad/Progress",
-         "fillImage": "@ExtraTreePad/Progress/Ring:Image",
+         "fillImage": "@ExtraTreePad/Progress/Canvas/Ring:Image",
          "treesWrapper": "@ExtraTreePad/Label/Trees:Image", "stonesWrapper": "@ExtraTreePad/Label/Stones:Image",
          "nameText": "@ExtraTreePad/Label/Name:Text", "amountText": "@ExtraTreePad/Label/Amount:Text"}],
         scale=(2.5, 1, 2.5), children=[
-        prod.offer_ring((0, 1, 0), 0.004),
+        # The ring stands over the player's head, as on the other offer pads.
+        prod.offer_ring((0, 2, 0), 0.008),
         # The offer's name, picture and boost, standing up behind the pad.
-        obj("Label", (0, 1.1, 0.7), rot=(30, 0, 0), scale=0.004, components=[
+        obj("Label", (0, 1.6, 2.4), rot=(30, 0, 0), scale=0.01, components=[
             {"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
             children=[
                 {"name": "Trees", "components": [{"type": "RectTransform", "sizeDelta": [70, 70], "anchoredPosition": [-60, 30]},
@@ -489,6 +487,8 @@ def level(kind):
         level_fields["moreLevelsCanvas"] = "@MoreLevelsCanvas/Panel"
     else:
         level_fields["extraLumbermansMgr"] = "@ExtraWorkers"
+    if not forest:
+        children.extend(iridium.field(ground_y, site, price))
     return {"name": "LevelForest" if forest else "LevelMine", "components": [level_fields],
             "children": children}
 

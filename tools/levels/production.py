@@ -294,13 +294,16 @@ def hay_ground(at, size=(6, 5)):
 
 
 def offer_ring(at, scale):
-    """The progress ring of an offer pad, hidden (scale 0 from the pad's creation hook)."""
-    return _obj("Progress", at, rot=(45, 0, 0), scale=scale, components=[
-        {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
-        children=[_obj("Ring", components=[{"type": "RectTransform", "sizeDelta": [150, 150]},
-                                           {"type": "Image", "sprite": "sprite:progress_ring",
-                                            "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled",
-                                            "fillMethod": "Radial360", "fillAmount": 0}])])
+    """The progress ring of an offer pad, hidden (scale 0 from the pad's creation hook). The pad
+    scales the ring's holder between 0 and 1; the canvas inside keeps the scale that turns its
+    pixels into world units."""
+    return _obj("Progress", at, rot=(45, 0, 0), children=[
+        _obj("Canvas", scale=scale, components=[
+            {"type": "RectTransform", "sizeDelta": [150, 150]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
+            children=[_obj("Ring", components=[{"type": "RectTransform", "sizeDelta": [150, 150]},
+                                               {"type": "Image", "sprite": "sprite:progress_ring",
+                                                "color": [1.0, 0.84, 0.25, 1], "imageType": "Filled",
+                                                "fillMethod": "Radial360", "fillAmount": 0}])])])
 
 
 def extra_workers(at):
@@ -326,7 +329,7 @@ def extra_workers(at):
         pads.append(_obj(f"Offer{i}", (x, 0, 1.8), active=False, components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [1.8, 1, 1.8], "center": [0, 0.5, 0]},
             {"type": "ExtraLumbermanAdTrigger", "progressCanvas": f"@{op}/Progress",
-             "fillImage": f"@{op}/Progress/Ring:Image"}],
+             "fillImage": f"@{op}/Progress/Canvas/Ring:Image"}],
             children=[*_pad_look(1.8, "icon_video", y=0.02), offer_ring((0, 2, 0), 0.01)]))
     shed = _obj("Shed", (0, 0, -0.6), components=[factory_fields(
         "UnlockableFactory", AutomaticProduction=False, ProductionType="WOOD", ProductionCap=10,

@@ -1,9 +1,12 @@
 // Drawing a level as the game's program does, offscreen at 1280 x 720 (llvmpipe on a machine
 // without a GPU): level 15 of the mine with every build site paid, its trucks, smithy, oil pump
 // and carriers at work, the avatar standing. Each frame is one simulation step and one drawn
-// picture; the counters give both apart and the frames per second of the whole.
+// picture; the counters give both apart and the frames per second of the whole, the drawing's
+// parts (gathering, GL calls, waiting for the rasteriser), the CPU time of every thread (the
+// rasteriser's included) and what was drawn.
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +30,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 using e2e::LevelPlaying;
 
@@ -66,22 +75,34 @@ void DrawLevel15(benchmark::State& state) {
         if (const char* shots = std::getenv("WC_BENCH_SHOT"); shots && *shots)
             engine::render::WritePngBottomUp(std::string(shots) + "/level15_economy.png", renderer.width(),
                                              renderer.height(), renderer.ReadPixels());
-        double sim = 0, draw = 0;
+        double sim = 0, draw = 0, gather = 0, submit = 0, cpu = 0;
         for (auto _ : state) {
+            const double c0 = ProcessCpuMs();
             const auto t0 = Clock::now();
             session.Frame();
             const auto t1 = Clock::now();
             renderer.RenderFrame(1280, 720);
             renderer.Finish();
             const auto t2 = Clock::now();
+            cpu += ProcessCpuMs() - c0;
             sim += std::chrono::duration<double, std::milli>(t1 - t0).count();
             draw += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            gather += renderer.stats().gatherMs;
+            submit += renderer.stats().submitMs;
         }
         const double n = static_cast<double>(state.iterations());
+        const engine::render::RenderStats& stats = renderer.stats();
         state.counters["sim_ms"] = sim / n;
         state.counters["draw_ms"] = draw / n;
+        state.counters["gather_ms"] = gather / n;
+        state.counters["submit_ms"] = submit / n;
+        state.counters["raster_wait_ms"] = (draw - gather - submit) / n;
+        state.counters["cpu_all_ms"] = cpu / n;
         state.counters["fps"] = 1000.0 * n / (sim + draw);
-        state.counters["draw_calls"] = renderer.stats().drawCalls;
+        state.counters["draw_calls"] = stats.drawCalls;
+        state.counters["instances"] = double(stats.meshInstances);
+        state.counters["blobs"] = double(stats.blobs);
+        state.counters["ui_vertices"] = double(stats.uiVertices);
     }
     fs::remove_all(dir);
 }

@@ -318,6 +318,8 @@ TEST(NavWorldTest, ABuildCopiesTheTilesWhoseInputItSawBeforeAndMakesTheSameMesh)
     level.AddObstacle(nav::Obstacle::Cylinder({25.0f, 1.0f, 5.0f}, 1.0f, 2.0f));
     nav::BuildInput withHouse = level;
     withHouse.AddObstacle(nav::Obstacle::Box({20.0f, 1.5f, 20.0f}, {1.5f, 1.5f, 1.5f}));
+    nav::BuildInput withShed = level; // on the tiles the house stands on
+    withShed.AddObstacle(nav::Obstacle::Box({20.5f, 1.0f, 19.5f}, {1.0f, 1.0f, 1.0f}));
     nav::BuildInput moved = level;
     moved.obstacles[0].center.x += 0.3f;
     nav::BuildInput wider = level;
@@ -336,6 +338,9 @@ TEST(NavWorldTest, ABuildCopiesTheTilesWhoseInputItSawBeforeAndMakesTheSameMesh)
         {"a house on a few tiles", &withHouse, false, true},
         {"back to the first input", &level, true, true},
         {"the house again", &withHouse, true, true},
+        {"a shed where the house stood", &withShed, false, true},
+        {"the first input after the house and the shed", &level, true, true},
+        {"the house after the shed", &withHouse, true, true},
         {"an obstacle moved", &moved, false, true},
         {"other agent settings", &wider, false, false},
         {"the first input after other settings", &level, false, false},

@@ -1,9 +1,14 @@
 #include "platform/physics/Geometry.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/physics/PhysicsWorldDetail.h"
 
 using namespace engine;
 using namespace engine::geom;
@@ -124,3 +129,40 @@ TEST(GeometryTest, BoundsContainAndIntersect) {
 }
 
 } // namespace
+
+// The trigger re-test's sift turns candidates away by a SIMD test of their bounds: it must say what
+// Overlaps says, at touching faces, a hair apart on each axis, and with broken (NaN) or unbounded
+// coordinates in either box.
+TEST(GeometryTest, SiftingBoxTestAgreesWithOverlaps) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Aabb unit{{0, 0, 0}, {1, 1, 1}};
+    std::vector<std::pair<std::string, Aabb>> others = {
+        {"inside", {{0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f}}},
+        {"around", {{-1, -1, -1}, {2, 2, 2}}},
+        {"unbounded", {{-inf, -inf, -inf}, {inf, inf, inf}}},
+        {"empty (lo above hi) inside", {{0.75f, 0.75f, 0.75f}, {0.25f, 0.25f, 0.25f}}},
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::string n = std::string("xyz").substr(static_cast<size_t>(axis), 1);
+        Aabb touchLow = unit, touchHigh = unit, below = unit, above = unit;
+        touchLow.lo[axis] = -1, touchLow.hi[axis] = 0;
+        touchHigh.lo[axis] = 1, touchHigh.hi[axis] = 2;
+        below.lo[axis] = -1, below.hi[axis] = std::nextafter(0.0f, -1.0f);
+        above.lo[axis] = std::nextafter(1.0f, 2.0f), above.hi[axis] = 2;
+        others.push_back({"touching below on " + n, touchLow});
+        others.push_back({"touching above on " + n, touchHigh});
+        others.push_back({"a hair below on " + n, below});
+        others.push_back({"a hair above on " + n, above});
+        Aabb nanLo = unit, nanHi = unit;
+        nanLo.lo[axis] = nan;
+        nanHi.hi[axis] = nan;
+        others.push_back({"NaN low " + n, nanLo});
+        others.push_back({"NaN high " + n, nanHi});
+    }
+    for (const auto& [name, other] : others) {
+        // Both ways round: the box tested against and the boxes tested.
+        EXPECT_EQ(physics_detail::BoxTest(unit).Meets(other), unit.Overlaps(other)) << name;
+        EXPECT_EQ(physics_detail::BoxTest(other).Meets(unit), other.Overlaps(unit))
+            << name << " (as the reach)";
+    }
+}

@@ -85,6 +85,23 @@ TEST(Primitives, TrianglesFaceAlongTheirNormals) {
     }
 }
 
+// No two vertices of a primitive carry the same position and normal (a round one's seam and
+// poles are shared): the vertex shader runs once for each, so a copy is only cost.
+TEST(Primitives, NoVertexIsRepeated) {
+    for (int i = 1; i < engine::render::kPrimitiveCount * 2; ++i) {
+        const auto mesh = PrimitiveMesh(i % engine::render::kPrimitiveCount);
+        if (mesh == PrimitiveMesh::None) continue;
+        const MeshData m =
+            BuildPrimitive(mesh, i < engine::render::kPrimitiveCount ? engine::render::kDetailedMesh
+                                                                     : engine::render::kCoarseMesh);
+        for (size_t a = 0; a < m.vertices.size(); ++a)
+            for (size_t b = a + 1; b < m.vertices.size(); ++b)
+                ASSERT_FALSE(glm::length(m.vertices[a].position - m.vertices[b].position) < 1e-5f &&
+                             glm::length(m.vertices[a].normal - m.vertices[b].normal) < 1e-5f)
+                    << "primitive " << i << " vertices " << a << " and " << b;
+    }
+}
+
 TEST(Primitives, FlatOnesFaceUpAndTowardsTheCamera) {
     const MeshData plane = BuildPrimitive(PrimitiveMesh::Plane);
     const MeshData quad = BuildPrimitive(PrimitiveMesh::Quad);
@@ -142,6 +159,32 @@ TEST(Primitives, FineFormsKeepTheShapeWithFinerFaces) {
         EXPECT_TRUE(engine::render::HasFineForm(mesh));
     for (PrimitiveMesh mesh : {PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder, PrimitiveMesh::Cone})
         EXPECT_FALSE(engine::render::HasFineForm(mesh));
+}
+
+// A fine form is cut along each axis as its object's own sides need: a long rail or a thin slab
+// only along its length, so its narrow faces stay two triangles.
+TEST(Primitives, FineFormsAreCutOnlyAlongLongSides) {
+    using engine::render::FineCells;
+    using engine::render::FineCellsFor;
+    const int n = engine::render::kFineCells;
+    struct Case {
+        Vector3 size;
+        FineCells cells;
+    };
+    for (const Case& c :
+         {Case{{0.1f, 0.1f, 40}, {1, 1, n}}, Case{{44, 1, 40}, {n, 1, n}}, Case{{44, 0.2f, 1.4f}, {n, 1, n}},
+          Case{{9, 9, 9}, {n, n, n}}, Case{{1, 1, 1}, {1, 1, 1}}, Case{{160, 0, 160}, {n, 1, n}}})
+        EXPECT_EQ(FineCellsFor(c.size), c.cells) << c.size.x << " " << c.size.y << " " << c.size.z;
+
+    const MeshData rail = engine::render::BuildFinePrimitive(PrimitiveMesh::Box, FineCells{1, 1, n});
+    EXPECT_NEAR(SignedVolume(rail), 1.0f, 1e-4f);
+    // The four long faces cut n times, the two ends whole.
+    EXPECT_EQ(rail.indices.size(), size_t((4 * n + 2) * 6));
+    const MeshData strip = engine::render::BuildFinePrimitive(PrimitiveMesh::Plane, FineCells{n, 1, 2});
+    EXPECT_EQ(strip.indices.size(), size_t(n * 2 * 6));
+    for (const auto& v : rail.vertices)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_LE(std::fabs(v.position[axis]), 0.5f + 1e-6f);
 }
 
 TEST(Primitives, NoneIsEmpty) {

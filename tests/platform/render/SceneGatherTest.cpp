@@ -3,6 +3,7 @@
 #include "RenderTestSupport.h"
 #include "platform/anim/ParticleSystem.h"
 #include "platform/engine/Types.h"
+#include "platform/render/Primitives.h"
 
 using engine::PrimitiveMesh;
 using engine::Vector3;
@@ -161,6 +162,48 @@ TEST_F(SceneGatherTest, LargeFlatObjectsUseTheFineForm) {
     }
     EXPECT_EQ(fine, 2u);  // the ground and the wall
     EXPECT_EQ(plain, 3u); // the mat, the crate and the hill
+}
+
+// A fine form is cut as its object's sides need, each cut its own batch: they follow the
+// primitive's plain batch, nearest first, so surfaces lying in one plane (a slab along the
+// ground's edge) keep the order they are drawn in.
+TEST_F(SceneGatherTest, FineFormsAreCutToTheirSidesAndFollowThePlainOnes) {
+    BuildCamera();
+    auto placed = [](Vector3 p, Vector3 size) {
+        return json{{"transform", {{"position", {p.x, p.y, p.z}}, {"scale", {size.x, size.y, size.z}}}}};
+    };
+    Build(Placed("Ground", {}, json::array({MeshOf("Box")}), placed({0, -1, 10}, {44, 1, 40})));
+    Build(Placed("Rail", {}, json::array({MeshOf("Box")}), placed({-3, 0, 5}, {0.1f, 0.1f, 40})));
+    Build(Placed("Edge", {}, json::array({MeshOf("Box")}), placed({0, -0.6f, 30}, {44, 0.2f, 1.4f})));
+    Build(Placed("Crate", {1, 0, 3}, json::array({MeshOf("Box")})));
+    Build(Placed("Post", {-1, 0, 3}, json::array({MeshOf("Cylinder")})));
+    const SceneDrawList d = Gather();
+    const int n = engine::render::kFineCells;
+    struct Expected {
+        PrimitiveMesh mesh;
+        bool fine;
+        engine::render::FineCells cells;
+    };
+    // The crate, then the fine boxes by their nearest object (the rail is nearer than the
+    // ground, the ground than the edge), then the post.
+    const Expected order[] = {{PrimitiveMesh::Box, false, {1, 1, 1}},
+                              {PrimitiveMesh::Box, true, {1, 1, n}},
+                              {PrimitiveMesh::Box, true, {n, 1, n}},
+                              {PrimitiveMesh::Cylinder, false, {1, 1, 1}}};
+    ASSERT_GE(d.batches.size(), 4u);
+    std::vector<const MeshBatch*> fineBoxes;
+    for (const MeshBatch& b : d.batches)
+        if (b.fine) fineBoxes.push_back(&b);
+    ASSERT_EQ(fineBoxes.size(), 2u); // the rail's cuts, and the ground's shared with the edge
+    EXPECT_EQ(fineBoxes[1]->instances.size(), 2u);
+    EXPECT_LT(fineBoxes[1]->instances[0].depth, fineBoxes[1]->instances[1].depth);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(d.batches[i].mesh, order[i].mesh) << i;
+        EXPECT_EQ(d.batches[i].fine, order[i].fine) << i;
+        if (order[i].fine) {
+            EXPECT_EQ(d.batches[i].cells, order[i].cells) << i;
+        }
+    }
 }
 
 TEST_F(SceneGatherTest, NormalsFollowNonUniformScale) {

@@ -1,6 +1,9 @@
 #include "platform/sdk/Telemetry.h"
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -106,6 +109,124 @@ TEST(JsonLinesTest, LinesFromSeveralThreadsAreWholeAndAllThere) {
     ASSERT_EQ(lines.size(), 800u);
     for (const auto& l : lines)
         ASSERT_FALSE(l.is_discarded());
+}
+
+// Lines written in place must be the very bytes the JSON library writes for the same record,
+// wherever the writer takes its short way (plain texts, whole numbers) and wherever it does not.
+TEST(JsonWriterTest, WritesTheLibrarysCompactTextByteForByte) {
+    using W = sdk::JsonWriter;
+    struct Case {
+        const char* name;
+        std::function<void(W&)> write;
+        sdk::Params record;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"plain texts and whole numbers",
+         [](W& w) {
+             w.Key("step_name").String("drop_wood_1").Key("level").Int(-3).Key("big").Int(1LL << 40);
+         },
+         {{"step_name", "drop_wood_1"}, {"level", -3}, {"big", 1LL << 40}}},
+        {"texts to escape",
+         [](W& w) { w.Key("t").String("a \"b\"\\\n\t\x01\x1f\x7f \xc3\xa9 /").Key("k\"ey").String(""); },
+         {{"t", "a \"b\"\\\n\t\x01\x1f\x7f \xc3\xa9 /"}, {"k\"ey", ""}}},
+        {"the edges of the texts copied as they are",
+         [](W& w) {
+             w.Key("del").String("\x7f").Key("space").String(" ~/").Key("unit").String("\x1f");
+             w.Key("high").String("\xc3\xa9").Key("quote").String("\"").Key("slash").String("\\");
+         },
+         {{"del", "\x7f"},
+          {"space", " ~/"},
+          {"unit", "\x1f"},
+          {"high", "\xc3\xa9"},
+          {"quote", "\""},
+          {"slash", "\\"}}},
+        {"bytes that are not UTF-8",
+         [](W& w) { w.Key("bad").String("ok\xff\xc3").Key("cut").String("x\xe2\x82"); },
+         {{"bad", "ok\xff\xc3"}, {"cut", "x\xe2\x82"}}},
+        {"numbers",
+         [&](W& w) {
+             w.Key("a").Number(0.0125).Key("b").Number(1e-05).Key("c").Number(100.0).Key("d").Number(1e+20);
+             w.Key("e").Number(-0.5).Key("f").Number(1.0 / 3.0).Key("g").Number(0).Key("h").Number(nan);
+             w.Key("i").Number(inf);
+         },
+         {{"a", 0.0125},
+          {"b", 1e-05},
+          {"c", 100.0},
+          {"d", 1e+20},
+          {"e", -0.5},
+          {"f", 1.0 / 3.0},
+          {"g", 0.0},
+          {"h", nan},
+          {"i", inf}}},
+        {"other values and nested objects",
+         [](W& w) {
+             w.Key("n").Null().Key("t").Bool(true).Key("f").Bool(false);
+             w.Key("o").BeginObject().EndObject();
+             w.Key("p").BeginObject().Key("x").Int(1).Key("q").BeginObject().Key("y").String("z").EndObject();
+             w.Key("w").Int(2).EndObject();
+             w.Key("l").Value({1, "x", nullptr});
+         },
+         {{"n", nullptr},
+          {"t", true},
+          {"f", false},
+          {"o", sdk::Params::object()},
+          {"p", {{"x", 1}, {"q", {{"y", "z"}}}, {"w", 2}}},
+          {"l", {1, "x", nullptr}}}},
+    };
+    for (const auto& c : cases) {
+        sdk::JsonLine line;
+        line.BeginObject();
+        c.write(line);
+        line.EndObject();
+        EXPECT_EQ(line.Text(), c.record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+            << c.name;
+    }
+}
+
+TEST(JsonWriterTest, ALineMadeWhileAnotherIsOpenLeavesItWhole) {
+    sdk::JsonLine outer;
+    outer.BeginObject().Key("a").Int(1);
+    {
+        sdk::JsonLine inner;
+        inner.BeginObject().Key("b").String("inner").EndObject();
+        EXPECT_EQ(inner.Text(), R"({"b":"inner"})");
+    }
+    outer.Key("c").Int(2).EndObject();
+    EXPECT_EQ(outer.Text(), R"({"a":1,"c":2})");
+}
+
+// A sender that goes quiet after a line does not keep it back: the writer fetches it on its own,
+// without a flush.
+TEST(JsonLinesTest, TheLastLinesReachTheFileWithoutAFlush) {
+    sdktest::SdkFolder folder("quiet");
+    for (int i = 0; i < 3; ++i)
+        sdk::EventAnalytics::ReportEvent("quiet", {{"i", i}});
+    const auto file = folder.path() / sdk::EventAnalytics::kFile;
+    auto lines = [&] {
+        std::ifstream in(file);
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line))
+            ++n;
+        return n;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (lines() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(lines(), 3);
+}
+
+TEST(AttributionSdkTest, TheNamedKeysComeFirstOnceEachThenTheRest) {
+    sdktest::SdkFolder folder("attribution");
+    sdk::AttributionSdk::SendEvent("e", {{"z", "1"}, {"a", "2"}, {"m", "3"}, {"b", "4"}},
+                                   {"m", "z", "m", "gone"});
+    sdk::JsonLines::Flush();
+    std::ifstream in(folder.path() / sdk::AttributionSdk::kFile);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, R"({"event":"e","values":{"m":"3","z":"1","a":"2","b":"4"}})");
 }
 
 TEST(CrashReportTest, TheScopeGoesWithEveryLaterReportAndOwnExtrasWin) {

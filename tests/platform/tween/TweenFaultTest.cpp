@@ -144,5 +144,44 @@ TEST_F(TweenFaultTest, AThrowingCallbackLeavesTheFrameAndTheNextFrameRunning) {
               static_cast<size_t>(updates));
 }
 
+TEST_F(TweenFaultTest, AThrowingSetterAmongOtherSetterFloatsStopsOnlyItsOwnTween) {
+    // Setter floats side by side are stepped as one run; a fault in the middle of it ends only the
+    // faulty tween, the others move in the same step and on to their ends.
+    float values[5] = {0, 0, 0, 0, 0};
+    int calls[5] = {0, 0, 0, 0, 0};
+    Tween tweens[5];
+    for (int i = 0; i < 5; ++i) {
+        float* slot = &values[i];
+        int* count = &calls[i];
+        const bool faulty = i == 1 || i == 3;
+        tweens[i] = DO::Float([slot] { return *slot; },
+                              [slot, count, faulty](float v) {
+                                  ++*count;
+                                  if (faulty && v > 0.25f) Throw();
+                                  *slot = v;
+                              },
+                              1, 1)
+                        .SetEase(Ease::Linear);
+    }
+    LogCapture capture;
+    Step(0.1f); // every tween starts and writes once
+    Step(0.4f);
+    for (int i : {0, 2, 4})
+        EXPECT_FLOAT_EQ(values[i], 0.5f) << "tween " << i;
+    for (int i : {1, 3}) {
+        EXPECT_FLOAT_EQ(values[i], 0.1f) << "tween " << i;
+        EXPECT_FALSE(tweens[i].IsActive()) << "tween " << i;
+    }
+    EXPECT_EQ(capture.Count("Exception in (no object) (setter): broken script"), 2u);
+    Step(0.25f);
+    Step(0.5f);
+    for (int i = 0; i < 5; ++i) {
+        const bool faulty = i == 1 || i == 3;
+        EXPECT_FLOAT_EQ(values[i], faulty ? 0.1f : 1.0f) << "tween " << i;
+        EXPECT_EQ(calls[i], faulty ? 2 : 4) << "tween " << i;
+    }
+    EXPECT_EQ(capture.lines.size(), 2u);
+}
+
 } // namespace
 } // namespace tween_test
