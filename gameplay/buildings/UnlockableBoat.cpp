@@ -111,6 +111,9 @@ void UnlockableBoat::FillExtraBoatAd() {
         const Resource& line = requiredResources[i];
         Deliver(line.type, static_cast<int>(static_cast<float>(line.requiredAmount) * kFillShare));
     }
+    // The video was watched: the fill reaches the save file now, not at the boat's next timed
+    // save, so a kill right after it still finds the fill on the boat.
+    Save();
     if (engine::ParticleSystem* burst = extraFillPS.Get()) burst->Emit(kFillParticles);
 }
 

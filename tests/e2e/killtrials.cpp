@@ -347,6 +347,11 @@ OnDisk ReadDisk(const fs::path& dir) {
 
 // The units one frame can add by itself (a frame's pickups), beyond the ledger's last frame.
 constexpr long long kOneFrameSlack = 64;
+// The units one frame can take from the player into what these trials do not count: a factory
+// pad's largest handful (40) and a few meals for the workers. Both leave the totals in the same
+// write as the factory's or the worker's record, so the record of a cut-short frame may hold
+// that much less than the last logged frame.
+constexpr long long kOneFrameSpend = 48;
 
 // What one kill left, as the checks found it.
 struct Verdict {
@@ -419,15 +424,15 @@ Verdict Check(const Ledger& ledger, const OnDisk& d) {
         const long long before = i > static_cast<size_t>(firstOfLevel) ? ledger.frames[i - 1].units : 0;
         windows.emplace_back(std::min(before, f.units), std::max(before, f.units));
     }
-    // Written in the frame the kill cut short: a new record holds at least what the last logged
-    // frame held and at most one frame's pickups more; the last frame's record written again
-    // holds just what that frame held.
+    // Written in the frame the kill cut short: a new record holds what the last logged frame held,
+    // less at most what one frame hands to a factory or a worker and plus at most one frame's
+    // pickups; the last frame's record written again holds just what that frame held.
     const LedgerFrame& last = ledger.frames.back();
     if (last.level == d.level) {
         if (last.playerHash == hash)
             windows.emplace_back(last.units, last.units);
         else
-            windows.emplace_back(last.units, last.units + kOneFrameSlack);
+            windows.emplace_back(last.units - kOneFrameSpend, last.units + kOneFrameSlack);
     } else if (windows.empty()) {
         windows.emplace_back(0, kOneFrameSlack);
     }

@@ -2,6 +2,7 @@
 // reward and the sail away.
 #include "BuildingsTestSupport.h"
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "gameplay/buildings/UnlockableBoat.h"
 #include "gameplay/buildings/UnlockableCanvas.h"
@@ -115,6 +116,17 @@ TEST_F(BoatTest, TheFillDeliversThirtyPercentOfEachLineCappedAtWhatItStillNeeds)
     EXPECT_EQ(boat->requiredResources[1].collectedAmount, 7) << "26 × 0.3 = 7.8";
     EXPECT_FALSE(boat->Unlocked());
     EXPECT_EQ(boat->extraFillPS->particleCount(), 60);
+}
+
+TEST_F(BoatTest, TheFillReachesTheSaveFileAtOnceSoAKillRightAfterTheVideoKeepsIt) {
+    UnlockableBoat* boat = LoadBoat(1); // wood 60, brick 20
+    storage::SaveFile::Instance().OpenInMemory();
+    boat->FillExtraBoatAd();
+    const auto record = nlohmann::json::parse(SavedRecord(boat->SaveKey()), nullptr, false);
+    ASSERT_TRUE(record.is_object()) << "no record written by the fill itself";
+    ASSERT_EQ(record["requiredResources"].size(), 2u);
+    EXPECT_EQ(record["requiredResources"][0]["collectedAmount"], 18);
+    EXPECT_EQ(record["requiredResources"][1]["collectedAmount"], 6);
 }
 
 TEST_F(BoatTest, AFillThatCompletesTheBoatStopsAtTheNextLineWithoutParticles) {
