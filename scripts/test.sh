@@ -50,7 +50,7 @@ configure build-asan clang clang++ -DCMAKE_BUILD_TYPE=Debug -DWC_SANITIZE=ON -DW
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Tests that draw load the system's OpenGL driver, which is opened and closed at run time and
 # leaves allocations the leak checker cannot attribute; they run with every check but that one.
-gl_tests='RenderImage|BootImage|TermsAlertImage|LevelImage|DialogImage|DesktopHost'
+gl_tests='RenderImage|BootImage|TermsAlertImage|LevelImage|DialogImage|RewardImage|DesktopHost'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir "$root/build-asan" --output-on-failure \
   --no-tests=error -j "$jobs" -E "$gl_tests"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$root/build-asan" --output-on-failure \

@@ -9,6 +9,9 @@
 #include "gameplay/buildings/FactoryMiner.h"
 #include "gameplay/buildings/FactoryOil.h"
 #include "gameplay/buildings/Feeders.h"
+#include "gameplay/buildings/IridiumField.h"
+#include "gameplay/buildings/IridiumHarvester.h"
+#include "gameplay/buildings/IridiumNode.h"
 #include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/LevelResourceList.h"
@@ -20,6 +23,8 @@
 #include "gameplay/buildings/UnlockableCanvas.h"
 #include "gameplay/buildings/UnlockableExchangeTrigger.h"
 #include "gameplay/workers/WorkersTypes.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Types.h"
 
 namespace Orvane {
@@ -67,6 +72,21 @@ void RegisterBuildingsTypes() {
     engine::RegisterType<Cornfield, engine::Behaviour>("Cornfield");
     engine::RegisterType<Corn, engine::Behaviour>("Corn");
     engine::RegisterType<HayGroundPlayerEntryTrigger, engine::Behaviour>("HayGroundPlayerEntryTrigger");
+    // The harvester finds the iridium nodes through their layer; a layer number that holds another
+    // name is left alone and said so.
+    if (engine::LayerMask::NameToLayer("Iridium") < 0) {
+        if (engine::LayerMask::LayerToName(IRIDIUM_LAYER).empty())
+            engine::LayerMask::SetLayerName(IRIDIUM_LAYER, "Iridium");
+        else
+            engine::Debug::LogError("Layer " + std::to_string(IRIDIUM_LAYER) + " is \"" +
+                                    engine::LayerMask::LayerToName(IRIDIUM_LAYER) + "\", not \"Iridium\"");
+    }
+    engine::RegisterType<IridiumNode, engine::Behaviour>("IridiumNode");
+    engine::RegisterType<IridiumPlaceholderRandomizer, engine::Behaviour>("IridiumPlaceholderRandomizer");
+    engine::RegisterType<IridiumHarvester, engine::Behaviour>("IridiumHarvester");
+    engine::RegisterType<IridiumField, engine::Behaviour>("IridiumField");
+    engine::RegisterType<IridiumFieldActivator, engine::Behaviour>("IridiumFieldActivator");
+    engine::RegisterType<IridiumFieldEntryTrigger, engine::Behaviour>("IridiumFieldEntryTrigger");
 }
 
 } // namespace Orvane

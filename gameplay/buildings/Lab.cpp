@@ -1,5 +1,7 @@
 #include "gameplay/buildings/Lab.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "framework/persistence/Storage.h"
@@ -39,6 +41,13 @@ engine::GameObject* PanelOf(const Unlockable* site) {
     return panel ? panel->gameObject() : nullptr;
 }
 
+// Every price line of the site is paid.
+bool PriceComplete(const Unlockable& site) {
+    return !site.requiredResources.empty() &&
+           std::all_of(site.requiredResources.begin(), site.requiredResources.end(),
+                       [](const Unlockable::Resource& line) { return line.AllCollected; });
+}
+
 void RebuildNavmesh() {
     if (RunState* game = RunState::Current()) game->RebuildNavmesh();
 }
@@ -74,8 +83,25 @@ void Lab::Awake() {
 }
 
 void Lab::Start() {
+    Unlockable* site = unlockable.Get();
+    // A record naming a later experiment than the one due now: the ones before it were bought in
+    // this level, so their objects stand as they are, and the named one is armed for the record's
+    // amounts.
+    const int due = currentUnlockableIndex + 1;
+    const int count = static_cast<int>(labResources.size());
+    if (const std::optional<int> saved = site ? site->SavedLabIndex(due, count) : std::nullopt) {
+        for (int i = due; i < *saved; ++i)
+            SetShown(labResources[static_cast<size_t>(i)].gobToUnlock, true);
+        if (*saved > due) RebuildNavmesh();
+        currentUnlockableIndex = *saved - 1;
+    }
     InitializeNextUnlockable();
-    if (Unlockable* site = unlockable.Get()) site->Load();
+    if (!site) return;
+    site->Load();
+    // The price was paid in full but the game ended before the lab unlocked the site: the
+    // purchase goes on now, as it would have.
+    if (currentUnlockableIndex < count && !site->Unlocked() && PriceComplete(*site))
+        OnUnlockableResourcesCompleted();
 }
 
 void Lab::InitializeNextUnlockable() {
@@ -89,7 +115,20 @@ void Lab::InitializeNextUnlockable() {
     if (!site) return;
     site->requiredResources = currentLabResource.requiredResources;
     site->unlockedWrapper = currentLabResource.gobToUnlock;
+    site->SetLabIndex(currentUnlockableIndex);
+    // After a purchase the site starts the new price locked and empty, and its record moves on to
+    // the new experiment in one write: a crash leaves either the old record, whose completion then
+    // runs again and offers this one, or the new one.
+    const bool afterPurchase = site->Unlocked();
+    if (afterPurchase) {
+        site->SetUnlocked(false);
+        for (Unlockable::Resource& line : site->requiredResources) {
+            line.collectedAmount = 0;
+            line.AllCollected = false;
+        }
+    }
     site->Initialize();
+    if (afterPurchase) site->Save();
     if (engine::GameObject* panel = PanelOf(site)) panel->SetActive(true);
     SetShown(goToBoatCanvas, false);
     // One listener for the lab's whole life: each bought experiment runs the purchase once.

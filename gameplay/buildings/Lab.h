@@ -5,7 +5,8 @@
 // the object pops in: the camera shows it, the object appears, and when the list holds another
 // experiment for this level the site offers it. With nothing more to sell a sign points the player
 // to the boat. The experiments of earlier levels stand built when the level is made. The lab saves
-// nothing itself: the site keeps its own record.
+// nothing itself: the site keeps its own record, which names the experiment its amounts belong to,
+// so a relaunch within the level finds the purchases made and the amounts paid on the one offered.
 #pragma once
 
 #include <vector>
@@ -49,7 +50,8 @@ public:
     // Bound in the level's data.
     void UnlockNewLabExperiment();
     // Moves on to the next experiment and puts its price on the site; past the end of the list
-    // only the sign to the boat comes up.
+    // only the sign to the boat comes up. After a purchase the site is locked and emptied for the
+    // new price and its record names the new experiment at once.
     void InitializeNextUnlockable();
     // The site's price is complete: the camera shows the experiment's object, it pops in, and the
     // next experiment of this level, if any, goes on offer.
@@ -70,7 +72,9 @@ public:
 protected:
     // Stands up the objects of the earlier levels' experiments and hides the sign.
     void Awake() override;
-    // Arms the first experiment not standing built, then lets the site restore its record.
+    // Arms the first experiment not standing built, or the later one the site's record names (the
+    // ones before it stand, bought in this level), then lets the site restore its record; a price
+    // it restores paid in full is bought then.
     void Start() override;
 
 private:

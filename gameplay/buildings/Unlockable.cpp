@@ -93,6 +93,7 @@ std::string Unlockable::SaveData::ToJson() const {
     record["requiredResources"] = std::move(lines);
     record["AllCollected"] = AllCollected;
     record["GameobjectActive"] = GameobjectActive;
+    if (LabIndex >= 0) record["LabIndex"] = LabIndex;
     return record.dump();
 }
 
@@ -270,6 +271,7 @@ void Unlockable::Save() {
     saveData.requiredResources = requiredResources;
     saveData.AllCollected = allCollected_;
     saveData.GameobjectActive = gameObject()->activeInHierarchy();
+    saveData.LabIndex = labIndex_;
     storage::SaveFile::Instance().Save(SaveKey(), saveData.ToJson());
 }
 
@@ -301,6 +303,23 @@ void Unlockable::Load() {
     } catch (const std::exception& e) {
         engine::Debug::Log(std::string("Unlockable load error, skipping: ") + e.what());
     }
+}
+
+std::optional<int> Unlockable::SavedLabIndex(int first, int end) const {
+    if (ExcludeFromSave) return std::nullopt;
+    const std::optional<std::string> text = storage::SaveFile::Instance().Load(SaveKey());
+    if (!text) return std::nullopt;
+    const nlohmann::json record = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!record.is_object() || !record.contains("LabIndex")) return std::nullopt;
+    const nlohmann::json& saved = record["LabIndex"];
+    if (saved.is_number_integer()) {
+        const long long index = saved.get<long long>();
+        if (index >= first && index < end) return static_cast<int>(index);
+    }
+    engine::Debug::Log(std::string("Unlockable load error, skipping: saved LabIndex ") + saved.dump() +
+                       " names no experiment from " + std::to_string(first) + " to " +
+                       std::to_string(end - 1));
+    return std::nullopt;
 }
 
 void Unlockable::ClearSave() {

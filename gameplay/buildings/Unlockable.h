@@ -5,6 +5,7 @@
 // level hung on it. Sites keep their progress in the save file under "unlockable_<index>".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
         std::vector<Resource> requiredResources;
         bool AllCollected = false;
         bool GameobjectActive = false;
+        // A lab's site only: the experiment the amounts belong to; below 0 it is not written.
+        int LabIndex = -1;
 
         // The record as JSON text, its fields in this order.
         std::string ToJson() const;
@@ -84,6 +87,9 @@ public:
     // Save index, given by the level when it is built.
     int UnlockableIndex() const { return unlockableIndex_; }
     void SetUnlockableIndex(int value) { unlockableIndex_ = value; }
+    // The lab's experiment on offer on a lab's site, -1 on any other site; saved in the record.
+    int LabIndex() const { return labIndex_; }
+    void SetLabIndex(int value) { labIndex_ = value; }
     // "unlockable_" followed by UnlockableIndex.
     std::string SaveKey() const { return "unlockable_" + std::to_string(unlockableIndex_); }
 
@@ -110,6 +116,10 @@ public:
     void Save();
     // Restores the record, when there is one, unless ExcludeFromSave.
     void Load();
+    // The experiment a lab's site record names, when it names one in [first, end). Without a
+    // record, with a record that is not JSON (Load logs that) or without the field: nothing. A
+    // field that is no whole number in the range is logged once and read as absent.
+    std::optional<int> SavedLabIndex(int first, int end) const;
     // Deletes the record.
     void ClearSave();
 
@@ -130,6 +140,7 @@ private:
     bool exchangeReady_ = false;
     bool unlocked_ = false;
     int unlockableIndex_ = 0;
+    int labIndex_ = -1;
 };
 
 } // namespace Orvane

@@ -231,11 +231,12 @@ void EventSystem::ProcessPointer(PointerState& s, Vector2 position, bool press, 
     PointerEventData& d = s.data;
     d.delta = press ? Vector2(0) : position - d.position;
     d.position = position;
-    // A pointer that is neither pressed nor moving sends nothing, so it is not cast again, unless
-    // something it hovers has gone or been switched off (its exit is due now).
+    // A pointer that does not move, press or release sends nothing (a held one drags only when it
+    // moves), so it is not cast again, unless something it hovers has gone or been switched off
+    // (its exit is due now).
     const bool first = !s.seen;
     s.seen = true;
-    if (!first && !press && !release && !s.pressed && d.delta == Vector2(0) && HoverStands(s)) return;
+    if (!first && !press && !release && d.delta == Vector2(0) && HoverStands(s)) return;
     auto hits = RaycastAll(position);
     d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
     GameObject* hit = hits.empty() ? nullptr : hits.front().gameObject.Get();

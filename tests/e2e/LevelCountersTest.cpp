@@ -123,10 +123,11 @@ TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
 
 // Boat slots come from the templates' price tables: the forest asks for wood alone on level 0,
 // then for bricks and corn too; levels 4 to 7 multiply the wood by L - 2 and the bricks by L + 3.
-// The mine asks for titanium from its first level on and for oil from level 10.
+// The mine asks for titanium from its first level on, for oil on levels 10 to 13 and for iridium
+// in its place from level 14.
 constexpr PickableType WOOD = PickableType::WOOD, BRICK = PickableType::BRICK, CORN = PickableType::CORN,
                        STONE = PickableType::STONE, TITANIUM = PickableType::TITANIUM,
-                       OIL = PickableType::OIL;
+                       OIL = PickableType::OIL, IRIDIUM = PickableType::IRIDIUM;
 INSTANTIATE_TEST_SUITE_P(
     Counters, LevelCountersTest,
     ::testing::Values(
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{16,
                   true,
                   10,
-                  {{STONE, 400}, {TITANIUM, 260}, {OIL, 50}},
+                  {{STONE, 400}, {TITANIUM, 260}, {IRIDIUM, 16}},
                   0,
                   "<size=0.5>IRIDIUM MINE</size>\n级别 1 / 8",
                   false}),

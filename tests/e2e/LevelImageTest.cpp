@@ -3,11 +3,13 @@
 // golden pictures, so a change that breaks how a level looks or frames fails here. Each golden
 // shows the avatar, the open build site and its price row above the pad, and the boat with its
 // price clear of the HUD. Two more show a forest and a mine level whose sites are all built, their
-// factories, workers and carriers at work, and two the lab's site with its price, after a walk
-// from the spawn point to it on level 2.
+// factories, workers and carriers at work, two the lab's site with its price, after a walk from
+// the spawn point to it on level 2, and two a mine level whose iridium field is open on both
+// sides and rented: the avatar rides the vehicle among the crystals.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,13 +28,20 @@ int SitesBeforeTheBoat(int level) {
     return level < 8 ? 7 : 6;
 }
 
+// The mine's iridium sites come after the boat and the lab's site: the rental, then the two side
+// sites.
+constexpr int kIridiumSitesFrom = 2;
+constexpr int kIridiumSites = 3;
+
 // Draws level `level` after `frames` frames of a data folder that starts there; with `built`,
 // every build site of the level is recorded as paid, as after a relaunch late in the level; with
-// a `script` (a file of tests/e2e/data) the player's input comes from it.
-std::string Screenshot(int level, int frames, bool phone, bool built = false,
-                       const std::string& script = "") {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) +
-                                                           (phone ? "_phone" : "") + (built ? "_built" : ""));
+// `riding` the iridium field's sites are too, so the level starts with a ride; with a `script` (a
+// file of tests/e2e/data) the player's input comes from it.
+std::string Screenshot(int level, int frames, bool phone, bool built = false, const std::string& script = "",
+                       bool riding = false) {
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("level_image_" + std::to_string(level) + (phone ? "_phone" : "") +
+                                          (built ? "_built" : "") + (riding ? "_riding" : ""));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     storage::PreferenceStore::Instance().Open(dir / "data");
@@ -43,7 +52,13 @@ std::string Screenshot(int level, int frames, bool phone, bool built = false,
     storage::PreferenceStore::Instance().Close();
     if (built) {
         storage::SaveFile::Instance().Open(dir / "data");
+        std::vector<int> paid;
         for (int i = 0; i < SitesBeforeTheBoat(level); ++i)
+            paid.push_back(i);
+        if (riding)
+            for (int i = 0; i < kIridiumSites; ++i)
+                paid.push_back(SitesBeforeTheBoat(level) + kIridiumSitesFrom + i);
+        for (int i : paid)
             storage::SaveFile::Instance().Save(
                 "unlockable_" + std::to_string(level % 8 + i),
                 R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
@@ -66,11 +81,15 @@ struct ImageCase {
     bool phone;
     bool built = false;
     bool lab = false;
+    bool riding = false;
 };
 
 std::string CaseName(const ImageCase& c) {
-    return "level" + std::to_string(c.level) + (c.built ? "_production" : "") + (c.lab ? "_lab" : "") +
-           (c.phone ? "_phone" : "");
+    return "level" + std::to_string(c.level) +
+           (c.riding  ? "_iridium"
+            : c.built ? "_production"
+                      : "") +
+           (c.lab ? "_lab" : "") + (c.phone ? "_phone" : "");
 }
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -84,7 +103,7 @@ class LevelImage : public ::testing::TestWithParam<ImageCase> {};
 TEST_P(LevelImage, OpeningViewMatchesItsGolden) {
     const ImageCase& c = GetParam();
     const std::string walk = !c.lab ? "" : c.phone ? "walk_to_lab_phone.jsonl" : "walk_to_lab.jsonl";
-    rendertest::ExpectMatchesGolden(Screenshot(c.level, c.lab ? 720 : 700, c.phone, c.built, walk),
+    rendertest::ExpectMatchesGolden(Screenshot(c.level, c.lab ? 720 : 700, c.phone, c.built, walk, c.riding),
                                     CaseName(c) + ".png");
 }
 
@@ -93,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelImage,
                                            ImageCase{3, true}, ImageCase{8, false}, ImageCase{8, true},
                                            ImageCase{15, false}, ImageCase{15, true},
                                            ImageCase{5, false, true}, ImageCase{13, false, true},
-                                           ImageCase{2, false, false, true}, ImageCase{2, true, false, true}),
+                                           ImageCase{2, false, false, true}, ImageCase{2, true, false, true},
+                                           ImageCase{15, false, true, false, true},
+                                           ImageCase{15, true, true, false, true}),
                          [](const auto& paramInfo) { return CaseName(paramInfo.param); });
 
 } // namespace

@@ -3,9 +3,12 @@
 // away, the launch point of paid items, the boat's presentation on the first level of a world,
 // its wake trails and particle effects, enough slots for every tree or stone a level asks for,
 // the "more levels" panel shrinking away, the engine settings of the game, and a level's lab
-// selling and presenting its experiment.
+// selling and presenting its experiment, and a relaunch within the level keeping what was paid
+// at the lab.
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/tween/Tween.h"
@@ -254,6 +258,119 @@ TEST(LabPlayTest, TheLabSellsAndPresentsTheLevelsExperiment) {
             EXPECT_TRUE(lab->goToBoatCanvas->activeSelf());
         }
     }
+}
+
+// Level 1 sells two experiments, one after the other. A relaunch after the first was bought and
+// part of the second paid finds the first standing, not presented again, and the second offered
+// with what was paid on it; a relaunch after both were bought finds both standing, the boat sign
+// up and nothing to pay. The site's record always reads back whole.
+TEST(LabPlayTest, ARelaunchWithinTheLevelLosesNothingPaidAtTheLab) {
+    e2e::ScratchDir scratch("lab-relaunch");
+    storage::PreferenceStore::Instance().Open(scratch.path());
+    Storage::LevelTotal.SetValue(1);
+    Storage::FirstSaveClean.SetValue(false);
+    Storage::V2_CleanSave.SetValue(false);
+    storage::PreferenceStore::Instance().Save();
+    storage::PreferenceStore::Instance().Close();
+    e2e::GameSession s(scratch.path());
+    engine::LogCapture log;
+    // The game switches its log off outside debug mode as its first scene wakes, before the level
+    // is built; the lines looked for here come from building the level.
+    const auto relaunch = [&] {
+        s.Relaunch();
+        engine::Debug::logEnabled = true;
+    };
+    Orvane::Lab* lab = nullptr;
+    // How near the camera came to showing the first experiment's object in the level's opening.
+    float closest = 0;
+    // Waits for the level, then runs past its opening (which presents the lab itself).
+    const auto start = [&] {
+        for (int frame = 0; frame < 600 && !(GMgr::Instance() && GMgr::Instance()->GameRunning); ++frame)
+            s.Frame();
+        auto gm = GMgr::Instance();
+        ASSERT_TRUE(gm && gm->GameRunning);
+        engine::GameObject* labObject = gm->currentLevel->lab.Get();
+        ASSERT_TRUE(labObject && labObject->activeInHierarchy());
+        lab = labObject->GetComponent<Orvane::Lab>();
+        ASSERT_NE(lab, nullptr);
+        ASSERT_NE(lab->unlockable.Get(), nullptr);
+        ASSERT_GE(lab->labResources.size(), 2u);
+        auto camera = Orvane::CameraFollow::Instance();
+        const engine::Vector3 shown =
+            lab->labResources[0].gobToUnlock->transform()->position() + camera->offset;
+        closest = 1e9f;
+        for (int frame = 0; frame < 60 * 4; ++frame) {
+            s.Frame();
+            closest = std::min(closest, engine::Distance(camera->transform()->position(), shown));
+        }
+    };
+    // The player comes with `amounts` of the price on offer and stands on the pad until it is paid.
+    const auto pay = [&](const std::vector<int>& amounts) {
+        Orvane::Unlockable* site = lab->unlockable.Get();
+        auto totals = Orvane::ResourceMgr::Instance();
+        for (size_t i = 0; i < amounts.size(); ++i)
+            totals->AddResource(site->requiredResources[i].type, amounts[i]);
+        Orvane::Character* avatar = Orvane::PlayerController::Instance()->character.Get();
+        engine::NavMeshAgent* agent = avatar->agent.Get();
+        if (agent) agent->SetEnabled(false);
+        avatar->transform()->SetPosition(site->exchangeTrigger->transform()->position() -
+                                         engine::Vector3(0, 0.5f, 0));
+        if (agent) agent->SetEnabled(true);
+        const auto paid = [&] {
+            for (size_t i = 0; i < amounts.size(); ++i)
+                if (totals->GetResourceCount(site->requiredResources[i].type) > 0) return false;
+            return true;
+        };
+        for (int frame = 0; frame < 60 * 20 && !paid(); ++frame)
+            s.Frame();
+        ASSERT_TRUE(paid());
+        s.Run(7); // the purchase's show, the next offer and a periodic save of the site
+    };
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(lab->currentUnlockableIndex, 0);
+    ASSERT_GT(engine::Distance(lab->labResources[0].gobToUnlock->transform()->position(),
+                               lab->transform()->position()),
+              3.0f)
+        << "the first object stands apart from the lab, whose show opens the level";
+    ASSERT_EQ(lab->labResources[1].unlockAtLevel, 1) << "level 1 sells two experiments";
+    std::vector<int> first;
+    for (const auto& line : lab->labResources[0].requiredResources)
+        first.push_back(line.requiredAmount);
+    ASSERT_NO_FATAL_FAILURE(pay(first));
+    ASSERT_EQ(lab->currentUnlockableIndex, 1);
+    const int part = lab->labResources[1].requiredResources[0].requiredAmount / 2;
+    ASSERT_GT(part, 0);
+    ASSERT_NO_FATAL_FAILURE(pay({part}));
+
+    relaunch();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_GT(closest, 1.0f) << "the first purchase is not shown again";
+    EXPECT_EQ(lab->currentUnlockableIndex, 1);
+    EXPECT_TRUE(lab->labResources[0].gobToUnlock->activeSelf());
+    EXPECT_FALSE(lab->labResources[1].gobToUnlock->activeSelf());
+    Orvane::Unlockable* site = lab->unlockable.Get();
+    EXPECT_EQ(site->requiredResources[0].collectedAmount, part) << "what was paid on the second stays";
+    EXPECT_FALSE(site->Unlocked());
+    EXPECT_TRUE(site->exchangeTrigger->gameObject()->activeSelf());
+    EXPECT_FALSE(lab->goToBoatCanvas->activeSelf());
+
+    std::vector<int> rest;
+    for (const auto& line : site->requiredResources)
+        rest.push_back(line.requiredAmount - line.collectedAmount);
+    ASSERT_NO_FATAL_FAILURE(pay(rest));
+    ASSERT_TRUE(lab->labResources[1].gobToUnlock->activeSelf());
+
+    relaunch();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(lab->currentUnlockableIndex, 1);
+    EXPECT_TRUE(lab->labResources[0].gobToUnlock->activeSelf());
+    EXPECT_TRUE(lab->labResources[1].gobToUnlock->activeSelf());
+    site = lab->unlockable.Get();
+    EXPECT_TRUE(site->Unlocked()) << "nothing to pay again";
+    EXPECT_FALSE(site->exchangeTrigger->gameObject()->activeSelf());
+    EXPECT_TRUE(lab->goToBoatCanvas->activeSelf());
+    EXPECT_EQ(log.Count("Unlockable load error"), 0u);
 }
 
 } // namespace

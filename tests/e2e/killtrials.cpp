@@ -9,12 +9,16 @@
 //   - the stored level counter is the one in play or the next (no level lost, none skipped);
 //   - every unit on disk is either in the player's totals or in what it paid for, never both and
 //     never neither: the units in "player_data" plus the units collected by the level's sites
-//     match the units the running game held when that "player_data" was written;
+//     match the units the running game held when that "player_data" was written (the lab's
+//     experiments bought in the level count at their price: its site's record names the one on
+//     offer, so those before it, from the first one the level offered, were paid);
 //   - a level the game had not reached yet when it died starts fresh: no site opens paid.
 //
 // The child (the same program with --child) plays and writes one ledger line per frame to its
-// standard output: the level counter, the units it holds (totals plus what the sites collected)
-// and a hash of the "player_data" record the save file holds at the end of that frame.
+// standard output: the level counter, the units it holds (totals plus what the sites collected
+// plus the lab's purchases) and a hash of the "player_data" record the save file holds at the end
+// of that frame; and once per level the lab's price list: the first experiment the level offers
+// and each experiment's price in units.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "framework/persistence/Storage.h"
+#include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Level.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/game/GMgr.h"
@@ -80,6 +85,13 @@ long long SiteUnits(const std::string& text) {
     return sum;
 }
 
+// The experiment a lab's site record names, or -1 (no such record, or not a lab's).
+int SiteLabIndex(const std::string& text) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || !j.contains("LabIndex") || !j["LabIndex"].is_number_integer()) return -1;
+    return j["LabIndex"].get<int>();
+}
+
 unsigned long long TextHash(const std::string& text) {
     // FNV-1a: the same in the child and the parent, whatever the standard library does.
     unsigned long long h = 1469598103934665603ull;
@@ -104,13 +116,47 @@ long long SiteUnitsInPlay() {
     return units;
 }
 
+// The level's lab, when it stands.
+const Orvane::Lab* LabInPlay() {
+    auto gm = GMgr::Instance();
+    auto* level = gm ? gm->currentLevel.Get() : nullptr;
+    const engine::GameObject* g = level ? level->lab.Get() : nullptr;
+    return g && g->activeInHierarchy() ? g->GetComponent<Orvane::Lab>() : nullptr;
+}
+
+long long Price(const Orvane::Lab::LabResource& experiment) {
+    long long units = 0;
+    for (const auto& line : experiment.requiredResources)
+        units += line.requiredAmount;
+    return units;
+}
+
+// The first experiment the level offers: the ones before it stand since earlier levels.
+int FirstOffered(const Orvane::Lab& lab) {
+    int n = 0;
+    for (const auto& experiment : lab.labResources)
+        n += experiment.unlockAtLevel < Storage::LevelTotal.Value();
+    return n;
+}
+
+// The lab's experiments bought in this level and moved on from: their price was paid.
+long long LabUnitsInPlay() {
+    const Orvane::Lab* lab = LabInPlay();
+    if (!lab) return 0;
+    long long units = 0;
+    const int count = static_cast<int>(lab->labResources.size());
+    for (int i = FirstOffered(*lab); i < lab->currentUnlockableIndex && i < count; ++i)
+        units += Price(lab->labResources[static_cast<size_t>(i)]);
+    return units;
+}
+
 // The units the running game holds: its totals plus what the level's sites collected. While the
 // level counter has risen and the old level still stands, the game holds the next level as it
 // will start: nothing (the totals are cleared and the new level's sites are fresh).
 long long UnitsInPlay() {
     auto gm = GMgr::Instance();
     if (gm && gm->CurrentLevelNumber() != Storage::LevelTotal.Value()) return 0;
-    long long units = SiteUnitsInPlay();
+    long long units = SiteUnitsInPlay() + LabUnitsInPlay();
     if (auto rm = Orvane::ResourceMgr::Instance())
         for (int t = 1; t <= 8; ++t)
             units += rm->GetResourceCount(static_cast<Orvane::PickableType>(t));
@@ -133,6 +179,7 @@ int RunChild(const fs::path& dir, int first, int last, unsigned seed) {
     bool wasRunning = false;
     long long previousSites = 0;
     int framesPastTheEnd = 0;
+    int labListed = -1; // the level whose lab's price list was written
     auto flush = [&out] {
         size_t done = 0;
         while (done < out.size()) {
@@ -148,7 +195,16 @@ int RunChild(const fs::path& dir, int first, int last, unsigned seed) {
         auto gm = GMgr::Instance();
         const bool running = gm && gm->GameRunning;
         const int level = Storage::LevelTotal.Value();
-        const long long sites = SiteUnitsInPlay();
+        // The level's own lab: not the old one still standing after the counter rose.
+        const Orvane::Lab* lab = gm && gm->CurrentLevelNumber() == level ? LabInPlay() : nullptr;
+        if (running && lab && labListed != level) {
+            labListed = level;
+            out += "L " + std::to_string(level) + " " + std::to_string(FirstOffered(*lab));
+            for (const auto& experiment : lab->labResources)
+                out += " " + std::to_string(Price(experiment));
+            out += "\n";
+        }
+        const long long sites = SiteUnitsInPlay() + LabUnitsInPlay();
         if (running && sites > previousSites) out += "E pay\n";
         if (wasRunning && !running) out += "E boat\n";
         wasRunning = running;
@@ -178,6 +234,8 @@ struct LedgerFrame {
 struct Ledger {
     std::vector<LedgerFrame> frames;
     std::vector<std::pair<std::string, size_t>> events; // kind, frames seen before it
+    // Per level: the first experiment its lab offers and each experiment's price.
+    std::map<int, std::pair<int, std::vector<long long>>> labs;
     std::string partial;
 
     void Feed(const char* data, size_t n) {
@@ -192,6 +250,15 @@ struct Ledger {
                 LedgerFrame f{};
                 if (std::sscanf(line.c_str(), "F %d %lld %llx", &f.level, &f.units, &f.playerHash) == 3)
                     frames.push_back(f);
+            } else if (line.rfind("L ", 0) == 0) {
+                std::istringstream in(line.substr(2));
+                int level = 0, first = 0;
+                std::vector<long long> prices;
+                if (in >> level >> first) {
+                    for (long long price = 0; in >> price;)
+                        prices.push_back(price);
+                    labs[level] = {first, prices};
+                }
             } else if (line.rfind("E ", 0) == 0) {
                 events.emplace_back(line.substr(2), frames.size());
             }
@@ -212,6 +279,7 @@ struct OnDisk {
     int level = 0;
     std::string player;
     long long siteUnits = 0;
+    int labIndex = -1; // the experiment the lab's site record names
     bool siteRecords = false;
     std::string levelRecords; // the save file's note of which level its records belong to
 };
@@ -260,6 +328,7 @@ OnDisk ReadDisk(const fs::path& dir) {
                 if (key.rfind(kSiteKeyPrefix, 0) == 0) {
                     d.siteRecords = true;
                     d.siteUnits += SiteUnits(value);
+                    d.labIndex = std::max(d.labIndex, SiteLabIndex(value));
                 }
             }
             sqlite3_finalize(st);
@@ -310,7 +379,13 @@ Verdict Check(const Ledger& ledger, const OnDisk& d) {
         return Fail(v, "level",
                     "level counter " + std::to_string(d.level) + " on disk, " + std::to_string(inPlay) +
                         " in play");
-    const long long units = PlayerUnits(d.player) + d.siteUnits;
+    long long labUnits = 0;
+    if (auto lab = ledger.labs.find(d.level); lab != ledger.labs.end() && d.labIndex >= 0) {
+        const auto& prices = lab->second.second;
+        for (int i = lab->second.first; i < d.labIndex && i < static_cast<int>(prices.size()); ++i)
+            labUnits += prices[static_cast<size_t>(i)];
+    }
+    const long long units = PlayerUnits(d.player) + d.siteUnits + labUnits;
     const unsigned long long hash = TextHash(d.player);
     // The frames of the stored level, and the last run of them whose save file held this record.
     long long firstOfLevel = -1;
@@ -360,7 +435,7 @@ Verdict Check(const Ledger& ledger, const OnDisk& d) {
         if (units >= low && units <= high) return v;
     std::ostringstream s;
     s << "units on disk " << units << " (totals " << PlayerUnits(d.player) << ", sites " << d.siteUnits
-      << ") fit no moment that record was written at (";
+      << ", lab " << labUnits << ") fit no moment that record was written at (";
     for (size_t i = 0; i < windows.size() && i < 4; ++i)
         s << (i ? ", " : "") << windows[i].first << ".." << windows[i].second;
     s << (windows.size() > 4 ? ", ..." : "") << "), level " << d.level;

@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", any ? "" : " nothing");
         std::printf("  errands: %s\n", pilot.TakeErrands().c_str());
         std::printf("  rewards: %s\n", pilot.TakeRewards().c_str());
+        std::printf("  iridium gathered: %d\n", pilot.TakeIridium());
         std::fflush(stdout);
         ++completed;
         if (reportEvery > 0 && completed % reportEvery == 0) Report(completed);

@@ -46,6 +46,9 @@ SITE_AT = (-5.5, 1)
 # Where the experiments' objects stand, in the world's x and z: along the east fence and along the
 # shore, clear of the corn field, the pads and the ways between them.
 SPOTS = [(19, 4), (19, 8.5), (19, 13), (19.5, 17.5), (14, 16), (9.5, 16), (19.5, -1), (5, 17.5)]
+# The mine's iridium field and its side sites take the east fence in front of the lab: the
+# objects that would stand there go behind the lab, towards the shore.
+MINE_SPOTS = [(16.6, 13.6), (11.4, 13.8), (19, 13), (19.5, 17.5), (14, 16), (9.5, 16), (16.5, 18.3), (5, 17.5)]
 
 
 # ---- the forest's objects ----
@@ -251,7 +254,7 @@ def lab(forest, ground_y):
     experiments = FOREST if forest else MINE
     objects = []
     entries = []
-    for (name, level, parts, lines), (x, z) in zip(experiments, SPOTS):
+    for (name, level, parts, lines), (x, z) in zip(experiments, SPOTS if forest else MINE_SPOTS):
         objects.append(_obj(name, (x - LAB_AT[0], 0, z - LAB_AT[1]), active=False, children=parts()))
         entries.append({"requiredResources": lines, "unlockAtLevel": level,
                         "gobToUnlock": f"@Lab/Experiments/{name}"})

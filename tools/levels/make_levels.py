@@ -8,6 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import iridium  # noqa: E402
 import lab  # noqa: E402
 import production as prod  # noqa: E402
 
@@ -189,7 +190,8 @@ def fence_look(i, x, z, sx, sz, ground_y):
 
 # The boat's price per slot: the forest uses slots 0 to 3 (levels 4 to 7 multiply the wood and
 # the bricks of slot 3), the mine slots 0 to 7. From the second level of a world on the boat asks
-# for what the level's factories make.
+# for what the level's factories make; from the level the iridium counter shows (14) iridium takes
+# the place of oil, which the trucks still burn.
 FOREST_BOAT = [
     [("WOOD", 40)],
     [("WOOD", 50), ("BRICK", 10)],
@@ -207,8 +209,8 @@ MINE_BOAT = [
     [("STONE", 110), ("TITANIUM", 40), ("OIL", 12)],
     [("STONE", 200), ("TITANIUM", 100), ("OIL", 24)],
     [("STONE", 260), ("TITANIUM", 140), ("OIL", 32)],
-    [("STONE", 320), ("TITANIUM", 190), ("OIL", 40)],
-    [("STONE", 400), ("TITANIUM", 260), ("OIL", 50)],
+    [("STONE", 320), ("TITANIUM", 190), ("IRIDIUM", 10)],
+    [("STONE", 400), ("TITANIUM", 260), ("IRIDIUM", 16)],
 ]
 
 
@@ -485,6 +487,8 @@ def level(kind):
         level_fields["moreLevelsCanvas"] = "@MoreLevelsCanvas/Panel"
     else:
         level_fields["extraLumbermansMgr"] = "@ExtraWorkers"
+    if not forest:
+        children.extend(iridium.field(ground_y, site, price))
     return {"name": "LevelForest" if forest else "LevelMine", "components": [level_fields],
             "children": children}
 

@@ -15,6 +15,9 @@
 #include "gameplay/buildings/Factory.h"
 #include "gameplay/buildings/FactoryExchangeTrigger.h"
 #include "gameplay/buildings/FactoryMiner.h"
+#include "gameplay/buildings/IridiumField.h"
+#include "gameplay/buildings/IridiumHarvester.h"
+#include "gameplay/buildings/IridiumNode.h"
 #include "gameplay/buildings/Lab.h"
 #include "gameplay/buildings/Unlockable.h"
 #include "gameplay/buildings/UnlockableBoat.h"
@@ -27,6 +30,7 @@
 #include "gameplay/items/ResourceMgr.h"
 #include "gameplay/player/Character.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/player/Vehicle.h"
 #include "gameplay/rewards/OfferPads.h"
 #include "gameplay/rewards/TreasureChest.h"
 #include "gameplay/workers/Lumberman.h"
@@ -124,15 +128,24 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
     if (--framesToRegather_ <= 0 || candidates_.empty()) {
         framesToRegather_ = kRegatherFrames;
         candidates_.clear();
-        for (GameObject* g : Engine::LiveObjects())
+        field_ = nullptr;
+        boat_ = nullptr;
+        for (GameObject* g : Engine::LiveObjects()) {
             if (g->GetComponent<Unlockable>() || g->GetComponent<Tree>() || g->GetComponent<Stone>() ||
                 g->GetComponent<Factory>() || g->GetComponent<Lumberman>() || g->GetComponent<Corn>() ||
                 g->GetComponent<HayGroundPlayerEntryTrigger>() || g->GetComponent<Orvane::TreasureChest>() ||
                 g->GetComponent<Orvane::OfferPad>() || g->GetComponent<Orvane::Lab>())
                 candidates_.emplace_back(g);
+            if (auto* field = g->GetComponent<IridiumFieldActivator>()) field_ = field;
+            if (auto* boat = g->GetComponent<UnlockableBoat>()) boat_ = boat;
+        }
     }
 
     NoteLabPurchases(gm->CurrentLevelNumber());
+
+    // Riding the field's vehicle comes before everything else: leaving the field ends the ride.
+    if (const Vehicle* car = avatar->vehicle.Get(); car && car->IsInCar() && Field()) return ChooseRide();
+    const bool wantIridium = IridiumShort() > 0;
 
     // Pay the cheapest site (the boat last) whose whole price we hold.
     Unlockable* best = nullptr;
@@ -147,6 +160,7 @@ std::optional<Autopilot::Target> Autopilot::ChooseTarget() {
             boat = site;
             continue;
         }
+        if (IsFieldSite(*site) && !(wantIridium && Field() && Field()->unlockable.Get() == site)) continue;
         if (CanPayAll(*site, *totals) && Remaining(*site) < bestCost) {
             best = site;
             bestCost = Remaining(*site);
@@ -359,7 +373,7 @@ std::optional<Autopilot::Target> Autopilot::ChooseProduction() {
         if (!site || !Open(*site)) continue;
         if (dynamic_cast<UnlockableBoat*>(site))
             boat = site;
-        else
+        else if (!IsFieldSite(*site))
             open.emplace_back(Remaining(*site), site);
     }
     std::stable_sort(open.begin(), open.end(),
@@ -437,6 +451,13 @@ std::optional<Autopilot::Target> Autopilot::PlanFor(Unlockable& goal,
                 node->name += " for " + goal.gameObject()->name;
                 return node;
             }
+        // Iridium comes from a ride on the field: work towards the rental's price. While the
+        // field refills there is nothing to do for it.
+        if (type == PickableType::IRIDIUM)
+            if (IridiumFieldActivator* field = Field())
+                if (Unlockable* rental = field->unlockable.Get();
+                    rental && !rental->Unlocked() && &goal != rental)
+                    if (auto plan = PlanFor(*rental, factories)) return plan;
     }
     // Made goods on their way: wait on the pickup pad of the first one still short.
     for (const auto& [type, amount] : missing)
@@ -445,6 +466,79 @@ std::optional<Autopilot::Target> Autopilot::PlanFor(Unlockable& goal,
                 if (FactoryExchangeTrigger* pad = PadOf(*f, ExchangeType::PICKUP))
                     return Target{pad->transform()->position(), 0.6f, Aim::Collect, f->gameObject()->name};
     return std::nullopt;
+}
+
+IridiumFieldActivator* Autopilot::Field() const {
+    IridiumFieldActivator* field = field_.Get();
+    return field && field->gameObject()->activeInHierarchy() ? field : nullptr;
+}
+
+bool Autopilot::IsFieldSite(const Unlockable& site) const {
+    const IridiumFieldActivator* activator = Field();
+    if (!activator) return false;
+    const IridiumField* field = activator->iridiumField.Get();
+    return activator->unlockable.Get() == &site ||
+           (field && (field->leftUnlockable.Get() == &site || field->rightUnlockable.Get() == &site));
+}
+
+int Autopilot::IridiumShort() const {
+    auto totals = ResourceMgr::Instance();
+    const UnlockableBoat* boat = boat_.Get();
+    if (!totals || !boat || !boat->gameObject()->activeInHierarchy() || boat->Unlocked()) return 0;
+    for (auto& line : boat->requiredResources)
+        if (line.type == PickableType::IRIDIUM && !line.AllCollected)
+            return std::max(0, line.requiredAmount - line.collectedAmount -
+                                   totals->GetResourceCount(PickableType::IRIDIUM));
+    return 0;
+}
+
+std::optional<Autopilot::Target> Autopilot::ChooseRide() {
+    IridiumFieldActivator* activator = Field();
+    Character* avatar = Avatar();
+    if (!activator || !avatar) return std::nullopt;
+    const Vector3 me = avatar->transform()->position();
+    // The items of the last hits are still in the air: a few more crystals make up for them.
+    if (IridiumShort() > 0)
+        if (const IridiumField* field = activator->iridiumField.Get()) {
+            const IridiumNode* best = nullptr;
+            float bestDist = std::numeric_limits<float>::max();
+            for (const auto& ref : field->CurrentNodes) {
+                const IridiumNode* node = ref.Get();
+                if (!node || node->IsDead) continue;
+                const float d = Flat(node->transform()->position(), me);
+                if (d < bestDist) {
+                    bestDist = d;
+                    best = node;
+                }
+            }
+            // The grinder is ahead of the cab: it is what has to stand on the crystal.
+            if (!grinder_) grinder_ = avatar->gameObject()->GetComponentInChildren<IridiumHarvester>(true);
+            const IridiumHarvester* grinder = grinder_.Get();
+            if (best && grinder) {
+                const Vector3 at = best->transform()->position();
+                const std::string& name = best->gameObject()->name;
+                const float reach = Flat(grinder->transform()->position(), me);
+                if (Flat(grinder->transform()->position(), at) < 0.6f)
+                    return Target{me, 1.0f, Aim::Drive, name};
+                if (bestDist > reach + 0.3f) return Target{at, reach, Aim::Drive, name};
+                // Beside it but not facing it: drive on through it.
+                Vector3 through = at - me;
+                through.y = 0;
+                const float len = std::max(Flat(at, me), 0.01f);
+                return Target{at + through * (reach / len), 0.3f, Aim::Drive, name};
+            }
+        }
+    // Out past the rental site, the way the ride came in.
+    const Unlockable* rental = activator->unlockable.Get();
+    const Vector3 out = rental && rental->exchangeTrigger ? rental->exchangeTrigger->transform()->position()
+                                                          : me + Vector3(0, 0, -8);
+    return Target{out + Vector3(0, 0, -2.5f), 0.5f, Aim::Drive, "out of the iridium field"};
+}
+
+int Autopilot::TakeIridium() {
+    const int out = iridiumGathered_;
+    iridiumGathered_ = 0;
+    return out;
 }
 
 std::string Autopilot::TakeErrands() {
@@ -587,6 +681,11 @@ void Autopilot::Step() {
         stock = totals->GetResourceCount(PickableType::CORN) + totals->GetResourceCount(PickableType::OIL);
     const bool fed = target->aim == Aim::Feed && stock < feedStock_;
     feedStock_ = stock;
+    if (auto totals = ResourceMgr::Instance()) {
+        const int iridium = totals->GetResourceCount(PickableType::IRIDIUM);
+        if (iridium > iridiumStock_) iridiumGathered_ += iridium - iridiumStock_;
+        iridiumStock_ = iridium;
+    }
     const float reach = target->arriveRadius + (target->aim == Aim::Pick ? 1.5f : 0.0f);
     if (lastArrival_ != goal_ && (fed || (target->aim != Aim::Feed && Flat(me, target->position) <= reach))) {
         lastArrival_ = goal_;

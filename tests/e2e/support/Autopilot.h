@@ -2,7 +2,9 @@
 // drag towards where it wants to go, release), chops trees or breaks stones until it can pay
 // something, stands on build-site pads to pay them, and pays the boat. When a price asks for what
 // a factory makes it stands on the factory's pads: delivering the input, collecting the output.
-// It feeds tired workers and trucks, picks corn, and drives once across the hay ground.
+// It feeds tired workers and trucks, picks corn, and drives once across the hay ground. When the
+// boat asks for iridium it rents the iridium field's vehicle, drives over the crystals until it
+// has enough or none stands, and drives out of the field.
 #pragma once
 
 #include <optional>
@@ -14,7 +16,10 @@
 
 namespace Orvane {
 class Factory;
+class IridiumFieldActivator;
+class IridiumHarvester;
 class Unlockable;
+class UnlockableBoat;
 } // namespace Orvane
 
 namespace e2e {
@@ -35,6 +40,8 @@ public:
     // What each reward taken since the last call paid, and each lab experiment bought with its
     // price: "chest WOOD 21 BRICK 6, golden axe, lab Beehives for WOOD 20"; "none" when there was none.
     std::string TakeRewards();
+    // The iridium the player gathered since the last call.
+    int TakeIridium();
     // The goal with where the avatar stands, where it heads and what it holds, for traces.
     std::string Describe() const;
 
@@ -57,6 +64,15 @@ private:
     // A tired worker or truck and the corn or oil to feed it.
     std::optional<Target> ChooseFeeding();
     std::optional<Target> NearestHarvest() const;
+    // While the avatar rides the iridium field's vehicle: the nearest standing crystal, or the way
+    // out of the field once it has enough or none stands.
+    std::optional<Target> ChooseRide();
+    // The level's iridium field, when it has one.
+    Orvane::IridiumFieldActivator* Field() const;
+    // Iridium the open boat still needs beyond what the player holds.
+    int IridiumShort() const;
+    // The field's rental and side sites, which the autopilot pays only for iridium.
+    bool IsFieldSite(const Orvane::Unlockable& site) const;
     // On a desktop build: a landed treasure chest to open, or an offer pad to stand on.
     std::optional<Target> ChooseOffer();
     // While a dialog is up: taps its Continue or close button once it takes taps. True while a
@@ -74,6 +90,11 @@ private:
     static constexpr int kRegatherFrames = 60;
     std::vector<engine::Ref<engine::GameObject>> candidates_;
     int framesToRegather_ = 0;
+    // The level's iridium field and boat, gathered with the candidates.
+    engine::Ref<Orvane::IridiumFieldActivator> field_;
+    engine::Ref<Orvane::UnlockableBoat> boat_;
+    // The harvester on the avatar's vehicle, found once.
+    engine::Ref<Orvane::IridiumHarvester> grinder_;
     int framesToRethink_ = 0;
 
     bool pressed_ = false;
@@ -99,6 +120,9 @@ private:
     std::string lastArrival_;
     // The avatar's corn and oil at the last step.
     int feedStock_ = 0;
+    // The player's iridium at the last step, and what was gathered since the last report.
+    int iridiumStock_ = 0;
+    int iridiumGathered_ = 0;
 };
 
 } // namespace e2e

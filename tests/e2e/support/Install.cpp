@@ -37,6 +37,15 @@ void WriteBuiltSites(const fs::path& dir, int level) {
     storage::SaveFile::Instance().Close();
 }
 
+void WriteRentedField(const fs::path& dir, int level) {
+    storage::SaveFile::Instance().Open(dir);
+    for (int i = 8; i < 11; ++i)
+        storage::SaveFile::Instance().Save(
+            "unlockable_" + std::to_string(level % 8 + i),
+            R"({"IsUnlocked":true,"requiredResources":[],"AllCollected":true,"GameobjectActive":true})");
+    storage::SaveFile::Instance().Close();
+}
+
 bool LevelPlaying(int level) {
     auto gm = Orvane::GMgr::Instance();
     auto* cover = gm ? gm->loading.Get() : nullptr;

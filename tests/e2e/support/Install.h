@@ -16,6 +16,10 @@ std::filesystem::path FreshInstall(const std::string& name, int level);
 // the level finds them.
 void WriteBuiltSites(const std::filesystem::path& dir, int level);
 
+// Records a mine level's iridium sites as paid: its rental, so the level starts with a ride, and
+// both side sites. They come after the six sites, the boat and the lab's site.
+void WriteRentedField(const std::filesystem::path& dir, int level);
+
 // Whether `level` is being played: the game runs on it and its cover is off.
 bool LevelPlaying(int level);
 

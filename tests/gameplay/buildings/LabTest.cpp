@@ -149,7 +149,11 @@ TEST_F(LabTest, ASecondExperimentOfTheSameLevelIsOfferedOnTheSameSite) {
     EXPECT_FALSE(Sign()->activeSelf());
     EXPECT_TRUE(Shown("A")) << "the first purchase stands";
     EXPECT_FALSE(Shown("B"));
-    EXPECT_TRUE(Site()->Unlocked()) << "re-arming keeps the site's unlocked flag";
+    EXPECT_FALSE(Site()->Unlocked()) << "the site is locked again for the new price";
+    const json record = json::parse(*storage::SaveFile::Instance().Load(Site()->SaveKey()));
+    EXPECT_EQ(record["LabIndex"], 1) << "the record moves on with the site at once";
+    EXPECT_EQ(record["IsUnlocked"], false);
+    EXPECT_EQ(record["requiredResources"][0]["collectedAmount"], 0);
 
     PayAll();
     EXPECT_EQ(Site()->OnResourcesCompletedEvent.ListenerCount(), 1u) << "the lab listens once";
@@ -237,26 +241,143 @@ TEST_F(LabTest, ARelaunchBeforeAnyPurchaseRestoresWhatWasPaid) {
     EXPECT_TRUE(Pad()->activeSelf());
 }
 
-TEST_F(LabTest, ARelaunchAfterAPurchaseBuysTheArmedOneAgainAndOffersTheNextAfresh) {
-    Lab* lab = MakeLab(1, {1, 1, 2, 3});
-    PayAll();
-    Seconds(3.7);
-    ASSERT_EQ(lab->currentUnlockableIndex, 1);
-    Site()->Deliver(PickableType::WOOD, 12);
-    Site()->Save();
-    EndLab();
+TEST_F(LabTest, ARelaunchWithinTheLevelKeepsThePurchasesAndWhatWasPaidOnTheOneOffered) {
+    // Level 1 sells A (10 wood) and then B (20 wood, 5 bricks). Each case plays up to a crash and
+    // gives the site's record as it stood at that moment; the lab is then built again over it.
+    struct Case {
+        const char* what;
+        std::function<std::string()> play;
+        bool aAtOnce; // A stands from the relaunch's first frame
+        bool bStands;
+        bool shownAgain; // the completion of the one the record names runs again, camera included
+        int offered;     // the experiment armed on the site once things settle
+        bool payable;    // the pad is on and the price panel up
+        int woodPaid;    // on the first line of the site's price
+    };
+    const auto record = [this] { return *storage::SaveFile::Instance().Load(Site()->SaveKey()); };
+    const auto buyFirst = [this] {
+        PayAll();
+        Seconds(3.7);
+    };
+    const Case cases[] = {
+        {"bought A, paid 12 wood on B",
+         [&] {
+             buyFirst();
+             Site()->Deliver(PickableType::WOOD, 12);
+             Site()->Save();
+             return record();
+         },
+         true, false, false, 1, true, 12},
+        {"bought both",
+         [&] {
+             buyFirst();
+             PayAll();
+             Seconds(3.7);
+             return record();
+         },
+         true, true, true, 1, false, 20},
+        {"A unlocked, the crash before B was armed",
+         [&] {
+             PayAll();
+             Seconds(2.0);
+             return record();
+         },
+         true, false, true, 1, true, 0},
+        {"paid A in full, the crash before the lab unlocked it",
+         [&] {
+             PayAll();
+             Site()->Save(); // as the pad's last payment does
+             Seconds(0.5);
+             return record();
+         },
+         false, false, true, 1, true, 0},
+        {"paid 6 wood on A, the record of an older build",
+         [] {
+             return std::string(R"({"IsUnlocked":false,"requiredResources":[
+                 {"type":1,"requiredAmount":10,"collectedAmount":6,"uiEntry":{"instanceID":0},"AllCollected":false}],
+                 "AllCollected":false,"GameobjectActive":true})");
+         },
+         false, false, false, 0, true, 6},
+        {"bought A, the record of an older build (it cannot tell A from B)",
+         [] {
+             return std::string(R"({"IsUnlocked":true,"requiredResources":[
+                 {"type":1,"requiredAmount":10,"collectedAmount":10,"uiEntry":{"instanceID":0},"AllCollected":true}],
+                 "AllCollected":false,"GameobjectActive":true})");
+         },
+         true, false, true, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        MakeLab(1, {1, 1, 2, 3});
+        const std::string atCrash = c.play();
+        Seconds(6.0); // whatever was under way ends with the old run
+        EndLab();
+        storage::SaveFile::Instance().Save("unlockable_0", atCrash);
 
-    lab = MakeLab(1, {1, 1, 2, 3});
-    EXPECT_TRUE(Shown("A")) << "the record says unlocked: the armed experiment is bought at once";
-    EXPECT_TRUE(Sign()->activeSelf());
-    Seconds(0.25);
-    EXPECT_TRUE(camera->MovingToUnlocked()) << "its purchase is shown again";
-    Seconds(3.5);
-    EXPECT_EQ(lab->currentUnlockableIndex, 1);
-    EXPECT_EQ(Prices(), (std::vector<int>{20, 5}));
-    EXPECT_EQ(Site()->requiredResources[0].collectedAmount, 0) << "what was paid on it is not restored";
-    EXPECT_TRUE(Pad()->activeSelf());
-    EXPECT_FALSE(Shown("B"));
+        Lab* lab = MakeLab(1, {1, 1, 2, 3});
+        EXPECT_EQ(Shown("A"), c.aAtOnce) << "a bought experiment stands from the first frame";
+        EXPECT_EQ(Shown("B"), c.bStands);
+        Seconds(0.25);
+        EXPECT_EQ(camera->MovingToUnlocked(), c.shownAgain);
+        Seconds(6.0);
+        EXPECT_EQ(Shown("A"), c.offered == 1);
+        EXPECT_EQ(Shown("B"), c.bStands);
+        EXPECT_EQ(lab->currentUnlockableIndex, c.offered);
+        EXPECT_EQ(Site()->LabIndex(), c.offered);
+        EXPECT_EQ(Pad()->activeSelf(), c.payable);
+        EXPECT_EQ(Panel()->activeSelf(), c.payable);
+        EXPECT_EQ(Sign()->activeSelf(), !c.payable);
+        EXPECT_EQ(Site()->Unlocked(), !c.payable);
+        if (c.offered == 1) {
+            EXPECT_EQ(Prices(), (std::vector<int>{20, 5}));
+        }
+        EXPECT_EQ(Site()->requiredResources[0].collectedAmount, c.woodPaid);
+        if (!c.payable) {
+            EXPECT_FALSE(Site()->HasCapacity(PickableType::WOOD, 1)) << "nothing to pay again";
+        }
+        EXPECT_EQ(log.Count("load error"), 0u);
+        EndLab();
+        storage::SaveFile::Instance().OpenInMemory();
+    }
+}
+
+TEST_F(LabTest, ARecordNamingNoExperimentDueIsLoggedOnceAndReadAsAnOlderBuildsRecord) {
+    // The record holds 6 wood for the first line; A is due at level 1 and D at level 4.
+    struct Case {
+        int level;
+        const char* labIndex;
+        int offered;
+    };
+    const Case cases[] = {
+        {1, "4", 0},
+        {1, "99999999999", 0},
+        {1, "-1", 0},
+        {1, "1.5", 0},
+        {1, "\"one\"", 0},
+        {1, "null", 0},
+        // An experiment that stands built since earlier levels is not due.
+        {4, "1", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("LabIndex ") + c.labIndex);
+        if (game->CurrentLevelNumber() != c.level) LoadLevelNumber(*game, c.level);
+        storage::SaveFile::Instance().Save("unlockable_0",
+                                           std::string(R"({"IsUnlocked":false,"requiredResources":[
+            {"type":1,"requiredAmount":10,"collectedAmount":6,"uiEntry":{"instanceID":0},"AllCollected":false}],
+            "AllCollected":false,"GameobjectActive":true,"LabIndex":)") +
+                                               c.labIndex + "}");
+        LogCapture log;
+        Lab* lab = MakeLab(c.level, {1, 2, 3, 8});
+        EXPECT_EQ(log.Count("Unlockable load error, skipping: "), 1u);
+        EXPECT_EQ(lab->currentUnlockableIndex, c.offered);
+        EXPECT_EQ(Site()->requiredResources[0].collectedAmount, 6);
+        EXPECT_TRUE(Pad()->activeSelf());
+        const json saved = json::parse(*storage::SaveFile::Instance().Load("unlockable_0"));
+        EXPECT_EQ(saved["LabIndex"], c.offered) << "the next save writes a valid one";
+        EndLab();
+        storage::SaveFile::Instance().OpenInMemory();
+    }
 }
 
 TEST_F(LabTest, ALabWithoutItsSiteSignOrAnExperimentsObjectFailsTheLevelsLoad) {

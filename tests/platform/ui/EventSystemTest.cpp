@@ -317,6 +317,27 @@ TEST_F(EventSystemTest, ARestingMouseIsLeftAloneUntilItMovesOrWhatItHoversGoes) 
     EXPECT_EQ(Log(), (Lines{"A:exit", "C:enter"}));
 }
 
+TEST_F(EventSystemTest, AHeldStillPointerIsLeftAloneUntilItMovesAndItsReleaseStillClicks) {
+    engine::GameObject* c = Panels();
+    Press(kCentre);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Log(), (Lines{"B:enter", "B:down"}));
+    Log().clear();
+    // A panel that comes under the held pointer is entered when it next moves.
+    engine::GameObject* top = Build(OverlayCanvas("Top", json::array({Element("C", {0, 0}, {50, 50})}), 5));
+    Watch(Find(top, "C"));
+    Frame();
+    Frame();
+    EXPECT_TRUE(Log().empty());
+    Find(top, "C")->SetActive(false);
+    Frame();
+    // Held still on the press, the release clicks it.
+    Release();
+    EXPECT_EQ(Log(), (Lines{"B:up", "B:click"}));
+    (void)c;
+}
+
 TEST_F(EventSystemTest, AThrowingHandlerOrEntryLeavesTheOnesAfterIt) {
     WithEventSystem();
     json b = Element("Ok", {0, 0}, {100, 100}, json::array(), false);
