@@ -30,8 +30,9 @@ struct GpuInstance {
     float rows[12];    // the model matrix's first three rows
     uint8_t color[4];  // RGBA, 0..255
     float emission[3]; // may exceed 1
+    float normal[9];   // the normal matrix's columns
 };
-static_assert(sizeof(GpuInstance) == 64);
+static_assert(sizeof(GpuInstance) == 100);
 
 struct GpuBlob {
     float centreRadius[4];

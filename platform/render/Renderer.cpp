@@ -52,7 +52,7 @@ Renderer::Gl::Mesh Renderer::Gl::MakeMesh(const MeshData& data) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                  GL_STATIC_DRAW);
     m.indexCount = GLsizei(indices.size());
-    for (GLuint a = 2; a <= 6; ++a) {
+    for (GLuint a = 2; a <= 9; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }

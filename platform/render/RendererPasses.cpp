@@ -20,6 +20,9 @@ void Renderer::DrawMeshes(bool transparent) {
                               Offset(base + offsetof(GpuInstance, color)));
         glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, stride,
                               Offset(base + offsetof(GpuInstance, emission)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  Offset(base + offsetof(GpuInstance, normal) + c * 12));
         // The camera's view flips handedness (it looks down +z), so outward faces wind
         // clockwise on screen; a mirroring placement flips them back.
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);

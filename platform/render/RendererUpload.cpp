@@ -171,6 +171,9 @@ void Renderer::UploadFrame() {
                     d.rows[r * 4 + c] = s.model[c][r];
             PackColor(s.color, d.color);
             d.emission[0] = s.emission.x, d.emission[1] = s.emission.y, d.emission[2] = s.emission.z;
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    d.normal[c * 3 + r] = s.normalMatrix[size_t(c)][r];
         }
     auto* blob = reinterpret_cast<GpuBlob*>(base + g.blobOffset);
     for (const ShadowBlob& b : scene_.blobs)

@@ -2,9 +2,10 @@
 
 namespace engine::render::shaders {
 
-// Instance placement comes as the model matrix's three rows; the normal matrix (inverse
-// transpose of the model's 3 x 3) is its cofactor matrix over the determinant, and since the
-// normal is normalised only the determinant's sign is needed.
+// Instance placement comes as the model matrix's three rows, and beside it the normal matrix
+// (inverse transpose of the model's 3 x 3) worked out once per instance on the CPU: llvmpipe
+// shades the vertices on the drawing thread, and a stack of stones is a few hundred instances of
+// the same small sphere.
 //
 // The light is worked out per vertex: llvmpipe is bound by its fill rate, and every value a
 // fragment shader reads costs an interpolation per pixel. The look: a wrapped (half-Lambert)
@@ -19,6 +20,9 @@ layout(location = 3) in vec4 iRow1;
 layout(location = 4) in vec4 iRow2;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec3 iEmission;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
 uniform mat4 uViewProj;
 uniform vec3 uToSun;
 uniform vec3 uSun;
@@ -32,12 +36,7 @@ out vec4 vColor;
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
-    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
-    vec3 x01 = cross(c0, c1);
-    mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), x01);
-    vec3 n = normalize(cofactor * aNormal) * sign(dot(x01, c2));
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
     vec3 toEye = uEye - world;
     float dist = length(toEye);
     float wrap = dot(n, uToSun) * 0.5 + 0.5;

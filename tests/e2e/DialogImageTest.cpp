@@ -13,77 +13,21 @@
 #include "framework/ui/DialogMgr.h"
 #include "gameplay/core/Requests.h"
 #include "platform/engine/Camera.h"
-#include "platform/host/DesktopHost.h"
-#include "platform/render/ImageFile.h"
-#include "platform/render/Renderer.h"
-#include "platform/storage/PreferenceStore.h"
-#include "tests/e2e/support/GameSession.h"
-#include "tests/e2e/support/ScratchDir.h"
+#include "tests/e2e/support/ImageScreen.h"
 #include "tests/platform/render/ImageCompare.h"
 
 using namespace Orvane;
-using engine::render::Renderer;
 using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-class DialogImage : public ::testing::TestWithParam<bool> { // upright phone screen
+class DialogImage : public e2e::ImageScreen {
 protected:
-    static void SetUpTestSuite() {
-        window_ = new engine::DesktopWindow();
-        openError_ = window_->Open(1280, 720, true);
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_EQ(openError_, "") << "no offscreen OpenGL context";
-        renderer_ = std::make_unique<Renderer>();
-        ASSERT_EQ(renderer_->Init(), "");
-        Renderer::SetCurrent(renderer_.get());
-        Renderer::InstallFrameSystem();
-    }
-    void TearDown() override {
-        session_.reset();
-        dir_.reset();
-        Renderer::SetCurrent(nullptr);
-        renderer_.reset();
-    }
     // The game on a fresh data folder on `level` with weapon tier `tier`, run until it plays.
     void Start(int level, int tier) {
-        dir_ = std::make_unique<e2e::ScratchDir>("dialog-image");
-        storage::PreferenceStore::Instance().Open(dir_->path());
-        Storage::LevelTotal.SetValue(level);
-        Storage::PlayerWeaponLevel.SetValue(tier);
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
-        // The renderer draws into a target of the screen's size, whatever the window's.
-        session_ = phone() ? std::make_unique<e2e::GameSession>(dir_->path(), 1, 720, 1560)
-                           : std::make_unique<e2e::GameSession>(dir_->path());
-        session_->Run(2.5);
+        StartGame("dialog-image", level, [tier] { Storage::PlayerWeaponLevel.SetValue(tier); });
         ASSERT_TRUE(DialogMgr::Instance());
     }
-    static bool phone() { return GetParam(); }
-    // The golden's file name: `name`.png, or `name`_phone.png on the phone.
-    static std::string Golden(const std::string& name) { return name + (phone() ? "_phone" : "") + ".png"; }
-    std::string Shot() {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::string base = test;
-        for (char& c : base)
-            if (c == '/') c = '_';
-        const std::string file = (dir_->path() / (base + ".png")).string();
-        EXPECT_TRUE(engine::render::WritePngBottomUp(file, renderer_->width(), renderer_->height(),
-                                                     renderer_->ReadPixels()));
-        return file;
-    }
-    static inline engine::DesktopWindow* window_ = nullptr;
-    static inline std::string openError_;
-    std::unique_ptr<Renderer> renderer_;
-    std::unique_ptr<e2e::ScratchDir> dir_;
-    std::unique_ptr<e2e::GameSession> session_;
 };
 
 TEST_P(DialogImage, SettingsMatchesItsGolden) {

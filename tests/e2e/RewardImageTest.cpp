@@ -18,38 +18,20 @@
 #include "gameplay/rewards/TreasureChest.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Time.h"
-#include "platform/host/DesktopHost.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/render/ImageFile.h"
-#include "platform/render/Renderer.h"
-#include "platform/storage/PreferenceStore.h"
-#include "tests/e2e/support/GameSession.h"
-#include "tests/e2e/support/ScratchDir.h"
+#include "tests/e2e/support/ImageScreen.h"
 #include "tests/platform/render/ImageCompare.h"
 
 using namespace Orvane;
-using engine::render::Renderer;
 using Orvane::PersistenceStorage::DateTime;
 using Orvane::PersistenceStorage::Storage;
 
 namespace {
 
-class RewardImage : public ::testing::TestWithParam<bool> { // upright phone screen
+class RewardImage : public e2e::ImageScreen {
 protected:
-    static void SetUpTestSuite() {
-        window_ = new engine::DesktopWindow();
-        openError_ = window_->Open(1280, 720, true);
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_EQ(openError_, "") << "no offscreen OpenGL context";
-        renderer_ = std::make_unique<Renderer>();
-        ASSERT_EQ(renderer_->Init(), "");
-        Renderer::SetCurrent(renderer_.get());
-        Renderer::InstallFrameSystem();
+        ImageScreen::SetUp();
         // The wall clock follows game time from a fixed moment, so the badge's text is the same
         // on every run.
         TimeManager::SetClockForTests([] {
@@ -61,40 +43,14 @@ protected:
         session_.reset();
         dir_.reset();
         TimeManager::SetClockForTests({});
-        Renderer::SetCurrent(nullptr);
-        renderer_.reset();
+        ImageScreen::TearDown();
     }
     // The game on a fresh data folder on `level`, run until it plays.
     void Start(int level) {
-        dir_ = std::make_unique<e2e::ScratchDir>("reward-image");
-        storage::PreferenceStore::Instance().Open(dir_->path());
-        Storage::LevelTotal.SetValue(level);
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
-        session_ = phone() ? std::make_unique<e2e::GameSession>(dir_->path(), 1, 720, 1560)
-                           : std::make_unique<e2e::GameSession>(dir_->path());
-        session_->Run(2.5);
+        StartGame("reward-image", level);
         ASSERT_TRUE(GMgr::Instance() && GMgr::Instance()->currentLevel.Get());
     }
     static Character* Avatar() { return PlayerController::Instance()->character.Get(); }
-    static bool phone() { return GetParam(); }
-    static std::string Golden(const std::string& name) { return name + (phone() ? "_phone" : "") + ".png"; }
-    std::string Shot() {
-        std::string base = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : base)
-            if (c == '/') c = '_';
-        const std::string file = (dir_->path() / (base + ".png")).string();
-        EXPECT_TRUE(engine::render::WritePngBottomUp(file, renderer_->width(), renderer_->height(),
-                                                     renderer_->ReadPixels()));
-        return file;
-    }
-    static inline engine::DesktopWindow* window_ = nullptr;
-    static inline std::string openError_;
-    std::unique_ptr<Renderer> renderer_;
-    std::unique_ptr<e2e::ScratchDir> dir_;
-    std::unique_ptr<e2e::GameSession> session_;
 };
 
 TEST_P(RewardImage, ALandedChestWithItsPanelMatchesItsGolden) {

@@ -3,29 +3,7 @@ for each experiment and unlocks itself), the sign to the boat, and the experimen
 they reveal around the lab. make_levels.py places it with one call; the level shows it from the
 second level on."""
 
-
-def _obj(name, pos=(0, 0, 0), rot=None, scale=None, components=(), children=(), active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    t = {"position": [round(v, 3) for v in pos]}
-    if rot is not None:
-        t["rotation"] = list(rot)
-    if scale is not None:
-        t["scale"] = scale if isinstance(scale, (int, float)) else list(scale)
-    o["transform"] = t
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def _mesh(kind, material, cast=True):
-    m = {"type": "MeshRenderer", "mesh": kind, "sharedMaterials": ["material:" + material]}
-    if not cast:
-        m["castShadows"] = False
-    return m
+from production import _mesh, _obj
 
 
 def _part(name, pos, scale, kind, material, rot=None, solid=False):
