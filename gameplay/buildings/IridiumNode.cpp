@@ -24,8 +24,12 @@ const char* const kBreakSounds[] = {"IRIDIUM_BREAK_1", "IRIDIUM_BREAK_2", "IRIDI
                                     "IRIDIUM_BREAK_4"};
 
 engine::Quaternion RandomTurn() {
-    return engine::Quat::Euler(engine::Random::Range(-180.0f, 180.0f), engine::Random::Range(-180.0f, 180.0f),
-                               engine::Random::Range(-180.0f, 180.0f));
+    // Drawn one by one, last angle first: the order in which a call's arguments are worked out is
+    // the compiler's choice, and the look must not depend on it.
+    const float z = engine::Random::Range(-180.0f, 180.0f);
+    const float y = engine::Random::Range(-180.0f, 180.0f);
+    const float x = engine::Random::Range(-180.0f, 180.0f);
+    return engine::Quat::Euler(x, y, z);
 }
 
 // Shows one of the models, chosen uniformly, and hides the others.
