@@ -24,17 +24,6 @@ namespace {
 
 using namespace Orvane;
 
-template <typename Done>
-bool PlayUntil(e2e::GameSession& s, e2e::Autopilot& pilot, double gameSeconds, Done done) {
-    const double end = engine::Time::timeAsDouble() + gameSeconds;
-    while (engine::Time::timeAsDouble() < end) {
-        if (done()) return true;
-        pilot.Step();
-        s.Frame();
-    }
-    return done();
-}
-
 IridiumFieldActivator* Field() {
     for (engine::GameObject* g : engine::Engine::LiveObjects())
         if (auto* field = g->GetComponent<IridiumFieldActivator>()) return field;
@@ -58,7 +47,8 @@ TEST(IridiumRideTest, TheRentedVehicleHarvestsTheFieldWhichRefillsAndLocksAgain)
     e2e::GameSession s(dir);
     e2e::Autopilot pilot;
     pilot.SetTakesOffers(false);
-    ASSERT_TRUE(PlayUntil(s, pilot, 30, [] { return e2e::LevelPlaying(14); })) << "level 14 did not load";
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 30, [] { return e2e::LevelPlaying(14); }))
+        << "level 14 did not load";
     IridiumFieldActivator* activator = Field();
     ASSERT_NE(activator, nullptr);
     Unlockable* rental = activator->unlockable.Get();
@@ -69,15 +59,15 @@ TEST(IridiumRideTest, TheRentedVehicleHarvestsTheFieldWhichRefillsAndLocksAgain)
     ResourceMgr::Instance()->AddResource(PickableType::OIL, 2);
     const int before = Iridium();
 
-    ASSERT_TRUE(PlayUntil(s, pilot, 120, [rental] { return rental->Unlocked(); }))
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 120, [rental] { return rental->Unlocked(); }))
         << "the rental was not paid; autopilot: " << pilot.Describe();
     EXPECT_FALSE(activator->placeholderVehicle->activeSelf());
-    ASSERT_TRUE(PlayUntil(s, pilot, 2, [] {
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 2, [] {
         auto player = PlayerController::Instance();
         return Driving() && player->speed == player->DefaultSpeed() * 0.4f;
     })) << "no slow ride after the hop";
 
-    ASSERT_TRUE(PlayUntil(s, pilot, 300, [] { return !Driving(); }))
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 300, [] { return !Driving(); }))
         << "the ride did not end; autopilot: " << pilot.Describe();
     EXPECT_EQ(PlayerController::Instance()->speed, PlayerController::Instance()->DefaultSpeed());
     int ground = 0;
@@ -90,7 +80,7 @@ TEST(IridiumRideTest, TheRentedVehicleHarvestsTheFieldWhichRefillsAndLocksAgain)
     EXPECT_TRUE(rental->Unlocked()) << "the site stays paid during the refill";
     EXPECT_TRUE(activator->refillImageWrapper->activeSelf());
 
-    ASSERT_TRUE(PlayUntil(s, pilot, 10, [rental] { return !rental->Unlocked(); }))
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 10, [rental] { return !rental->Unlocked(); }))
         << "the field did not lock again";
     EXPECT_FALSE(activator->refillImageWrapper->activeSelf());
     EXPECT_TRUE(activator->placeholderVehicle->activeSelf());

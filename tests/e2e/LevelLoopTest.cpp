@@ -32,18 +32,6 @@ bool LevelRunning(int level) {
     return gm && gm->GameRunning && gm->CurrentLevelNumber() == level && Storage::LevelTotal.Value() == level;
 }
 
-// Plays with the autopilot until `done` holds or `gameSeconds` of game time pass.
-template <typename Done>
-bool PlayUntil(e2e::GameSession& s, e2e::Autopilot& pilot, double gameSeconds, Done done) {
-    const double end = engine::Time::timeAsDouble() + gameSeconds;
-    while (engine::Time::timeAsDouble() < end) {
-        if (done()) return true;
-        pilot.Step();
-        s.Frame();
-    }
-    return done();
-}
-
 std::map<std::string, int> SiteProgress() {
     std::map<std::string, int> out;
     for (engine::GameObject* g : engine::Engine::LiveObjects())
@@ -67,11 +55,11 @@ TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
     e2e::ScratchDir dir("loop");
     e2e::GameSession s(dir.path());
     e2e::Autopilot pilot;
-    ASSERT_TRUE(PlayUntil(s, pilot, 10, [] { return LevelRunning(0); })) << "level 0 did not load";
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 10, [] { return LevelRunning(0); })) << "level 0 did not load";
     EXPECT_FALSE(Storage::FirstSaveClean.Value());
     EXPECT_FALSE(Storage::V2_CleanSave.Value());
 
-    ASSERT_TRUE(PlayUntil(s, pilot, 900, [] { return LevelRunning(1); }))
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 900, [] { return LevelRunning(1); }))
         << "level 0 not completed; autopilot: " << pilot.Goal();
 
     // Play on in level 1 until something has been paid, then leave the game like a person; the
@@ -84,7 +72,7 @@ TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
             if (collected > 0) return true;
         return false;
     };
-    ASSERT_TRUE(PlayUntil(s, pilot, 600, paidSomethingAndWalkedOff)) << "autopilot: " << pilot.Goal();
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 600, paidSomethingAndWalkedOff)) << "autopilot: " << pilot.Goal();
     pilot.Release();
     s.Run(7); // standing still, past the player's 3-second save
     auto progress = SiteProgress();
@@ -92,7 +80,7 @@ TEST(LevelLoopTest, FirstLevelIsPlayedThroughAndARelaunchRestoresTheNext) {
     const int pickablesBefore = PickablesInLevel();
 
     s.Relaunch();
-    ASSERT_TRUE(PlayUntil(s, pilot, 10, [] { return LevelRunning(1); }));
+    ASSERT_TRUE(e2e::PlayUntil(s, pilot, 10, [] { return LevelRunning(1); }));
     EXPECT_EQ(SiteProgress(), progress);
     EXPECT_EQ(Orvane::ResourceMgr::Instance()->Resources, totals);
     EXPECT_TRUE(Orvane::Level::StartingPileSpawnedOnThisLevel().Value());

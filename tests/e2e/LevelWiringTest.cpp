@@ -34,6 +34,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/tween/Tween.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 #include "tests/e2e/support/ScratchDir.h"
 
 using Orvane::GMgr;
@@ -201,12 +202,7 @@ TEST(LabPlayTest, TheLabSellsAndPresentsTheLevelsExperiment) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         e2e::ScratchDir scratch("lab-" + std::to_string(c.level));
-        storage::PreferenceStore::Instance().Open(scratch.path());
-        Storage::LevelTotal.SetValue(c.level);
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
+        e2e::WriteStartLevel(scratch.path(), c.level);
         e2e::GameSession s(scratch.path());
         for (int frame = 0; frame < 600 && !(GMgr::Instance() && GMgr::Instance()->GameRunning); ++frame)
             s.Frame();
@@ -266,12 +262,7 @@ TEST(LabPlayTest, TheLabSellsAndPresentsTheLevelsExperiment) {
 // up and nothing to pay. The site's record always reads back whole.
 TEST(LabPlayTest, ARelaunchWithinTheLevelLosesNothingPaidAtTheLab) {
     e2e::ScratchDir scratch("lab-relaunch");
-    storage::PreferenceStore::Instance().Open(scratch.path());
-    Storage::LevelTotal.SetValue(1);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    e2e::WriteStartLevel(scratch.path(), 1);
     e2e::GameSession s(scratch.path());
     engine::LogCapture log;
     // The game switches its log off outside debug mode as its first scene wakes, before the level

@@ -13,6 +13,8 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Time.h"
+#include "tests/e2e/support/GameSession.h"
 
 namespace Orvane {
 class Factory;
@@ -124,5 +126,17 @@ private:
     int iridiumStock_ = 0;
     int iridiumGathered_ = 0;
 };
+
+// Plays with the autopilot until `done` holds or `gameSeconds` of game time pass; whether it holds.
+template <typename Done>
+bool PlayUntil(GameSession& s, Autopilot& pilot, double gameSeconds, Done done) {
+    const double end = engine::Time::timeAsDouble() + gameSeconds;
+    while (engine::Time::timeAsDouble() < end) {
+        if (done()) return true;
+        pilot.Step();
+        s.Frame();
+    }
+    return done();
+}
 
 } // namespace e2e

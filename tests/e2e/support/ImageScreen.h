@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/persistence/Storage.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 #include "tests/e2e/support/ScratchDir.h"
 
 namespace e2e {
@@ -47,15 +47,14 @@ protected:
     // one-time wipes; `prefs` sets more stored values before the game opens the folder. The game
     // then runs 2.5 s, until it plays.
     void StartGame(const std::string& folder, int level, const std::function<void()>& prefs = {}) {
-        using Orvane::PersistenceStorage::Storage;
         dir_ = std::make_unique<ScratchDir>(folder);
-        storage::PreferenceStore::Instance().Open(dir_->path());
-        Storage::LevelTotal.SetValue(level);
-        if (prefs) prefs();
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
+        WriteStartLevel(dir_->path(), level);
+        if (prefs) {
+            storage::PreferenceStore::Instance().Open(dir_->path());
+            prefs();
+            storage::PreferenceStore::Instance().Save();
+            storage::PreferenceStore::Instance().Close();
+        }
         // The renderer draws into a target of the screen's size, whatever the window's.
         session_ = phone() ? std::make_unique<GameSession>(dir_->path(), 1, 720, 1560)
                            : std::make_unique<GameSession>(dir_->path());

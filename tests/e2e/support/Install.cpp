@@ -13,18 +13,22 @@ namespace e2e {
 namespace fs = std::filesystem;
 using Orvane::PersistenceStorage::Storage;
 
-fs::path FreshInstall(const std::string& name, int level) {
-    const fs::path dir = fs::temp_directory_path() / ("wc-bench-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+void WriteStartLevel(const fs::path& dir, int level, bool pastWipes) {
     storage::PreferenceStore::Instance().Open(dir);
     Storage::LevelTotal.SetValue(level);
-    if (level > 0) {
+    if (pastWipes) {
         Storage::FirstSaveClean.SetValue(false);
         Storage::V2_CleanSave.SetValue(false);
     }
     storage::PreferenceStore::Instance().Save();
     storage::PreferenceStore::Instance().Close();
+}
+
+fs::path FreshInstall(const std::string& name, int level) {
+    const fs::path dir = fs::temp_directory_path() / ("wc-bench-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteStartLevel(dir, level, level > 0);
     return dir;
 }
 

@@ -8,6 +8,10 @@
 
 namespace e2e {
 
+// Writes into the data folder `dir` the stored values that open the game on `level`, past the
+// install's one-time wipes when `pastWipes`.
+void WriteStartLevel(const std::filesystem::path& dir, int level, bool pastWipes = true);
+
 // A fresh data folder of this process's own under the temp folder, `name` in its name, that
 // opens the game on `level`.
 std::filesystem::path FreshInstall(const std::string& name, int level);
