@@ -128,8 +128,12 @@ int MathUtils::Mod(int x, int m) {
 engine::Vector3 MathUtils::InsideUnitSphere() {
     // Rejection sampling in the enclosing cube keeps the distribution uniform in the ball.
     for (;;) {
-        engine::Vector3 p(engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
-                          engine::Random::Range(-1.0f, 1.0f));
+        // Drawn one by one, last axis first, so the point does not depend on the order in which
+        // the compiler works out a call's arguments.
+        const float z = engine::Random::Range(-1.0f, 1.0f);
+        const float y = engine::Random::Range(-1.0f, 1.0f);
+        const float x = engine::Random::Range(-1.0f, 1.0f);
+        const engine::Vector3 p(x, y, z);
         if (engine::SqrMagnitude(p) <= 1.0f) return p;
     }
 }

@@ -51,9 +51,7 @@ public:
     static engine::Vector3 RandomWanderPoint(engine::Vector3 pos, float radius);
     // Seconds from 1970-01-01 00:00:00 to the date's own reading, with no time-zone conversion.
     static double DateTimeToUnixTimestamp(const PersistenceStorage::DateTime& dateTime);
-
-private:
-    // A uniformly random point inside the unit ball.
+    // A uniformly random point inside the unit ball (by rejection from the enclosing cube).
     static engine::Vector3 InsideUnitSphere();
 };
 

@@ -1,18 +1,15 @@
 // Random points and directions from the game's seedable random source.
 #pragma once
 
+#include "framework/utils/MathUtils.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Time.h"
 
 namespace Orvane::RandomPoints {
 
-// A point drawn uniformly inside the ball of radius 1 (by rejection from the enclosing cube).
+// A point drawn uniformly inside the ball of radius 1.
 inline engine::Vector3 InsideUnitSphere() {
-    for (;;) {
-        engine::Vector3 p(engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
-                          engine::Random::Range(-1.0f, 1.0f));
-        if (engine::SqrMagnitude(p) <= 1.0f) return p;
-    }
+    return MathUtils::InsideUnitSphere();
 }
 
 // A direction drawn uniformly over the unit sphere.

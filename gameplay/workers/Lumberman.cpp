@@ -49,8 +49,11 @@ void StrikeTree(Tree* tree, ProductionSite& site, int amount, const engine::Tran
         engine::Tweens::Kill(shake);
         shake->SetLocalRotation(engine::Quat::identity);
         const float duration = engine::Random::Range(kShakeMin, kShakeMax);
-        const engine::Vector3 strength(engine::Random::Range(-kShakeStrength, kShakeStrength), 0,
-                                       engine::Random::Range(-kShakeStrength, kShakeStrength));
+        // One draw per statement, z first: a call's arguments are worked out in the compiler's
+        // own order, and the shake must be the same on every build.
+        const float strengthZ = engine::Random::Range(-kShakeStrength, kShakeStrength);
+        const float strengthX = engine::Random::Range(-kShakeStrength, kShakeStrength);
+        const engine::Vector3 strength(strengthX, 0, strengthZ);
         engine::DO::ShakeRotation(shake, duration, strength, 10, 90, /*fadeOut=*/false);
     }
     site.ProduceAtPosition(at + engine::Vector3(0, 1, 0), amount);
