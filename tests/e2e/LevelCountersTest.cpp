@@ -25,6 +25,7 @@
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 #include "tests/e2e/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
@@ -55,14 +56,9 @@ TEST_P(LevelCountersTest, LoadsTheLevelsNodesLabelBoatPriceAndPile) {
     const LevelCase& c = GetParam();
     e2e::ScratchDir scratch("level-" + std::to_string(c.level));
     const fs::path& dir = scratch.path();
-    storage::PreferenceStore::Instance().Open(dir);
     // An install that has played before: its one-time wipes are behind it (on a fresh install the
     // second wipe would take a counter above 8 back to 8).
-    Storage::LevelTotal.SetValue(c.level);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    e2e::WriteStartLevel(dir, c.level);
 
     e2e::GameSession s(dir);
     for (int frame = 0; frame < 600; ++frame) {

@@ -55,12 +55,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) {
 class LevelWiringTest : public ::testing::TestWithParam<LevelCase> {
 protected:
     void SetUp() override {
-        storage::PreferenceStore::Instance().Open(scratch_.path());
-        Storage::LevelTotal.SetValue(GetParam().level);
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
+        e2e::WriteStartLevel(scratch_.path(), GetParam().level);
         session_.emplace(scratch_.path());
         for (int frame = 0; frame < 600 && !Running(); ++frame)
             session_->Frame();
@@ -166,12 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelWiringTest,
 // On level 16 the "more levels" panel is shown and, 10 s into the level, shrinks away.
 TEST(MoreLevelsTest, ThePanelShrinksAwayOnLevelSixteen) {
     e2e::ScratchDir scratch("more-levels");
-    storage::PreferenceStore::Instance().Open(scratch.path());
-    Storage::LevelTotal.SetValue(16);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    e2e::WriteStartLevel(scratch.path(), 16);
     e2e::GameSession s(scratch.path());
     for (int frame = 0; frame < 600; ++frame) {
         auto gm = GMgr::Instance();

@@ -20,6 +20,7 @@
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/Census.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 #include "tests/e2e/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +37,7 @@ bool LevelRunning(int level) {
 
 // An install that has played up to `level`, its one-time wipes behind it.
 void StartOn(const fs::path& dir, int level) {
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    e2e::WriteStartLevel(dir, level);
 }
 
 // Copies per template name, and how many of them are lent.

@@ -19,6 +19,7 @@
 #include "platform/storage/SaveFile.h"
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 #include "tests/e2e/support/ScratchDir.h"
 
 namespace {
@@ -46,12 +47,7 @@ int Held(const Orvane::Factory& f) {
 }
 
 void StartOn(const std::filesystem::path& dir, int level) {
-    storage::PreferenceStore::Instance().Open(dir);
-    Storage::LevelTotal.SetValue(level);
-    Storage::FirstSaveClean.SetValue(false);
-    Storage::V2_CleanSave.SetValue(false);
-    storage::PreferenceStore::Instance().Save();
-    storage::PreferenceStore::Instance().Close();
+    e2e::WriteStartLevel(dir, level);
 }
 
 TEST(ProductionRelaunchTest, ARelaunchMidLevelBringsBackFactoryCountersOutputAndWorkersEnergy) {

@@ -50,6 +50,7 @@
 #include "platform/storage/SaveFile.h"
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 
 namespace fs = std::filesystem;
 using Orvane::GMgr;
@@ -166,12 +167,7 @@ long long UnitsInPlay() {
 int RunChild(const fs::path& dir, int first, int last, unsigned seed) {
     fs::create_directories(dir);
     if (first > 0) {
-        storage::PreferenceStore::Instance().Open(dir);
-        Storage::LevelTotal.SetValue(first);
-        Storage::FirstSaveClean.SetValue(false);
-        Storage::V2_CleanSave.SetValue(false);
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
+        e2e::WriteStartLevel(dir, first);
     }
     e2e::GameSession session(dir, seed);
     e2e::Autopilot pilot;

@@ -36,6 +36,7 @@
 #include "tests/e2e/support/Autopilot.h"
 #include "tests/e2e/support/Census.h"
 #include "tests/e2e/support/GameSession.h"
+#include "tests/e2e/support/Install.h"
 
 using Orvane::GMgr;
 using Orvane::PersistenceStorage::Storage;
@@ -150,16 +151,7 @@ int main(int argc, char** argv) {
     // as an install that played up to there would hold it, with its one-time wipes behind it (the
     // second wipe would take a counter above 8 back to 8).
     const bool fresh = !std::filesystem::exists(std::filesystem::path(dataDir) / "prefs.db");
-    if (fresh) {
-        storage::PreferenceStore::Instance().Open(dataDir);
-        Storage::LevelTotal.SetValue(first);
-        if (first > 0) {
-            Storage::FirstSaveClean.SetValue(false);
-            Storage::V2_CleanSave.SetValue(false);
-        }
-        storage::PreferenceStore::Instance().Save();
-        storage::PreferenceStore::Instance().Close();
-    }
+    if (fresh) e2e::WriteStartLevel(dataDir, first, first > 0);
 
     e2e::GameSession session(dataDir);
     e2e::Autopilot pilot;
