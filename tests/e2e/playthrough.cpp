@@ -67,14 +67,30 @@ double ResidentMegabytes() {
     return static_cast<double>(kb) / 1024.0;
 }
 
-// Units made so far by each factory of the level, by object name (a level holds each once).
-void CountUnits(std::map<std::string, long long>& made) {
-    for (engine::GameObject* g : engine::Engine::LiveObjects())
-        if (auto* f = g->GetComponent<Orvane::Factory>()) {
-            long long& n = made[g->name];
-            if (f->UnitsMade() > n) n = f->UnitsMade();
+// Units made so far by each factory of the level, by object name (a level holds each once). The
+// factories are looked up among all objects only now and then: walking every object of a busy
+// level each time would cost the run more than the game's own frames.
+class UnitCounter {
+public:
+    void Count(std::map<std::string, long long>& made) {
+        if (countsToRegather_-- <= 0) {
+            countsToRegather_ = kRegatherCounts;
+            factories_.clear();
+            for (engine::GameObject* g : engine::Engine::LiveObjects())
+                if (auto* f = g->GetComponent<Orvane::Factory>()) factories_.emplace_back(f);
         }
-}
+        for (const engine::Ref<Orvane::Factory>& ref : factories_)
+            if (Orvane::Factory* f = ref.Get()) {
+                long long& n = made[f->gameObject()->name];
+                if (f->UnitsMade() > n) n = f->UnitsMade();
+            }
+    }
+
+private:
+    static constexpr int kRegatherCounts = 30;
+    std::vector<engine::Ref<Orvane::Factory>> factories_;
+    int countsToRegather_ = 0;
+};
 
 e2e::Census lastCensus;
 bool census = false;
@@ -168,11 +184,12 @@ int main(int argc, char** argv) {
         }
         const double levelStart = engine::Time::timeAsDouble();
         std::map<std::string, long long> made;
+        UnitCounter counter;
         int frame = 0;
         while (!Running(level + 1)) {
             // The level's objects go when the next one loads: count while they are there.
             if (++frame % 10 == 0 && GMgr::Instance() && GMgr::Instance()->CurrentLevelNumber() == level)
-                CountUnits(made);
+                counter.Count(made);
             if (engine::Time::timeAsDouble() - levelStart > limit) {
                 std::fprintf(stderr, "level %d not completed within %.0f s of game time (autopilot: %s)\n",
                              level, limit, pilot.Goal().c_str());
