@@ -370,35 +370,47 @@ bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int tr
            CompactOf(cols, bmin, bmax, cs, ch, walkableHeight, walkableClimb, chf);
 }
 
-void ErodeFlat(int radius, rcCompactHeightfield& chf) {
+void ReadFlatGrid(const rcCompactHeightfield& chf, FlatGrid& grid) {
     const int w = chf.width;
     const int h = chf.height;
-    const int W = w + 2;
-    const std::size_t grid = static_cast<std::size_t>(W) * (h + 2);
-    // On a grid with one empty cell all around: the directions each span connects in (bit per
-    // direction), whether it is walkable, and its distance to the boundary.
-    std::vector<unsigned char> con(grid, 0);
-    std::vector<unsigned char> open(grid, 0);
-    std::vector<unsigned char> dist(grid, 0xff);
+    grid.w = w;
+    grid.h = h;
+    grid.W = w + 2;
+    const std::size_t cells = static_cast<std::size_t>(grid.W) * (h + 2);
+    grid.span.assign(cells, -1);
+    grid.links.assign(cells, 0);
+    grid.area.assign(cells, RC_NULL_AREA);
+    constexpr unsigned int none = RC_NOT_CONNECTED;
     for (int z = 0; z < h; ++z) {
         for (int x = 0; x < w; ++x) {
             const rcCompactCell& c = chf.cells[x + z * w];
             if (c.count == 0) continue;
-            const int g = (x + 1) + (z + 1) * W;
-            const unsigned int links = chf.spans[c.index].con;
-            unsigned int bits = 0;
-            for (int d = 0; d < 4; ++d)
-                bits |= static_cast<unsigned int>(((links >> (6 * d)) & 0x3f) != RC_NOT_CONNECTED) << d;
-            con[g] = static_cast<unsigned char>(bits);
-            open[g] = chf.areas[c.index] != RC_NULL_AREA;
+            const std::size_t g = grid.At(x, z);
+            const unsigned int con = chf.spans[c.index].con;
+            grid.span[g] = static_cast<int>(c.index);
+            grid.area[g] = chf.areas[c.index];
+            grid.links[g] = static_cast<unsigned char>(
+                static_cast<unsigned int>((con & 0x3f) != none) | ((con >> 6 & 0x3f) != none) << 1 |
+                ((con >> 12 & 0x3f) != none) << 2 | ((con >> 18 & 0x3f) != none) << 3);
         }
     }
-    // Distance 0 on the boundary: a blocked span, or one with a neighbour missing or blocked.
+}
+
+void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
+    const int w = grid.w;
+    const int h = grid.h;
+    const int W = grid.W;
+    const std::vector<unsigned char>& con = grid.links;
+    std::vector<unsigned char>& area = grid.area;
+    // Each span's distance to the boundary; 0 on it: a blocked span, or one with a neighbour
+    // missing or blocked.
+    std::vector<unsigned char> dist(con.size(), 0xff);
     for (int z = 1; z <= h; ++z) {
         for (int x = 1; x <= w; ++x) {
             const std::size_t g = static_cast<std::size_t>(x + z * W);
-            const bool inner =
-                open[g] & (con[g] == 0xf) & open[g - 1] & open[g + 1] & open[g - W] & open[g + W];
+            const bool inner = (area[g] != RC_NULL_AREA) & (con[g] == 0xf) & (area[g - 1] != RC_NULL_AREA) &
+                               (area[g + 1] != RC_NULL_AREA) & (area[g - W] != RC_NULL_AREA) &
+                               (area[g + W] != RC_NULL_AREA);
             if (!inner) dist[g] = 0;
         }
     }
@@ -445,10 +457,13 @@ void ErodeFlat(int radius, rcCompactHeightfield& chf) {
         }
     }
     const int threshold = static_cast<unsigned char>(radius * 2);
-    for (int z = 0; z < h; ++z) {
-        for (int x = 0; x < w; ++x) {
-            const rcCompactCell& c = chf.cells[x + z * w];
-            if (c.count != 0 && dist[(x + 1) + (z + 1) * W] < threshold) chf.areas[c.index] = RC_NULL_AREA;
+    for (int z = 1; z <= h; ++z) {
+        for (int x = 1; x <= w; ++x) {
+            const std::size_t g = static_cast<std::size_t>(x + z * W);
+            if (grid.span[g] >= 0 && dist[g] < threshold) {
+                area[g] = RC_NULL_AREA;
+                chf.areas[grid.span[g]] = RC_NULL_AREA;
+            }
         }
     }
 }

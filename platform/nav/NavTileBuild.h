@@ -13,6 +13,7 @@
 
 struct rcHeightfield;
 struct rcCompactHeightfield;
+struct rcPolyMesh;
 
 namespace nav::build {
 
@@ -89,8 +90,40 @@ bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableC
 bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
                           const float* bmax, float cs, float ch, int size, int walkableHeight,
                           int walkableClimb, rcCompactHeightfield& chf);
-// The erosion by `radius` cells of a compact field with at most one span per cell, as Recast's.
-void ErodeFlat(int radius, rcCompactHeightfield& chf);
+// A compact field with at most one span per cell, laid out on a grid with one empty cell all
+// around so that neighbours need no bounds checks: per cell its span (-1 for none), the
+// directions the span links in (a bit per direction, as Recast numbers them: -x, +z, +x, -z)
+// and its area. Read once per tile, after the obstacles, for the erosion and the regions.
+struct FlatGrid {
+    int w = 0;
+    int h = 0;
+    int W = 0; // w + 2
+    std::vector<int> span;
+    std::vector<unsigned char> links;
+    std::vector<unsigned char> area;
+
+    std::size_t At(int x, int z) const { return static_cast<std::size_t>((x + 1) + (z + 1) * W); }
+};
+void ReadFlatGrid(const rcCompactHeightfield& chf, FlatGrid& grid);
+// The erosion by `radius` cells, as Recast's, of the field `grid` was read from; both take it.
+void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf);
+// The layer regions of the field `grid` was read from, as Recast's layer partitioning makes
+// them: the same id in every span and the same region count.
+void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borderSize, int minRegionArea);
+// The layer regions of a compact field with at most one span per cell, as Recast's layer
+// partitioning makes them (the same ids in every span and the same region count).
+void LayerRegionsFlat(rcCompactHeightfield& chf, int borderSize, int minRegionArea);
+
+// The detail mesh of a flat tile's polygons as Recast's detail pass makes it there (where no
+// height sample adds a point): per polygon its first point, point count, first triangle and
+// triangle count; the points; the triangles (three corners and the edge flags).
+inline constexpr int kMaxFlatPolyVerts = 6;
+struct FlatDetail {
+    std::vector<unsigned int> meshes;
+    std::vector<float> verts;
+    std::vector<unsigned char> tris;
+};
+void FlatDetailMesh(const rcPolyMesh& mesh, float ch, FlatDetail& out);
 
 // Builds the listed tiles (results in the same order), on as many threads as WorkersFor allows.
 std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox,
