@@ -414,6 +414,36 @@ void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
             if (!inner) dist[g] = 0;
         }
     }
+    const int threshold = static_cast<unsigned char>(radius * 2);
+    if (threshold <= 4) {
+        // Below 4 the sweeps can only give a span 0 (on the boundary), 2 (a linked straight
+        // neighbour on it) or 3 (a diagonal one on it, reached as the sweeps reach it: a straight
+        // step, then a step at right angles from that neighbour), so those are all that is looked
+        // at, in one pass without the running distances.
+        for (int z = 1; z <= h; ++z) {
+            for (int x = 1; x <= w; ++x) {
+                const std::size_t g = static_cast<std::size_t>(x + z * W);
+                if (grid.span[g] < 0) continue;
+                const unsigned int bits = con[g];
+                bool eroded = threshold > 0 && dist[g] == 0;
+                if (threshold > 2) {
+                    eroded = eroded || ((bits & 1) && dist[g - 1] == 0) || ((bits & 2) && dist[g + W] == 0) ||
+                             ((bits & 4) && dist[g + 1] == 0) || ((bits & 8) && dist[g - W] == 0);
+                }
+                if (threshold > 3) {
+                    eroded = eroded || ((bits & 1) && (con[g - 1] & 8) && dist[g - 1 - W] == 0) ||
+                             ((bits & 8) && (con[g - W] & 4) && dist[g - W + 1] == 0) ||
+                             ((bits & 4) && (con[g + 1] & 2) && dist[g + 1 + W] == 0) ||
+                             ((bits & 2) && (con[g + W] & 1) && dist[g + W - 1] == 0);
+                }
+                if (eroded) {
+                    area[g] = RC_NULL_AREA;
+                    chf.areas[grid.span[g]] = RC_NULL_AREA;
+                }
+            }
+        }
+        return;
+    }
     // Two sweeps of the chamfer distance: straight steps cost 2, diagonal ones 3. A cell without
     // a span is never read: it connects nowhere and nothing connects to it. The neighbour along
     // the row is the cell just done, carried over in `last`.
@@ -456,7 +486,6 @@ void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
             last = d;
         }
     }
-    const int threshold = static_cast<unsigned char>(radius * 2);
     for (int z = 1; z <= h; ++z) {
         for (int x = 1; x <= w; ++x) {
             const std::size_t g = static_cast<std::size_t>(x + z * W);
