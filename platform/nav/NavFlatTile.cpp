@@ -233,16 +233,30 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
             int x1 = static_cast<int>((maxX - bmin[0]) * ics);
             x0 = std::clamp(x0, 0, w - 1);
             x1 = std::clamp(x1, 0, w - 1);
-            auto clearLine = [&](int x) { return std::find(near, near + nNear, x) == near + nNear; };
             // The row is cut at the far line of each cell in turn. Where that line and the one
             // before it are clear of every corner, the cell holds a piece exactly when the row
             // reaches past the line before it and left of its own (the first cell: left of its
             // own), and the cut itself need not be made. Near a corner it is made, on the sides
-            // of the corners alone: `left` holds the row right of the last cut.
+            // of the corners alone: `left` holds the row right of the last cut. The cells next to
+            // a line near a corner are found first, in order; the stretches between them are clear.
+            int special[2 * 2 * kMaxCutVerts];
+            int nSpecial = 0;
+            auto addSpecial = [&](int x) {
+                if (x < x0 || x > x1) return;
+                int k = nSpecial;
+                for (; k > 0 && special[k - 1] >= x; --k)
+                    if (special[k - 1] == x) return;
+                std::copy_backward(special + k, special + nSpecial, special + nSpecial + 1);
+                special[k] = x;
+                ++nSpecial;
+            };
+            for (int k = 0; k < nNear; ++k) {
+                addSpecial(near[k]);
+                if (near[k] + 1 > x0) addSpecial(near[k] + 1);
+            }
             float* left = bufX[3];
             float* next = restX;
             int nLeft = 0;
-            bool chained = false;
             auto cut = [&](float at) {
                 int nCell = 0;
                 int nNext = 0;
@@ -251,25 +265,39 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
                 nLeft = nNext;
                 return nCell;
             };
-            for (int x = x0; x <= x1; ++x) {
-                if (clearLine(x) && (x == x0 || clearLine(x - 1))) {
-                    const bool covered =
-                        x == x0 ? minX < lineAfter(x0) : maxX > lineAfter(x - 1) && minX < lineAfter(x);
-                    if (covered) mark(x, row);
-                    chained = false;
-                    continue;
+            unsigned char* const rowPresent = &out.present[static_cast<std::size_t>(row + 1) * W + 1];
+            unsigned char* const rowArea = &out.area[static_cast<std::size_t>(row) * w];
+            const float originX = bmin[0];
+            // The clear cells a..b (lines worked out as lineAfter works them out).
+            auto markClear = [&](int a, int b) {
+                if (a > b) return;
+                float before = originX + static_cast<float>(a - 1) * cs + cs;
+                for (int x = a; x <= b; ++x) {
+                    const float after = originX + static_cast<float>(x) * cs + cs;
+                    const bool covered = x == x0 ? minX < after : maxX > before && minX < after;
+                    before = after;
+                    if (covered) {
+                        rowPresent[x] = 1;
+                        rowArea[x] = std::max(rowArea[x], triArea);
+                    }
                 }
-                if (!chained) {
+            };
+            int from = x0;
+            for (int k = 0; k < nSpecial; ++k) {
+                const int x = special[k];
+                markClear(from, x - 1);
+                if (k == 0 || special[k - 1] != x - 1) {
                     // The row right of line x - 1, cut again from the whole row: after a clear line
                     // the cut keeps the same corners whichever cuts came before it.
                     std::copy(rowX, rowX + nRow, left);
                     nLeft = nRow;
                     if (x - 1 > x0) cut(lineAfter(x - 2));
                     if (x > x0) cut(lineAfter(x - 1));
-                    chained = true;
                 }
                 if (cut(lineAfter(x)) >= 3) mark(x, row);
+                from = x + 1;
             }
+            markClear(from, x1);
         }
     }
     return true;
