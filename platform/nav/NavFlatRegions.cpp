@@ -122,6 +122,10 @@ void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borde
             Region& r = regions[ri];
             ++r.spanCount;
             const unsigned int bits = linked[g];
+            // Inside a region (linked all round to its own cells) there is nothing to note.
+            if (bits == 0xf && regs[g - 1] == ri && regs[g + 1] == ri && regs[g - W] == ri &&
+                regs[g + W] == ri)
+                continue;
             for (int d = 0; d < 4; ++d) {
                 if (!(bits >> d & 1)) continue;
                 const unsigned short rn =
