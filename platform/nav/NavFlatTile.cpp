@@ -305,7 +305,7 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
 
 // What the filters and the compact build make of flat columns.
 bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs, float ch,
-               int walkableHeight, int walkableClimb, rcCompactHeightfield& chf) {
+               int walkableHeight, int walkableClimb, rcCompactHeightfield& chf, FlatGrid& grid) {
     const int w = cols.w;
     const int h = cols.h;
     const int cells = w * h;
@@ -346,9 +346,15 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
     chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spanCount, RC_ALLOC_PERM));
     chf.areas = static_cast<unsigned char*>(rcAlloc(sizeof(unsigned char) * spanCount, RC_ALLOC_PERM));
     if (!chf.cells || !chf.spans || !chf.areas) return false;
+    // Every span and its area are written below, one per walkable cell.
     std::memset(chf.cells, 0, sizeof(rcCompactCell) * cells);
-    std::memset(chf.spans, 0, sizeof(rcCompactSpan) * spanCount);
-    std::memset(chf.areas, RC_NULL_AREA, sizeof(unsigned char) * spanCount);
+    grid.w = w;
+    grid.h = h;
+    grid.W = W;
+    const std::size_t gridCells = static_cast<std::size_t>(W) * (h + 2);
+    grid.span.assign(gridCells, -1);
+    grid.links.assign(gridCells, 0);
+    grid.area.assign(gridCells, RC_NULL_AREA);
 
     // Cells keep the running span index even when their one span is not walkable, as the compact
     // build leaves them. A span links to each walkable neighbour (its only span, layer 0) when the
@@ -371,10 +377,16 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
             rcCompactSpan s{};
             s.y = y;
             s.h = spanHeight;
-            auto link = [&](int n) { return linked && walk[n] ? 0u : none; };
-            s.con = link(g - 1) | link(g + W) << 6 | link(g + 1) << 12 | link(g - W) << 18;
+            const unsigned int bits = linked ? static_cast<unsigned int>(walk[g - 1]) | walk[g + W] << 1 |
+                                                   walk[g + 1] << 2 | walk[g - W] << 3
+                                             : 0u;
+            auto link = [&](int d) { return bits >> d & 1 ? 0u : none; };
+            s.con = link(0) | link(1) << 6 | link(2) << 12 | link(3) << 18;
             chf.spans[idx] = s;
             chf.areas[idx] = area[i];
+            grid.span[static_cast<std::size_t>(g)] = static_cast<int>(idx);
+            grid.links[static_cast<std::size_t>(g)] = static_cast<unsigned char>(bits);
+            grid.area[static_cast<std::size_t>(g)] = area[i];
             ++idx;
         }
     }
@@ -384,42 +396,25 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
 } // namespace
 
 bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
-                      rcCompactHeightfield& chf) {
+                      rcCompactHeightfield& chf, FlatGrid& grid) {
     FlatColumns cols;
     return ColumnsOf(hf, cols) &&
-           CompactOf(cols, hf.bmin, hf.bmax, hf.cs, hf.ch, walkableHeight, walkableClimb, chf);
+           CompactOf(cols, hf.bmin, hf.bmax, hf.cs, hf.ch, walkableHeight, walkableClimb, chf, grid);
 }
 
 bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
                           const float* bmax, float cs, float ch, int size, int walkableHeight,
-                          int walkableClimb, rcCompactHeightfield& chf) {
+                          int walkableClimb, rcCompactHeightfield& chf, FlatGrid& grid) {
     FlatColumns cols;
     return RasterizeFlat(verts, areas, triCount, bmin, bmax, cs, ch, size, cols) &&
-           CompactOf(cols, bmin, bmax, cs, ch, walkableHeight, walkableClimb, chf);
+           CompactOf(cols, bmin, bmax, cs, ch, walkableHeight, walkableClimb, chf, grid);
 }
 
-void ReadFlatGrid(const rcCompactHeightfield& chf, FlatGrid& grid) {
-    const int w = chf.width;
-    const int h = chf.height;
-    grid.w = w;
-    grid.h = h;
-    grid.W = w + 2;
-    const std::size_t cells = static_cast<std::size_t>(grid.W) * (h + 2);
-    grid.span.assign(cells, -1);
-    grid.links.assign(cells, 0);
-    grid.area.assign(cells, RC_NULL_AREA);
-    constexpr unsigned int none = RC_NOT_CONNECTED;
-    for (int z = 0; z < h; ++z) {
-        for (int x = 0; x < w; ++x) {
-            const rcCompactCell& c = chf.cells[x + z * w];
-            if (c.count == 0) continue;
-            const std::size_t g = grid.At(x, z);
-            const unsigned int con = chf.spans[c.index].con;
-            grid.span[g] = static_cast<int>(c.index);
-            grid.area[g] = chf.areas[c.index];
-            grid.links[g] = static_cast<unsigned char>(
-                static_cast<unsigned int>((con & 0x3f) != none) | ((con >> 6 & 0x3f) != none) << 1 |
-                ((con >> 12 & 0x3f) != none) << 2 | ((con >> 18 & 0x3f) != none) << 3);
+void ReadFlatAreas(const rcCompactHeightfield& chf, FlatGrid& grid) {
+    for (int z = 0; z < grid.h; ++z) {
+        for (std::size_t g = grid.At(0, z), end = g + static_cast<std::size_t>(grid.w); g < end; ++g) {
+            const int s = grid.span[g];
+            if (s >= 0) grid.area[g] = chf.areas[s];
         }
     }
 }

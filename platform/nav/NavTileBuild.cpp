@@ -67,8 +67,9 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
     if (!chf) return {nullptr, 0, false};
     const int triCount = static_cast<int>(tris.size());
     const bool flatPasses = passes == Passes::FlatWhereItApplies;
+    FlatGrid grid;
     result.flat = flatPasses && RasterizeFlatCompact(verts.data(), areas.data(), triCount, bmin, bmax, cs, ch,
-                                                     size, L.walkableHeight, L.walkableClimb, *chf);
+                                                     size, L.walkableHeight, L.walkableClimb, *chf, grid);
     if (!result.flat) {
         if (chf->cells) return {nullptr, 0, false}; // out of memory half way
         std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
@@ -76,7 +77,7 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
             return {nullptr, 0, false};
         if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), triCount, *hf, L.walkableClimb))
             return {nullptr, 0, false};
-        result.flat = flatPasses && BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf);
+        result.flat = flatPasses && BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf, grid);
         if (!result.flat) {
             if (chf->cells) return {nullptr, 0, false};
             rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
@@ -105,8 +106,7 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
     }
     // Layer partitioning: no distance field to build, and it suits small tiles.
     if (result.flat) {
-        FlatGrid grid;
-        ReadFlatGrid(*chf, grid);
+        if (!p.tileObstacles[tileIndex].empty()) ReadFlatAreas(*chf, grid);
         ErodeFlat(L.walkableRadius, grid, *chf);
         LayerRegionsFlat(grid, *chf, L.border, kMinRegionArea);
     } else if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf) ||

@@ -79,21 +79,10 @@ bool Prepare(const BuildInput& in, Prepared& p);
 TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex,
                      Passes passes = Passes::FlatWhereItApplies);
 
-// When every column of `hf` holds at most one span and all share one floor height, makes in
-// `chf` what the ledge, low-overhang and headroom filters and the compact build make of it, and
-// returns true; otherwise false, with `hf` untouched and `chf` as it was.
-bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
-                      rcCompactHeightfield& chf);
-// When every triangle lies flat at one height, makes in `chf` what rasterizing them into a field
-// of size x size cells over bmin..bmax, the filters and the compact build make of them, without
-// the heightfield, and returns true; otherwise false, with `chf` as it was.
-bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
-                          const float* bmax, float cs, float ch, int size, int walkableHeight,
-                          int walkableClimb, rcCompactHeightfield& chf);
 // A compact field with at most one span per cell, laid out on a grid with one empty cell all
 // around so that neighbours need no bounds checks: per cell its span (-1 for none), the
 // directions the span links in (a bit per direction, as Recast numbers them: -x, +z, +x, -z)
-// and its area. Read once per tile, after the obstacles, for the erosion and the regions.
+// and its area. Made with the compact field; the areas are read again after the obstacles.
 struct FlatGrid {
     int w = 0;
     int h = 0;
@@ -104,15 +93,25 @@ struct FlatGrid {
 
     std::size_t At(int x, int z) const { return static_cast<std::size_t>((x + 1) + (z + 1) * W); }
 };
-void ReadFlatGrid(const rcCompactHeightfield& chf, FlatGrid& grid);
-// The erosion by `radius` cells, as Recast's, of the field `grid` was read from; both take it.
+
+// When every column of `hf` holds at most one span and all share one floor height, makes in
+// `chf` what the ledge, low-overhang and headroom filters and the compact build make of it, and
+// its grid in `grid`, and returns true; otherwise false, with `hf` untouched and `chf` as it was.
+bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
+                      rcCompactHeightfield& chf, FlatGrid& grid);
+// When every triangle lies flat at one height, makes in `chf` what rasterizing them into a field
+// of size x size cells over bmin..bmax, the filters and the compact build make of them, without
+// the heightfield, and its grid in `grid`, and returns true; otherwise false, with `chf` as it was.
+bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
+                          const float* bmax, float cs, float ch, int size, int walkableHeight,
+                          int walkableClimb, rcCompactHeightfield& chf, FlatGrid& grid);
+// Reads the areas of the field's spans into its grid again (after the obstacles marked them).
+void ReadFlatAreas(const rcCompactHeightfield& chf, FlatGrid& grid);
+// The erosion by `radius` cells, as Recast's, of the field `grid` was made with; both take it.
 void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf);
-// The layer regions of the field `grid` was read from, as Recast's layer partitioning makes
+// The layer regions of the field `grid` was made with, as Recast's layer partitioning makes
 // them: the same id in every span and the same region count.
 void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borderSize, int minRegionArea);
-// The layer regions of a compact field with at most one span per cell, as Recast's layer
-// partitioning makes them (the same ids in every span and the same region count).
-void LayerRegionsFlat(rcCompactHeightfield& chf, int borderSize, int minRegionArea);
 
 // The detail mesh of a flat tile's polygons as Recast's detail pass makes it there (where no
 // height sample adds a point): per polygon its first point, point count, first triangle and
