@@ -311,14 +311,16 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
     const int cells = w * h;
     const int W = w + 2;
     const int floor = cols.floor;
-    const std::vector<unsigned char>& present = cols.present;
-    std::vector<unsigned char>& area = cols.area;
+    // Plain pointers: the byte stores below could otherwise alias the vectors' own pointers.
+    const unsigned char* const present = cols.present.data();
+    unsigned char* const area = cols.area.data();
     // Headroom under the open sky is never short unless the agent is taller than the field.
     const bool headroom = floor < 0 || kMaxHeight - floor >= walkableHeight;
 
     // A walkable span with a missing neighbour column (or the field's edge) is at a ledge: the
     // drop beside it is bottomless. Neighbours at the same floor are all an agent can step to.
-    std::vector<unsigned char> walk(static_cast<std::size_t>(W) * (h + 2), 0);
+    std::vector<unsigned char> walkable(static_cast<std::size_t>(W) * (h + 2), 0);
+    unsigned char* const walk = walkable.data();
     int spanCount = 0;
     for (int z = 0; z < h; ++z) {
         for (int x = 0; x < w; ++x) {
@@ -355,6 +357,12 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
     grid.span.assign(gridCells, -1);
     grid.links.assign(gridCells, 0);
     grid.area.assign(gridCells, RC_NULL_AREA);
+    int* const gridSpan = grid.span.data();
+    unsigned char* const gridLinks = grid.links.data();
+    unsigned char* const gridArea = grid.area.data();
+    rcCompactCell* const chfCells = chf.cells;
+    rcCompactSpan* const chfSpans = chf.spans;
+    unsigned char* const chfAreas = chf.areas;
 
     // Cells keep the running span index even when their one span is not walkable, as the compact
     // build leaves them. A span links to each walkable neighbour (its only span, layer 0) when the
@@ -369,7 +377,7 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
             const int i = x + z * w;
             const int g = (x + 1) + (z + 1) * W;
             if (!present[g]) continue;
-            rcCompactCell& c = chf.cells[i];
+            rcCompactCell& c = chfCells[i];
             c.index = idx;
             if (!walk[g]) continue;
             c.count = 1;
@@ -382,11 +390,11 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
                                              : 0u;
             auto link = [&](int d) { return bits >> d & 1 ? 0u : none; };
             s.con = link(0) | link(1) << 6 | link(2) << 12 | link(3) << 18;
-            chf.spans[idx] = s;
-            chf.areas[idx] = area[i];
-            grid.span[static_cast<std::size_t>(g)] = static_cast<int>(idx);
-            grid.links[static_cast<std::size_t>(g)] = static_cast<unsigned char>(bits);
-            grid.area[static_cast<std::size_t>(g)] = area[i];
+            chfSpans[idx] = s;
+            chfAreas[idx] = area[i];
+            gridSpan[g] = static_cast<int>(idx);
+            gridLinks[g] = static_cast<unsigned char>(bits);
+            gridArea[g] = area[i];
             ++idx;
         }
     }
@@ -423,11 +431,15 @@ void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
     const int w = grid.w;
     const int h = grid.h;
     const int W = grid.W;
-    const std::vector<unsigned char>& con = grid.links;
-    std::vector<unsigned char>& area = grid.area;
+    // Plain pointers: the byte stores below could otherwise alias the vectors' own pointers.
+    const unsigned char* const con = grid.links.data();
+    unsigned char* const area = grid.area.data();
+    const int* const span = grid.span.data();
+    unsigned char* const chfAreas = chf.areas;
     // Each span's distance to the boundary; 0 on it: a blocked span, or one with a neighbour
     // missing or blocked.
-    std::vector<unsigned char> dist(con.size(), 0xff);
+    std::vector<unsigned char> distances(grid.links.size(), 0xff);
+    unsigned char* const dist = distances.data();
     for (int z = 1; z <= h; ++z) {
         for (int x = 1; x <= w; ++x) {
             const std::size_t g = static_cast<std::size_t>(x + z * W);
@@ -446,7 +458,7 @@ void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
         for (int z = 1; z <= h; ++z) {
             for (int x = 1; x <= w; ++x) {
                 const std::size_t g = static_cast<std::size_t>(x + z * W);
-                if (grid.span[g] < 0) continue;
+                if (span[g] < 0) continue;
                 const unsigned int bits = con[g];
                 bool eroded = threshold > 0 && dist[g] == 0;
                 if (threshold > 2) {
@@ -461,7 +473,7 @@ void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
                 }
                 if (eroded) {
                     area[g] = RC_NULL_AREA;
-                    chf.areas[grid.span[g]] = RC_NULL_AREA;
+                    chfAreas[span[g]] = RC_NULL_AREA;
                 }
             }
         }
@@ -512,9 +524,9 @@ void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
     for (int z = 1; z <= h; ++z) {
         for (int x = 1; x <= w; ++x) {
             const std::size_t g = static_cast<std::size_t>(x + z * W);
-            if (grid.span[g] >= 0 && dist[g] < threshold) {
+            if (span[g] >= 0 && dist[g] < threshold) {
                 area[g] = RC_NULL_AREA;
-                chf.areas[grid.span[g]] = RC_NULL_AREA;
+                chfAreas[span[g]] = RC_NULL_AREA;
             }
         }
     }
