@@ -70,34 +70,50 @@ void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borde
     for (int z = borderSize; z < h - borderSize; ++z) {
         belowSamples.assign(static_cast<std::size_t>(id) + 1, 0);
         unsigned short rid = 1;
+        // A run continued from the left is the run of the cell just done: it and the count of
+        // the region below are kept here while they last, and stored when they change.
+        unsigned short cur = 0;
+        Run curRun;
+        unsigned short countedBelow = 0;
+        int belowCount = 0;
+        auto countBelow = [&] {
+            if (countedBelow) belowSamples[countedBelow] += belowCount;
+        };
         for (int x = borderSize; x < w - borderSize; ++x) {
             const std::size_t g = at(x, z);
             if (span[g] < 0 || area[g] == RC_NULL_AREA) continue;
-            unsigned short run = 0;
+            bool continued = false;
             if (links[g] & 1) {
                 const std::size_t n = g - 1;
-                if ((reg[n] & RC_BORDER_REG) == 0 && area[g] == area[n]) run = reg[n];
+                continued = reg[n] != 0 && (reg[n] & RC_BORDER_REG) == 0 && area[g] == area[n];
             }
-            if (!run) {
-                run = rid++;
-                runs[run] = Run{};
+            if (!continued) {
+                if (cur) runs[cur] = curRun;
+                cur = rid++;
+                curRun = Run{};
             }
             if (links[g] & 8) {
                 const std::size_t n = g - W;
                 const unsigned short nr = reg[n];
                 if (nr && (nr & RC_BORDER_REG) == 0 && area[g] == area[n]) {
-                    Run& r = runs[run];
-                    if (!r.below || r.below == nr) {
-                        r.below = nr;
-                        ++r.samples;
-                        ++belowSamples[nr];
+                    if (!curRun.below || curRun.below == nr) {
+                        curRun.below = nr;
+                        ++curRun.samples;
+                        if (nr != countedBelow) {
+                            countBelow();
+                            countedBelow = nr;
+                            belowCount = 0;
+                        }
+                        ++belowCount;
                     } else {
-                        r.below = kNoNeighbour;
+                        curRun.below = kNoNeighbour;
                     }
                 }
             }
-            reg[g] = run;
+            reg[g] = cur;
         }
+        if (cur) runs[cur] = curRun;
+        countBelow();
         for (int i = 1; i < rid; ++i) {
             Run& r = runs[i];
             const bool continues = r.below != kNoNeighbour && r.below != 0 &&
@@ -115,17 +131,28 @@ void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borde
     std::vector<Region> regions(static_cast<std::size_t>(nreg));
     const unsigned short* const regs = reg.data();
     const unsigned char* const linked = links.data();
+    unsigned short counted = 0;
+    int spans = 0;
+    auto countSpans = [&] {
+        if (counted) regions[counted].spanCount += spans;
+    };
     for (int z = 0; z < h; ++z) {
         for (std::size_t g = at(0, z), end = g + static_cast<std::size_t>(w); g < end; ++g) {
             const unsigned short ri = regs[g];
             if (ri == 0 || ri >= nreg) continue; // no span, no region, or a border strip
-            Region& r = regions[ri];
-            ++r.spanCount;
+            // The cells of a region come in stretches along the row: counted while they last.
+            if (ri != counted) {
+                countSpans();
+                counted = ri;
+                spans = 0;
+            }
+            ++spans;
             const unsigned int bits = linked[g];
             // Inside a region (linked all round to its own cells) there is nothing to note.
             if (bits == 0xf && regs[g - 1] == ri && regs[g + 1] == ri && regs[g - W] == ri &&
                 regs[g + W] == ri)
                 continue;
+            Region& r = regions[ri];
             for (int d = 0; d < 4; ++d) {
                 if (!(bits >> d & 1)) continue;
                 const unsigned short rn =
@@ -138,6 +165,8 @@ void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borde
             }
         }
     }
+
+    countSpans();
 
     // Regions that touch become one layer; the first region of each holds its size.
     unsigned short layers = 1;
