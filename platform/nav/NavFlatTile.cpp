@@ -268,19 +268,31 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
             unsigned char* const rowPresent = &out.present[static_cast<std::size_t>(row + 1) * W + 1];
             unsigned char* const rowArea = &out.area[static_cast<std::size_t>(row) * w];
             const float originX = bmin[0];
-            // The clear cells a..b (lines worked out as lineAfter works them out).
+            // The far line of cell x, worked out as lineAfter works it out.
+            auto line = [&](int x) { return originX + static_cast<float>(x) * cs + cs; };
+            auto markCell = [&](int x) {
+                rowPresent[x] = 1;
+                rowArea[x] = std::max(rowArea[x], triArea);
+            };
+            // The clear cells a..b. Past the first cell of the row a cell holds a piece when the
+            // row reaches past its near line and starts left of its far line; the lines only rise
+            // along the row, so those cells make one stretch, found from its two ends.
             auto markClear = [&](int a, int b) {
                 if (a > b) return;
-                float before = originX + static_cast<float>(a - 1) * cs + cs;
-                for (int x = a; x <= b; ++x) {
-                    const float after = originX + static_cast<float>(x) * cs + cs;
-                    const bool covered = x == x0 ? minX < after : maxX > before && minX < after;
-                    before = after;
-                    if (covered) {
-                        rowPresent[x] = 1;
-                        rowArea[x] = std::max(rowArea[x], triArea);
-                    }
+                if (a == x0) {
+                    if (minX < line(x0)) markCell(x0);
+                    if (++a > b) return;
                 }
+                int lo = a;
+                while (lo <= b && !(minX < line(lo)))
+                    ++lo;
+                int hi = b;
+                while (hi >= lo && !(maxX > line(hi - 1)))
+                    --hi;
+                if (lo > hi) return;
+                std::memset(rowPresent + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+                for (unsigned char *cell = rowArea + lo, *end = rowArea + hi + 1; cell != end; ++cell)
+                    *cell = std::max(*cell, triArea);
             };
             int from = x0;
             for (int k = 0; k < nSpecial; ++k) {
