@@ -233,16 +233,30 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
             int x1 = static_cast<int>((maxX - bmin[0]) * ics);
             x0 = std::clamp(x0, 0, w - 1);
             x1 = std::clamp(x1, 0, w - 1);
-            auto clearLine = [&](int x) { return std::find(near, near + nNear, x) == near + nNear; };
             // The row is cut at the far line of each cell in turn. Where that line and the one
             // before it are clear of every corner, the cell holds a piece exactly when the row
             // reaches past the line before it and left of its own (the first cell: left of its
             // own), and the cut itself need not be made. Near a corner it is made, on the sides
-            // of the corners alone: `left` holds the row right of the last cut.
+            // of the corners alone: `left` holds the row right of the last cut. The cells next to
+            // a line near a corner are found first, in order; the stretches between them are clear.
+            int special[2 * 2 * kMaxCutVerts];
+            int nSpecial = 0;
+            auto addSpecial = [&](int x) {
+                if (x < x0 || x > x1) return;
+                int k = nSpecial;
+                for (; k > 0 && special[k - 1] >= x; --k)
+                    if (special[k - 1] == x) return;
+                std::copy_backward(special + k, special + nSpecial, special + nSpecial + 1);
+                special[k] = x;
+                ++nSpecial;
+            };
+            for (int k = 0; k < nNear; ++k) {
+                addSpecial(near[k]);
+                if (near[k] + 1 > x0) addSpecial(near[k] + 1);
+            }
             float* left = bufX[3];
             float* next = restX;
             int nLeft = 0;
-            bool chained = false;
             auto cut = [&](float at) {
                 int nCell = 0;
                 int nNext = 0;
@@ -251,25 +265,51 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
                 nLeft = nNext;
                 return nCell;
             };
-            for (int x = x0; x <= x1; ++x) {
-                if (clearLine(x) && (x == x0 || clearLine(x - 1))) {
-                    const bool covered =
-                        x == x0 ? minX < lineAfter(x0) : maxX > lineAfter(x - 1) && minX < lineAfter(x);
-                    if (covered) mark(x, row);
-                    chained = false;
-                    continue;
+            unsigned char* const rowPresent = &out.present[static_cast<std::size_t>(row + 1) * W + 1];
+            unsigned char* const rowArea = &out.area[static_cast<std::size_t>(row) * w];
+            const float originX = bmin[0];
+            // The far line of cell x, worked out as lineAfter works it out.
+            auto line = [&](int x) { return originX + static_cast<float>(x) * cs + cs; };
+            auto markCell = [&](int x) {
+                rowPresent[x] = 1;
+                rowArea[x] = std::max(rowArea[x], triArea);
+            };
+            // The clear cells a..b. Past the first cell of the row a cell holds a piece when the
+            // row reaches past its near line and starts left of its far line; the lines only rise
+            // along the row, so those cells make one stretch, found from its two ends.
+            auto markClear = [&](int a, int b) {
+                if (a > b) return;
+                if (a == x0) {
+                    if (minX < line(x0)) markCell(x0);
+                    if (++a > b) return;
                 }
-                if (!chained) {
+                int lo = a;
+                while (lo <= b && !(minX < line(lo)))
+                    ++lo;
+                int hi = b;
+                while (hi >= lo && !(maxX > line(hi - 1)))
+                    --hi;
+                if (lo > hi) return;
+                std::memset(rowPresent + lo, 1, static_cast<std::size_t>(hi - lo + 1));
+                for (unsigned char *cell = rowArea + lo, *end = rowArea + hi + 1; cell != end; ++cell)
+                    *cell = std::max(*cell, triArea);
+            };
+            int from = x0;
+            for (int k = 0; k < nSpecial; ++k) {
+                const int x = special[k];
+                markClear(from, x - 1);
+                if (k == 0 || special[k - 1] != x - 1) {
                     // The row right of line x - 1, cut again from the whole row: after a clear line
                     // the cut keeps the same corners whichever cuts came before it.
                     std::copy(rowX, rowX + nRow, left);
                     nLeft = nRow;
                     if (x - 1 > x0) cut(lineAfter(x - 2));
                     if (x > x0) cut(lineAfter(x - 1));
-                    chained = true;
                 }
                 if (cut(lineAfter(x)) >= 3) mark(x, row);
+                from = x + 1;
             }
+            markClear(from, x1);
         }
     }
     return true;
@@ -277,20 +317,22 @@ bool RasterizeFlat(const float* verts, const unsigned char* areas, int triCount,
 
 // What the filters and the compact build make of flat columns.
 bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs, float ch,
-               int walkableHeight, int walkableClimb, rcCompactHeightfield& chf) {
+               int walkableHeight, int walkableClimb, rcCompactHeightfield& chf, FlatGrid& grid) {
     const int w = cols.w;
     const int h = cols.h;
     const int cells = w * h;
     const int W = w + 2;
     const int floor = cols.floor;
-    const std::vector<unsigned char>& present = cols.present;
-    std::vector<unsigned char>& area = cols.area;
+    // Plain pointers: the byte stores below could otherwise alias the vectors' own pointers.
+    const unsigned char* const present = cols.present.data();
+    unsigned char* const area = cols.area.data();
     // Headroom under the open sky is never short unless the agent is taller than the field.
     const bool headroom = floor < 0 || kMaxHeight - floor >= walkableHeight;
 
     // A walkable span with a missing neighbour column (or the field's edge) is at a ledge: the
     // drop beside it is bottomless. Neighbours at the same floor are all an agent can step to.
-    std::vector<unsigned char> walk(static_cast<std::size_t>(W) * (h + 2), 0);
+    std::vector<unsigned char> walkable(static_cast<std::size_t>(W) * (h + 2), 0);
+    unsigned char* const walk = walkable.data();
     int spanCount = 0;
     for (int z = 0; z < h; ++z) {
         for (int x = 0; x < w; ++x) {
@@ -318,9 +360,21 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
     chf.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * spanCount, RC_ALLOC_PERM));
     chf.areas = static_cast<unsigned char*>(rcAlloc(sizeof(unsigned char) * spanCount, RC_ALLOC_PERM));
     if (!chf.cells || !chf.spans || !chf.areas) return false;
+    // Every span and its area are written below, one per walkable cell.
     std::memset(chf.cells, 0, sizeof(rcCompactCell) * cells);
-    std::memset(chf.spans, 0, sizeof(rcCompactSpan) * spanCount);
-    std::memset(chf.areas, RC_NULL_AREA, sizeof(unsigned char) * spanCount);
+    grid.w = w;
+    grid.h = h;
+    grid.W = W;
+    const std::size_t gridCells = static_cast<std::size_t>(W) * (h + 2);
+    grid.span.assign(gridCells, -1);
+    grid.links.assign(gridCells, 0);
+    grid.area.assign(gridCells, RC_NULL_AREA);
+    int* const gridSpan = grid.span.data();
+    unsigned char* const gridLinks = grid.links.data();
+    unsigned char* const gridArea = grid.area.data();
+    rcCompactCell* const chfCells = chf.cells;
+    rcCompactSpan* const chfSpans = chf.spans;
+    unsigned char* const chfAreas = chf.areas;
 
     // Cells keep the running span index even when their one span is not walkable, as the compact
     // build leaves them. A span links to each walkable neighbour (its only span, layer 0) when the
@@ -335,7 +389,7 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
             const int i = x + z * w;
             const int g = (x + 1) + (z + 1) * W;
             if (!present[g]) continue;
-            rcCompactCell& c = chf.cells[i];
+            rcCompactCell& c = chfCells[i];
             c.index = idx;
             if (!walk[g]) continue;
             c.count = 1;
@@ -343,10 +397,16 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
             rcCompactSpan s{};
             s.y = y;
             s.h = spanHeight;
-            auto link = [&](int n) { return linked && walk[n] ? 0u : none; };
-            s.con = link(g - 1) | link(g + W) << 6 | link(g + 1) << 12 | link(g - W) << 18;
-            chf.spans[idx] = s;
-            chf.areas[idx] = area[i];
+            const unsigned int bits = linked ? static_cast<unsigned int>(walk[g - 1]) | walk[g + W] << 1 |
+                                                   walk[g + 1] << 2 | walk[g - W] << 3
+                                             : 0u;
+            auto link = [&](int d) { return bits >> d & 1 ? 0u : none; };
+            s.con = link(0) | link(1) << 6 | link(2) << 12 | link(3) << 18;
+            chfSpans[idx] = s;
+            chfAreas[idx] = area[i];
+            gridSpan[g] = static_cast<int>(idx);
+            gridLinks[g] = static_cast<unsigned char>(bits);
+            gridArea[g] = area[i];
             ++idx;
         }
     }
@@ -356,51 +416,80 @@ bool CompactOf(FlatColumns& cols, const float* bmin, const float* bmax, float cs
 } // namespace
 
 bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
-                      rcCompactHeightfield& chf) {
+                      rcCompactHeightfield& chf, FlatGrid& grid) {
     FlatColumns cols;
     return ColumnsOf(hf, cols) &&
-           CompactOf(cols, hf.bmin, hf.bmax, hf.cs, hf.ch, walkableHeight, walkableClimb, chf);
+           CompactOf(cols, hf.bmin, hf.bmax, hf.cs, hf.ch, walkableHeight, walkableClimb, chf, grid);
 }
 
 bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
                           const float* bmax, float cs, float ch, int size, int walkableHeight,
-                          int walkableClimb, rcCompactHeightfield& chf) {
+                          int walkableClimb, rcCompactHeightfield& chf, FlatGrid& grid) {
     FlatColumns cols;
     return RasterizeFlat(verts, areas, triCount, bmin, bmax, cs, ch, size, cols) &&
-           CompactOf(cols, bmin, bmax, cs, ch, walkableHeight, walkableClimb, chf);
+           CompactOf(cols, bmin, bmax, cs, ch, walkableHeight, walkableClimb, chf, grid);
 }
 
-void ErodeFlat(int radius, rcCompactHeightfield& chf) {
-    const int w = chf.width;
-    const int h = chf.height;
-    const int W = w + 2;
-    const std::size_t grid = static_cast<std::size_t>(W) * (h + 2);
-    // On a grid with one empty cell all around: the directions each span connects in (bit per
-    // direction), whether it is walkable, and its distance to the boundary.
-    std::vector<unsigned char> con(grid, 0);
-    std::vector<unsigned char> open(grid, 0);
-    std::vector<unsigned char> dist(grid, 0xff);
-    for (int z = 0; z < h; ++z) {
-        for (int x = 0; x < w; ++x) {
-            const rcCompactCell& c = chf.cells[x + z * w];
-            if (c.count == 0) continue;
-            const int g = (x + 1) + (z + 1) * W;
-            const unsigned int links = chf.spans[c.index].con;
-            unsigned int bits = 0;
-            for (int d = 0; d < 4; ++d)
-                bits |= static_cast<unsigned int>(((links >> (6 * d)) & 0x3f) != RC_NOT_CONNECTED) << d;
-            con[g] = static_cast<unsigned char>(bits);
-            open[g] = chf.areas[c.index] != RC_NULL_AREA;
+void ReadFlatAreas(const rcCompactHeightfield& chf, FlatGrid& grid) {
+    for (int z = 0; z < grid.h; ++z) {
+        for (std::size_t g = grid.At(0, z), end = g + static_cast<std::size_t>(grid.w); g < end; ++g) {
+            const int s = grid.span[g];
+            if (s >= 0) grid.area[g] = chf.areas[s];
         }
     }
-    // Distance 0 on the boundary: a blocked span, or one with a neighbour missing or blocked.
+}
+
+void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf) {
+    const int w = grid.w;
+    const int h = grid.h;
+    const int W = grid.W;
+    // Plain pointers: the byte stores below could otherwise alias the vectors' own pointers.
+    const unsigned char* const con = grid.links.data();
+    unsigned char* const area = grid.area.data();
+    const int* const span = grid.span.data();
+    unsigned char* const chfAreas = chf.areas;
+    // Each span's distance to the boundary; 0 on it: a blocked span, or one with a neighbour
+    // missing or blocked.
+    std::vector<unsigned char> distances(grid.links.size(), 0xff);
+    unsigned char* const dist = distances.data();
     for (int z = 1; z <= h; ++z) {
         for (int x = 1; x <= w; ++x) {
             const std::size_t g = static_cast<std::size_t>(x + z * W);
-            const bool inner =
-                open[g] & (con[g] == 0xf) & open[g - 1] & open[g + 1] & open[g - W] & open[g + W];
+            const bool inner = (area[g] != RC_NULL_AREA) & (con[g] == 0xf) & (area[g - 1] != RC_NULL_AREA) &
+                               (area[g + 1] != RC_NULL_AREA) & (area[g - W] != RC_NULL_AREA) &
+                               (area[g + W] != RC_NULL_AREA);
             if (!inner) dist[g] = 0;
         }
+    }
+    const int threshold = static_cast<unsigned char>(radius * 2);
+    if (threshold <= 4) {
+        // Below 4 the sweeps can only give a span 0 (on the boundary), 2 (a linked straight
+        // neighbour on it) or 3 (a diagonal one on it, reached as the sweeps reach it: a straight
+        // step, then a step at right angles from that neighbour), so those are all that is looked
+        // at, in one pass without the running distances.
+        for (int z = 1; z <= h; ++z) {
+            for (int x = 1; x <= w; ++x) {
+                const std::size_t g = static_cast<std::size_t>(x + z * W);
+                if (span[g] < 0) continue;
+                const unsigned int bits = con[g];
+                bool eroded = threshold > 0 && dist[g] == 0;
+                if (threshold > 2) {
+                    eroded = eroded || ((bits & 1) && dist[g - 1] == 0) || ((bits & 2) && dist[g + W] == 0) ||
+                             ((bits & 4) && dist[g + 1] == 0) || ((bits & 8) && dist[g - W] == 0);
+                }
+                if (threshold > 3) {
+                    eroded = eroded || ((bits & 1) && (con[g - 1] & 8) && dist[g - 1 - W] == 0) ||
+                             ((bits & 8) && (con[g - W] & 4) && dist[g - W + 1] == 0) ||
+                             ((bits & 4) && (con[g + 1] & 2) && dist[g + 1 + W] == 0) ||
+                             ((bits & 2) && (con[g + W] & 1) && dist[g + W - 1] == 0);
+                }
+                if (eroded) {
+                    area[g] = RC_NULL_AREA;
+                    chfAreas[span[g]] = RC_NULL_AREA;
+                }
+            }
+        }
+        return;
     }
     // Two sweeps of the chamfer distance: straight steps cost 2, diagonal ones 3. A cell without
     // a span is never read: it connects nowhere and nothing connects to it. The neighbour along
@@ -444,11 +533,13 @@ void ErodeFlat(int radius, rcCompactHeightfield& chf) {
             last = d;
         }
     }
-    const int threshold = static_cast<unsigned char>(radius * 2);
-    for (int z = 0; z < h; ++z) {
-        for (int x = 0; x < w; ++x) {
-            const rcCompactCell& c = chf.cells[x + z * w];
-            if (c.count != 0 && dist[(x + 1) + (z + 1) * W] < threshold) chf.areas[c.index] = RC_NULL_AREA;
+    for (int z = 1; z <= h; ++z) {
+        for (int x = 1; x <= w; ++x) {
+            const std::size_t g = static_cast<std::size_t>(x + z * W);
+            if (span[g] >= 0 && dist[g] < threshold) {
+                area[g] = RC_NULL_AREA;
+                chfAreas[span[g]] = RC_NULL_AREA;
+            }
         }
     }
 }

@@ -83,12 +83,14 @@ private:
             AddBoxTop(input_, Vec3::zero, Vector3(1, 0, 1), toWorld, area);
     }
 
+    // The components in their order; the casts are those GetComponent makes (known per type).
     void AddObstacles(const GameObject& g) {
         for (auto& c : g.components()) {
-            if (auto* col = dynamic_cast<const Collider*>(c.get())) {
+            if (const Collider* col = ComponentCast<Collider>::From(c.get())) {
                 if (col->enabled() && !col->isTrigger() && !col->attachedRigidbody())
                     input_.AddObstacle(ShapeObstacle(col->WorldShape()));
-            } else if (auto* ob = dynamic_cast<const NavMeshObstacle*>(c.get()); ob && ob->enabled()) {
+            } else if (const NavMeshObstacle* ob = ComponentCast<NavMeshObstacle>::From(c.get());
+                       ob && ob->enabled()) {
                 input_.AddObstacle(ob->WorldObstacle());
             }
         }

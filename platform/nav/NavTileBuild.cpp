@@ -67,8 +67,9 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
     if (!chf) return {nullptr, 0, false};
     const int triCount = static_cast<int>(tris.size());
     const bool flatPasses = passes == Passes::FlatWhereItApplies;
+    FlatGrid grid;
     result.flat = flatPasses && RasterizeFlatCompact(verts.data(), areas.data(), triCount, bmin, bmax, cs, ch,
-                                                     size, L.walkableHeight, L.walkableClimb, *chf);
+                                                     size, L.walkableHeight, L.walkableClimb, *chf, grid);
     if (!result.flat) {
         if (chf->cells) return {nullptr, 0, false}; // out of memory half way
         std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
@@ -76,7 +77,7 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
             return {nullptr, 0, false};
         if (!rcRasterizeTriangles(&ctx, verts.data(), areas.data(), triCount, *hf, L.walkableClimb))
             return {nullptr, 0, false};
-        result.flat = flatPasses && BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf);
+        result.flat = flatPasses && BuildFlatCompact(*hf, L.walkableHeight, L.walkableClimb, *chf, grid);
         if (!result.flat) {
             if (chf->cells) return {nullptr, 0, false};
             rcFilterLowHangingWalkableObstacles(&ctx, L.walkableClimb, *hf);
@@ -103,12 +104,15 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
                                  *chf);
         }
     }
-    if (result.flat)
-        ErodeFlat(L.walkableRadius, *chf);
-    else if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf))
-        return {nullptr, 0, false};
     // Layer partitioning: no distance field to build, and it suits small tiles.
-    if (!rcBuildLayerRegions(&ctx, *chf, L.border, kMinRegionArea)) return {nullptr, 0, false};
+    if (result.flat) {
+        if (!p.tileObstacles[tileIndex].empty()) ReadFlatAreas(*chf, grid);
+        ErodeFlat(L.walkableRadius, grid, *chf);
+        LayerRegionsFlat(grid, *chf, L.border, kMinRegionArea);
+    } else if (!rcErodeWalkableArea(&ctx, L.walkableRadius, *chf) ||
+               !rcBuildLayerRegions(&ctx, *chf, L.border, kMinRegionArea)) {
+        return {nullptr, 0, false};
+    }
 
     std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
     const int maxEdgeLen = static_cast<int>(kMaxEdgeLength / cs);
@@ -121,10 +125,19 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
     if (pmesh->npolys == 0) return result;
     if (pmesh->nverts >= 0xffff) return {nullptr, 0, false};
 
-    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, kDetailSampleDistance * cs,
-                                         kDetailSampleMaxError * ch, *dmesh))
-        return {nullptr, 0, false};
+    // On one flat floor no height sample adds a point to the detail mesh: it is made without
+    // the height patches.
+    static_assert(kMaxVertsPerPoly <= kMaxFlatPolyVerts);
+    FlatDetail flatDetail;
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh;
+    if (result.flat) {
+        FlatDetailMesh(*pmesh, ch, flatDetail);
+    } else {
+        dmesh.reset(rcAllocPolyMeshDetail());
+        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, kDetailSampleDistance * cs,
+                                             kDetailSampleMaxError * ch, *dmesh))
+            return {nullptr, 0, false};
+    }
 
     // Voxel area a+1 becomes polygon area a with flag bit a, which the area masks of queries test.
     for (int i = 0; i < pmesh->npolys; ++i) {
@@ -141,11 +154,19 @@ TileResult BuildTileIn(rcContext& ctx, const Prepared& p, const AgentSettings& a
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    if (dmesh) {
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+    } else {
+        params.detailMeshes = flatDetail.meshes.data();
+        params.detailVerts = flatDetail.verts.data();
+        params.detailVertsCount = static_cast<int>(flatDetail.verts.size() / 3);
+        params.detailTris = flatDetail.tris.data();
+        params.detailTriCount = static_cast<int>(flatDetail.tris.size() / 4);
+    }
     params.walkableHeight = agent.height;
     params.walkableRadius = agent.radius;
     params.walkableClimb = agent.maxClimb;

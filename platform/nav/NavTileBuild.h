@@ -13,6 +13,7 @@
 
 struct rcHeightfield;
 struct rcCompactHeightfield;
+struct rcPolyMesh;
 
 namespace nav::build {
 
@@ -78,19 +79,50 @@ bool Prepare(const BuildInput& in, Prepared& p);
 TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox, int tileIndex,
                      Passes passes = Passes::FlatWhereItApplies);
 
+// A compact field with at most one span per cell, laid out on a grid with one empty cell all
+// around so that neighbours need no bounds checks: per cell its span (-1 for none), the
+// directions the span links in (a bit per direction, as Recast numbers them: -x, +z, +x, -z)
+// and its area. Made with the compact field; the areas are read again after the obstacles.
+struct FlatGrid {
+    int w = 0;
+    int h = 0;
+    int W = 0; // w + 2
+    std::vector<int> span;
+    std::vector<unsigned char> links;
+    std::vector<unsigned char> area;
+
+    std::size_t At(int x, int z) const { return static_cast<std::size_t>((x + 1) + (z + 1) * W); }
+};
+
 // When every column of `hf` holds at most one span and all share one floor height, makes in
 // `chf` what the ledge, low-overhang and headroom filters and the compact build make of it, and
-// returns true; otherwise false, with `hf` untouched and `chf` as it was.
+// its grid in `grid`, and returns true; otherwise false, with `hf` untouched and `chf` as it was.
 bool BuildFlatCompact(const rcHeightfield& hf, int walkableHeight, int walkableClimb,
-                      rcCompactHeightfield& chf);
+                      rcCompactHeightfield& chf, FlatGrid& grid);
 // When every triangle lies flat at one height, makes in `chf` what rasterizing them into a field
 // of size x size cells over bmin..bmax, the filters and the compact build make of them, without
-// the heightfield, and returns true; otherwise false, with `chf` as it was.
+// the heightfield, and its grid in `grid`, and returns true; otherwise false, with `chf` as it was.
 bool RasterizeFlatCompact(const float* verts, const unsigned char* areas, int triCount, const float* bmin,
                           const float* bmax, float cs, float ch, int size, int walkableHeight,
-                          int walkableClimb, rcCompactHeightfield& chf);
-// The erosion by `radius` cells of a compact field with at most one span per cell, as Recast's.
-void ErodeFlat(int radius, rcCompactHeightfield& chf);
+                          int walkableClimb, rcCompactHeightfield& chf, FlatGrid& grid);
+// Reads the areas of the field's spans into its grid again (after the obstacles marked them).
+void ReadFlatAreas(const rcCompactHeightfield& chf, FlatGrid& grid);
+// The erosion by `radius` cells, as Recast's, of the field `grid` was made with; both take it.
+void ErodeFlat(int radius, FlatGrid& grid, rcCompactHeightfield& chf);
+// The layer regions of the field `grid` was made with, as Recast's layer partitioning makes
+// them: the same id in every span and the same region count.
+void LayerRegionsFlat(const FlatGrid& grid, rcCompactHeightfield& chf, int borderSize, int minRegionArea);
+
+// The detail mesh of a flat tile's polygons as Recast's detail pass makes it there (where no
+// height sample adds a point): per polygon its first point, point count, first triangle and
+// triangle count; the points; the triangles (three corners and the edge flags).
+inline constexpr int kMaxFlatPolyVerts = 6;
+struct FlatDetail {
+    std::vector<unsigned int> meshes;
+    std::vector<float> verts;
+    std::vector<unsigned char> tris;
+};
+void FlatDetailMesh(const rcPolyMesh& mesh, float ch, FlatDetail& out);
 
 // Builds the listed tiles (results in the same order), on as many threads as WorkersFor allows.
 std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox,
