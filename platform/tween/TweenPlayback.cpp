@@ -21,9 +21,9 @@ namespace {
 // so `t` lies in [0, 1]): bit for bit EvaluateEase, whose bounds the common eases need not check
 // here (each maps 0 onto 0 and 1 onto 1).
 [[gnu::always_inline]] inline float RunEase(Ease ease, float t) {
-    switch (ease) {
-    case Ease::OutQuad:
+    if (ease == Ease::OutQuad) [[likely]]
         return t * (2.0f - t);
+    switch (ease) {
     case Ease::Linear:
         return t;
     case Ease::InQuad:
@@ -151,7 +151,7 @@ size_t FloatRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) 
         if (i + 8 < end) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
         Core& c = g.cores[g.roots[i]];
         const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
-        const bool plain = kInPlaceGate.Open(c) & !c.write.IsSet();
+        const bool plain = kInPlaceGate.Open(c);
         if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
         const float pos = c.pos + dt;
         c.pos = pos;
@@ -191,13 +191,13 @@ size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTi
 }
 
 // Steps the setter floats (of kind `K`: Float or FloatCall) from root `i` on, up to `end`, while
-// each is in the middle of a loop with nothing else to do (no OnUpdate, no written transform, a
-// target that is alive), exactly as the step's loop would: the value is worked out inline and
-// handed to the setter, a TweenSetter in the second line of the record or the small setter held
-// in the first. The setter is game code and may make, kill or reset tweens, so every root is read
-// afresh. The whole run is one guarded stretch of game code: a setter that throws is reported as
-// the fault guard reports it, its tween dies quietly and the run goes on with the next. Returns
-// the index of the first root it did not step.
+// each is in the middle of a loop with nothing else to do (no OnUpdate, a target that is alive;
+// a value tween never writes a transform), exactly as the step's loop would: the value is worked out inline
+// and handed to the setter, a TweenSetter in the second line of the record or the small setter held in the
+// first. The setter is game code and may make, kill or reset tweens, so every root is read afresh. The whole
+// run is one guarded stretch of game code: a setter that throws is reported as the fault guard reports it,
+// its tween dies quietly and the run goes on with the next. Returns the index of the first root it did not
+// step.
 template <Kind K>
 size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
     static_assert(K == Kind::Float || K == Kind::FloatCall);
@@ -207,16 +207,18 @@ size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime)
         ++g.callbackDepth;
         try {
             for (; i < end && i < g.roots.size(); ++i) {
-                if (i + 8 < end && i + 8 < g.roots.size()) {
-                    const char* ahead = reinterpret_cast<const char*>(&g.cores[g.roots[i + 8]]);
-                    __builtin_prefetch(ahead);
-                    if constexpr (K == Kind::Float) __builtin_prefetch(ahead + 64);
+                if constexpr (K == Kind::Float) {
+                    if (i + 8 < end && i + 8 < g.roots.size()) {
+                        const char* ahead = reinterpret_cast<const char*>(&g.cores[g.roots[i + 8]]);
+                        __builtin_prefetch(ahead);
+                        __builtin_prefetch(ahead + 64);
+                    }
                 }
                 s = g.roots[i];
                 Core& c = g.cores[s];
                 const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
                 const Gate& gate = K == Kind::FloatCall ? kSmallSetterGate : kSetterGate;
-                const bool plain = gate.Open(c) & !c.write.IsSet();
+                const bool plain = gate.Open(c);
                 if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
                 if (c.ownTarget && !c.target.Alive()) break;
                 const float pos = c.pos + dt;
