@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/tween/Tween.h"
+#include "platform/tween/TweenRun.h"
 
 namespace engine::tween_detail {
 
@@ -23,13 +24,28 @@ concept SmallFloatSetter = std::is_class_v<S> && std::is_trivially_copyable_v<S>
                            && alignof(S) <= alignof(void*) && std::is_invocable_v<const S&, float>;
 
 template <SmallFloatSetter S>
-void CallSmallSetter(const void* setter, float value) {
+[[gnu::always_inline]] inline void CallSmallSetter(const void* setter, float value) {
     alignas(S) unsigned char bytes[sizeof(S)];
     std::memcpy(bytes, setter, sizeof(S));
     (*std::launder(reinterpret_cast<const S*>(bytes)))(value);
 }
 
-Tween NewSmallSetterFloat(TweenGetter<float> get, SmallSetterCall call, const void* setter, size_t size,
+// The entry of setters of type S: one call, or the run of the floats with setters of this type
+// that follow one another, stepped here so that each setter is called inline. A setter that
+// throws leaves the run where it stands (the pool reports it and goes on with the next tween).
+template <SmallFloatSetter S>
+void SmallSetterEntry(SmallSetterOp op, void* arg, float value) {
+    if (op == SmallSetterOp::Call) return CallSmallSetter<S>(arg, value);
+    SmallSetterRun& run = *static_cast<SmallSetterRun*>(arg);
+    const void* setter = nullptr;
+    float v = 0;
+    while (NextSmallSetter(run, &SmallSetterEntry<S>, setter, v)) {
+        CallSmallSetter<S>(setter, v);
+        ++run.i;
+    }
+}
+
+Tween NewSmallSetterFloat(TweenGetter<float> get, SmallSetterCall entry, const void* setter, size_t size,
                           float end, float duration, const Object* target);
 
 } // namespace engine::tween_detail
@@ -87,7 +103,7 @@ template <typename G, tween_detail::SmallFloatSetter S>
 requires std::is_constructible_v<TweenGetter<float>, G> Tween Float(G get, S set, float end, float duration,
                                                                     const Object* target = nullptr) {
     return tween_detail::NewSmallSetterFloat(TweenGetter<float>(std::move(get)),
-                                             &tween_detail::CallSmallSetter<S>, &set, sizeof(S), end,
+                                             &tween_detail::SmallSetterEntry<S>, &set, sizeof(S), end,
                                              duration, target);
 }
 // A float written where it lives, with no getter or setter: the quickest value tween. `value`

@@ -86,9 +86,12 @@ float Duration(Handle h, bool includeLoops);
 enum CallbackSlot { kOnStart = 0, kOnUpdate = 1, kOnComplete = 2, kOnKill = 3 };
 
 // A small float setter kept in the tween's record instead of a TweenSetter: its bytes (at most
-// kSmallSetterBytes, copied as they are) and the function that calls it with the value.
+// kSmallSetterBytes, copied as they are) and its entry, made for its type, which either calls it
+// once with `value` (`arg`: the setter's bytes) or steps a run of floats with setters of its type
+// from where `arg` (a SmallSetterRun) stands, each setter called inline.
 inline constexpr size_t kSmallSetterBytes = 8;
-using SmallSetterCall = void (*)(const void* setter, float value);
+enum class SmallSetterOp : uint8_t { Call, Run };
+using SmallSetterCall = void (*)(SmallSetterOp op, void* arg, float value);
 } // namespace tween_detail
 
 // The settings and controls that tweens and sequences share. Setters return the handle so that

@@ -1,8 +1,8 @@
 // Playback: the step of every playing tween, loops, the end of a tween, Complete and Kill.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
+#include "platform/tween/TweenRun.h"
 #include "platform/tween/TweenValues.h"
 
 namespace engine {
@@ -10,28 +10,6 @@ namespace engine {
 namespace tween_detail {
 
 namespace {
-
-// `a` when `first`, else `b`, bit for bit.
-[[gnu::always_inline]] inline float Pick(bool first, float a, float b) {
-    const uint32_t m = 0u - static_cast<uint32_t>(first);
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
-}
-
-// The eased fraction at progress `t` of a tween in the middle of its loop (0 < pos < duration,
-// so `t` lies in [0, 1]): bit for bit EvaluateEase, whose bounds the common eases need not check
-// here (each maps 0 onto 0 and 1 onto 1).
-[[gnu::always_inline]] inline float RunEase(Ease ease, float t) {
-    if (ease == Ease::OutQuad) [[likely]]
-        return t * (2.0f - t);
-    switch (ease) {
-    case Ease::Linear:
-        return t;
-    case Ease::InQuad:
-        return t * t;
-    default:
-        return EvaluateEase(ease, t);
-    }
-}
 
 // A step never runs more loops of one tween than this; the rest of its time is dropped (only a
 // tiny loop under a long frame gets there).
@@ -141,7 +119,6 @@ Gate MakeGate(Kind kind, bool alone, bool allAxes) {
 const Gate kInPlaceGate = MakeGate(Kind::FloatInPlace, true, false);
 const Gate kVectorGate = MakeGate(Kind::Sequence, true, true);
 const Gate kSetterGate = MakeGate(Kind::Float, false, false);
-const Gate kSmallSetterGate = MakeGate(Kind::FloatCall, false, false);
 
 // Steps the in-place floats from root `i` on, up to `end`, while each is in the middle of a loop
 // with nothing to call (no OnUpdate, no owner to look up), exactly as the step's loop would; no
@@ -190,46 +167,36 @@ size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTi
     return i;
 }
 
-// Steps the setter floats (of kind `K`: Float or FloatCall) from root `i` on, up to `end`, while
-// each is in the middle of a loop with nothing else to do (no OnUpdate, a target that is alive;
-// a value tween never writes a transform), exactly as the step's loop would: the value is worked out inline
-// and handed to the setter, a TweenSetter in the second line of the record or the small setter held in the
-// first. The setter is game code and may make, kill or reset tweens, so every root is read afresh. The whole
-// run is one guarded stretch of game code: a setter that throws is reported as the fault guard reports it,
-// its tween dies quietly and the run goes on with the next. Returns the index of the first root it did not
-// step.
-template <Kind K>
+// Steps the setter floats from root `i` on, up to `end`, while each is in the middle of a loop
+// with nothing else to do (no OnUpdate, a target that is alive; a value tween never writes a
+// transform), exactly as the step's loop would: the value is worked out inline and handed to the
+// TweenSetter in the second line of the record. The setter is game code and may make, kill or
+// reset tweens, so every root is read afresh. The whole run is one guarded stretch of game code:
+// a setter that throws is reported as the fault guard reports it, its tween dies quietly and the
+// run goes on with the next. Returns the index of the first root it did not step.
 size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
-    static_assert(K == Kind::Float || K == Kind::FloatCall);
     for (;;) {
         uint32_t s = kNone;
         const Component* where = nullptr;
         ++g.callbackDepth;
         try {
             for (; i < end && i < g.roots.size(); ++i) {
-                if constexpr (K == Kind::Float) {
-                    if (i + 8 < end && i + 8 < g.roots.size()) {
-                        const char* ahead = reinterpret_cast<const char*>(&g.cores[g.roots[i + 8]]);
-                        __builtin_prefetch(ahead);
-                        __builtin_prefetch(ahead + 64);
-                    }
+                if (i + 8 < end && i + 8 < g.roots.size()) {
+                    const char* ahead = reinterpret_cast<const char*>(&g.cores[g.roots[i + 8]]);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 64);
                 }
                 s = g.roots[i];
                 Core& c = g.cores[s];
                 const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
-                const Gate& gate = K == Kind::FloatCall ? kSmallSetterGate : kSetterGate;
-                const bool plain = gate.Open(c);
-                if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
+                if (!kSetterGate.Open(c) || !(dt > 0) || !(c.pos + dt < c.duration)) break;
                 if (c.ownTarget && !c.target.Alive()) break;
                 const float pos = c.pos + dt;
                 c.pos = pos;
                 const float pt = Pick(c.backward, c.duration - pos, pos);
                 const float e = RunEase(c.ease, pt / c.duration);
                 const float v = c.start.x + c.change.x * e;
-                if constexpr (K == Kind::FloatCall) {
-                    where = FaultSite(c);
-                    c.SmallCall()(c.SmallSetter(), v);
-                } else if (auto* set = std::get_if<TweenSetter<float>>(&c.set)) {
+                if (auto* set = std::get_if<TweenSetter<float>>(&c.set)) {
                     where = FaultSite(c);
                     (*set)(v);
                 }
@@ -249,7 +216,47 @@ size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime)
     }
 }
 
+// Steps the small-setter floats from root `i` on, up to `end`, as SetterRun steps the others:
+// each record's own entry steps it and the floats with setters of its type that follow it (see
+// NextSmallSetter), calling each setter inline, and hands back the run where the type changes.
+// The whole run is one guarded stretch of game code: a setter that throws is reported, its tween
+// dies quietly and the run goes on with the next. Returns the index of the first root it did not
+// step.
+size_t SmallSetterRunFrom(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
+    SmallSetterRun run;
+    run.i = i;
+    run.end = end;
+    run.deltaTime = deltaTime;
+    run.unscaledDeltaTime = unscaledDeltaTime;
+    for (;;) {
+        ++g.callbackDepth;
+        try {
+            while (run.i < run.end && run.i < g.roots.size()) {
+                const Core& c = g.cores[g.roots[run.i]];
+                if (!kSmallSetterGate.Open(c)) break;
+                const size_t from = run.i;
+                c.SmallCall()(SmallSetterOp::Run, &run, 0.0f);
+                if (run.i == from) break;
+            }
+            --g.callbackDepth;
+            return run.i;
+        } catch (const std::exception& e) {
+            --g.callbackDepth;
+            if (IsLoadError(e)) throw;
+            ReportFault(run.where, "setter", e.what());
+        } catch (...) {
+            --g.callbackDepth;
+            ReportFault(run.where, "setter", "unknown exception");
+        }
+        // The tween whose setter threw is the one the run stands on.
+        KillInternal(run.slot, false);
+        ++run.i;
+    }
+}
+
 } // namespace
+
+const Gate kSmallSetterGate = MakeGate(Kind::FloatCall, false, false);
 
 void NextLoop(uint32_t s) {
     Core& c = g.cores[s];
@@ -322,13 +329,13 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
                 continue;
             }
         } else if (c.kind == Kind::FloatCall) {
-            const size_t next = SetterRun<Kind::FloatCall>(i, n, deltaTime, unscaledDeltaTime);
+            const size_t next = SmallSetterRunFrom(i, n, deltaTime, unscaledDeltaTime);
             if (next != i) {
                 i = next - 1;
                 continue;
             }
         } else if (c.kind == Kind::Float) {
-            const size_t next = SetterRun<Kind::Float>(i, n, deltaTime, unscaledDeltaTime);
+            const size_t next = SetterRun(i, n, deltaTime, unscaledDeltaTime);
             if (next != i) {
                 i = next - 1;
                 continue;

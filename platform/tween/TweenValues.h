@@ -65,10 +65,10 @@ template <typename T>
 // reported and its tween dies quietly, as with any setter.
 [[gnu::always_inline]] inline void CallSmallSetter(uint32_t s, Core& c, float v) {
     const SmallSetterCall call = c.SmallCall();
-    const void* setter = c.SmallSetter();
+    void* setter = const_cast<void*>(c.SmallSetter()); // only read by the call
     bool done = false;
     CallGame(s, "setter", [&] {
-        call(setter, v);
+        call(SmallSetterOp::Call, setter, v);
         done = true;
     });
     if (!done) KillInternal(s, false);

@@ -260,3 +260,82 @@ TEST_F(SetterFloatTest, AThrowingSmallSetterIsReportedAndOnlyItsTweenDies) {
 
 } // namespace
 } // namespace tween_test
+
+namespace tween_test {
+namespace {
+
+// What the setter of the first float of a row does to the float after it, in the middle of a run
+// of small setters. A small setter has no room for more than its float's address, so it meddles
+// through the test's `meddle`.
+std::function<void(const float*)> meddle;
+float spare = 0;
+
+struct Meddle {
+    const char* name;
+    std::function<void(Tween& next)> act;
+};
+
+TEST_F(SetterFloatTest, ASetterThatChangesTheNextFloatOfItsRunIsSeenByThatFloatAtOnce) {
+    // Rows of four floats whose small setters are of two kinds of lambda, A A B A, so that the
+    // first two are stepped in one go; at the fourth step the first setter meddles with the second
+    // float. Small setters and big ones (through std::function) must write the same values on
+    // every step.
+    const std::vector<Meddle> meddles = {
+        {"kill", [](Tween& t) { t.Kill(); }},
+        {"complete", [](Tween& t) { t.Complete(); }},
+        {"pause", [](Tween& t) { t.Pause(); }},
+        {"restart", [](Tween& t) { t.Restart(); }},
+        {"ease", [](Tween& t) { t.SetEase(Ease::InOutSine); }},
+        {"new tweens", [](Tween&) { DO::Float(&spare, 1, 1); }},
+        {"reset", [](Tween&) { Tweens::Reset(); }},
+    };
+    const std::string label = "a setter too big to be kept in the record";
+    for (const Meddle& m : meddles) {
+        std::vector<float> trace[2];
+        for (int big = 0; big < 2; ++big) {
+            Tweens::Reset();
+            float v[4] = {0, 0, 0, 0};
+            Tween tweens[4];
+            for (int k = 0; k < 4; ++k) {
+                float* x = &v[k];
+                const float end = static_cast<float>(k + 1);
+                const float seconds = k == 0 ? 1.0f : 1.5f;
+                auto get = [x] { return *x; };
+                if (big)
+                    tweens[k] = DO::Float(
+                        get,
+                        [x, label](float f) {
+                            *x = label.empty() ? 0.0f : f;
+                            meddle(x);
+                        },
+                        end, seconds);
+                else if (k != 2)
+                    tweens[k] = DO::Float(
+                        get,
+                        [x](float f) {
+                            *x = f;
+                            meddle(x);
+                        },
+                        end, seconds);
+                else
+                    tweens[k] = DO::Float(
+                        get, [x](float f) { *x = f; }, end, seconds);
+            }
+            int step = 0;
+            meddle = [&](const float* x) {
+                if (x == &v[0] && step == 3) m.act(tweens[1]);
+            };
+            for (; step < 8; ++step) {
+                Tweens::Step(0.1f, 0.1f);
+                trace[big].insert(trace[big].end(), v, v + 4);
+            }
+            meddle = nullptr;
+        }
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(trace[0], trace[1]);
+        EXPECT_NE(trace[0][1], trace[0][4 * 7 + 1]) << "the second float moved";
+    }
+}
+
+} // namespace
+} // namespace tween_test
