@@ -6,7 +6,49 @@
 // component can add its own one-line shortcut on top of these.
 #pragma once
 
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
 #include "platform/tween/Tween.h"
+#include "platform/tween/TweenRun.h"
+
+namespace engine::tween_detail {
+
+// A setter the tween's record can hold itself: a lambda holding a pointer or two floats' worth
+// of values, copied byte for byte and called as it is (not changed by the call).
+template <typename S>
+concept SmallFloatSetter = std::is_class_v<S> && std::is_trivially_copyable_v<S> &&
+                               std::is_trivially_destructible_v<S> && sizeof(S) <= kSmallSetterBytes
+                           && alignof(S) <= alignof(void*) && std::is_invocable_v<const S&, float>;
+
+template <SmallFloatSetter S>
+[[gnu::always_inline]] inline void CallSmallSetter(const void* setter, float value) {
+    alignas(S) unsigned char bytes[sizeof(S)];
+    std::memcpy(bytes, setter, sizeof(S));
+    (*std::launder(reinterpret_cast<const S*>(bytes)))(value);
+}
+
+// The entry of setters of type S: one call, or the run of the floats with setters of this type
+// that follow one another, stepped here so that each setter is called inline. A setter that
+// throws leaves the run where it stands (the pool reports it and goes on with the next tween).
+template <SmallFloatSetter S>
+void SmallSetterEntry(SmallSetterOp op, void* arg, float value) {
+    if (op == SmallSetterOp::Call) return CallSmallSetter<S>(arg, value);
+    SmallSetterRun& run = *static_cast<SmallSetterRun*>(arg);
+    const void* setter = nullptr;
+    float v = 0;
+    while (NextSmallSetter(run, &SmallSetterEntry<S>, setter, v)) {
+        CallSmallSetter<S>(setter, v);
+        ++run.i;
+    }
+}
+
+Tween NewSmallSetterFloat(TweenGetter<float> get, SmallSetterCall entry, const void* setter, size_t size,
+                          float end, float duration, const Object* target);
+
+} // namespace engine::tween_detail
 
 namespace engine::DO {
 
@@ -54,6 +96,16 @@ Tween ShakeRotation(Transform* t, float duration, float strength = 90, int vibra
 // its destruction kills the tween. A getter or setter that throws is reported and its tween dies.
 Tween Float(TweenGetter<float> get, TweenSetter<float> set, float end, float duration,
             const Object* target = nullptr);
+// The same with a small setter (a lambda holding a pointer, as most are): the record keeps it
+// and calls it straight, without a TweenSetter, so the step reads nothing beyond the record's
+// first cache line. Bigger setters take the form above.
+template <typename G, tween_detail::SmallFloatSetter S>
+requires std::is_constructible_v<TweenGetter<float>, G> Tween Float(G get, S set, float end, float duration,
+                                                                    const Object* target = nullptr) {
+    return tween_detail::NewSmallSetterFloat(TweenGetter<float>(std::move(get)),
+                                             &tween_detail::SmallSetterEntry<S>, &set, sizeof(S), end,
+                                             duration, target);
+}
 // A float written where it lives, with no getter or setter: the quickest value tween. `value`
 // must outlive the tween; `owner`, the object it belongs to, kills the tween when it goes.
 Tween Float(float* value, float end, float duration, const Object* owner = nullptr);

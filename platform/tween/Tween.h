@@ -32,6 +32,7 @@
 // (tweens that its callbacks started are separate tweens and run on).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -83,6 +84,14 @@ bool IsPlaying(Handle h);
 float Elapsed(Handle h, bool includeLoops);
 float Duration(Handle h, bool includeLoops);
 enum CallbackSlot { kOnStart = 0, kOnUpdate = 1, kOnComplete = 2, kOnKill = 3 };
+
+// A small float setter kept in the tween's record instead of a TweenSetter: its bytes (at most
+// kSmallSetterBytes, copied as they are) and its entry, made for its type, which either calls it
+// once with `value` (`arg`: the setter's bytes) or steps a run of floats with setters of its type
+// from where `arg` (a SmallSetterRun) stands, each setter called inline.
+inline constexpr size_t kSmallSetterBytes = 8;
+enum class SmallSetterOp : uint8_t { Call, Run };
+using SmallSetterCall = void (*)(SmallSetterOp op, void* arg, float value);
 } // namespace tween_detail
 
 // The settings and controls that tweens and sequences share. Setters return the handle so that

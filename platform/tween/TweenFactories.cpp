@@ -51,6 +51,26 @@ Tween NewValueTween(Kind kind, TweenGetter<T> get, TweenSetter<T> set, const Vec
     return Tween(HandleOf(s));
 }
 
+} // namespace
+
+Tween NewSmallSetterFloat(TweenGetter<float> get, SmallSetterCall call, const void* setter, size_t size,
+                          float end, float duration, const Object* target) {
+    if (!get) {
+        Debug::LogWarning("Tweens: a value tween was asked for without a getter or a setter");
+        return Tween{};
+    }
+    const uint32_t s = Alloc(Kind::FloatCall);
+    Core& c = g.cores[s];
+    c.duration = std::max(0.0f, duration);
+    c.change = Vector4(end, 0, 0, 0);
+    if (target) SetTargetOf(c, target);
+    c.SetSmallSetter(call, setter, size);
+    g.cold[s].get = std::move(get);
+    return Tween(HandleOf(s));
+}
+
+namespace {
+
 Vector3 RandomUnit() {
     const float z = Random::Range(-1.0f, 1.0f);
     const float a = Random::Range(0.0f, 2.0f * Mathf::PI);

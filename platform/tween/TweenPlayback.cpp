@@ -1,8 +1,8 @@
 // Playback: the step of every playing tween, loops, the end of a tween, Complete and Kill.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
+#include "platform/tween/TweenRun.h"
 #include "platform/tween/TweenValues.h"
 
 namespace engine {
@@ -10,12 +10,6 @@ namespace engine {
 namespace tween_detail {
 
 namespace {
-
-// `a` when `first`, else `b`, bit for bit.
-[[gnu::always_inline]] inline float Pick(bool first, float a, float b) {
-    const uint32_t m = 0u - static_cast<uint32_t>(first);
-    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & m) | (std::bit_cast<uint32_t>(b) & ~m));
-}
 
 // A step never runs more loops of one tween than this; the rest of its time is dropped (only a
 // tiny loop under a long frame gets there).
@@ -79,6 +73,53 @@ void RootAdvance(uint32_t s, float dt) {
     if (c.callbacks & kHasUpdate) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
 }
 
+// The gate of a run of the step: the tween's kind (when `kind` is not Kind::Sequence, which no
+// run steps), and the state that every run needs: alive, not nested, playing, started and past
+// its delay, on a named ease, with no OnUpdate; with `alone`, no target of its own; with
+// `allAxes`, a whole vector. Each field's bits are found by setting it both ways on a record, so
+// the gate follows the record's layout; should a field lie outside the state word, the gate
+// never opens and every tween takes the step's common path.
+Gate MakeGate(Kind kind, bool alone, bool allAxes) {
+    Core x;
+    Gate gate;
+    bool inWord = true;
+    auto look = [&](auto set) {
+        set(x, false);
+        const uint64_t a = StateWord(x);
+        set(x, true);
+        const uint64_t b = StateWord(x);
+        inWord = inWord && a != b;
+        gate.mask |= a ^ b;
+    };
+    if (kind != Kind::Sequence) look([](Core& c, bool on) { c.kind = static_cast<Kind>(on ? 0xFF : 0); });
+    if (allAxes) look([](Core& c, bool on) { c.axis = on ? 0xFF : 0; });
+    look([](Core& c, bool on) { c.callbacks = on ? kHasUpdate : 0; });
+    look([](Core& c, bool on) { c.alive = on; });
+    look([](Core& c, bool on) { c.nested = on; });
+    look([](Core& c, bool on) { c.paused = on; });
+    look([](Core& c, bool on) { c.started = on; });
+    look([](Core& c, bool on) { c.delayDone = on; });
+    look([](Core& c, bool on) { c.useCurve = on; });
+    if (alone) look([](Core& c, bool on) { c.ownTarget = on; });
+    if (!inWord) return Gate{};
+    x.kind = kind;
+    x.axis = kAllAxes;
+    x.callbacks = 0;
+    x.alive = true;
+    x.nested = false;
+    x.paused = false;
+    x.started = true;
+    x.delayDone = true;
+    x.useCurve = false;
+    x.ownTarget = false;
+    gate.want = StateWord(x) & gate.mask;
+    return gate;
+}
+
+const Gate kInPlaceGate = MakeGate(Kind::FloatInPlace, true, false);
+const Gate kVectorGate = MakeGate(Kind::Sequence, true, true);
+const Gate kSetterGate = MakeGate(Kind::Float, false, false);
+
 // Steps the in-place floats from root `i` on, up to `end`, while each is in the middle of a loop
 // with nothing to call (no OnUpdate, no owner to look up), exactly as the step's loop would; no
 // game code runs in between. Returns the index of the first root it did not step.
@@ -87,14 +128,12 @@ size_t FloatRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) 
         if (i + 8 < end) __builtin_prefetch(&g.cores[g.roots[i + 8]]);
         Core& c = g.cores[g.roots[i]];
         const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
-        const bool plain = (c.kind == Kind::FloatInPlace) & c.alive & !c.nested & !c.ownTarget & !c.paused &
-                           c.started & c.delayDone & !c.useCurve & !(c.callbacks & kHasUpdate) &
-                           !c.write.IsSet();
+        const bool plain = kInPlaceGate.Open(c);
         if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
         const float pos = c.pos + dt;
         c.pos = pos;
         const float pt = Pick(c.backward, c.duration - pos, pos);
-        const float e = EvaluateEase(c.ease, c.duration > 0 ? pt / c.duration : 1.0f);
+        const float e = RunEase(c.ease, pt / c.duration);
         *c.Place() = c.start.x + c.change.x * e;
     }
     return i;
@@ -109,17 +148,18 @@ size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTi
     for (; i < end; ++i) {
         Core& c = g.cores[g.roots[i]];
         const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
-        const bool vector =
-            (c.kind == Kind::LocalPosition) | (c.kind == Kind::Position) | (c.kind == Kind::Scale);
-        const bool plain = vector & c.alive & !c.nested & !c.ownTarget & !c.paused & c.started & c.delayDone &
-                           !c.useCurve & !(c.callbacks & kHasUpdate) & (c.axis == kAllAxes);
+        constexpr unsigned kVectorKinds = (1u << static_cast<unsigned>(Kind::LocalPosition)) |
+                                          (1u << static_cast<unsigned>(Kind::Position)) |
+                                          (1u << static_cast<unsigned>(Kind::Scale));
+        const bool vector = ((1u << static_cast<unsigned>(c.kind)) & kVectorKinds) != 0;
+        const bool plain = vector & kVectorGate.Open(c);
         if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
         Object* w = ObjectTable::Resolve(c.write.index, c.write.generation);
         if (!w) break;
         const float pos = c.pos + dt;
         c.pos = pos;
         const float pt = Pick(c.backward, c.duration - pos, pos);
-        const float e = EvaluateEase(c.ease, pt / c.duration);
+        const float e = RunEase(c.ease, pt / c.duration);
         WriteVector(
             *static_cast<Transform*>(w), c.kind,
             Vector3(c.start.x + c.change.x * e, c.start.y + c.change.y * e, c.start.z + c.change.z * e));
@@ -127,13 +167,13 @@ size_t TransformRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTi
     return i;
 }
 
-// Steps the setter floats from root `i` on, up to `end`, while each is in the middle of a loop with
-// nothing else to do (no OnUpdate, no written transform, a target that is alive), exactly as the
-// step's loop would: the value is worked out inline and handed to the setter. The setter is game
-// code and may make, kill or reset tweens, so every root is read afresh. The whole run is one
-// guarded stretch of game code: a setter that throws is reported as the fault guard reports it,
-// its tween dies quietly and the run goes on with the next. Returns the index of the first root
-// it did not step.
+// Steps the setter floats from root `i` on, up to `end`, while each is in the middle of a loop
+// with nothing else to do (no OnUpdate, a target that is alive; a value tween never writes a
+// transform), exactly as the step's loop would: the value is worked out inline and handed to the
+// TweenSetter in the second line of the record. The setter is game code and may make, kill or
+// reset tweens, so every root is read afresh. The whole run is one guarded stretch of game code:
+// a setter that throws is reported as the fault guard reports it, its tween dies quietly and the
+// run goes on with the next. Returns the index of the first root it did not step.
 size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
     for (;;) {
         uint32_t s = kNone;
@@ -149,14 +189,12 @@ size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime)
                 s = g.roots[i];
                 Core& c = g.cores[s];
                 const float dt = c.ignoreTimeScale ? unscaledDeltaTime : deltaTime;
-                const bool plain = (c.kind == Kind::Float) & c.alive & !c.nested & !c.paused & c.started &
-                                   c.delayDone & !c.useCurve & !(c.callbacks & kHasUpdate) & !c.write.IsSet();
-                if (!plain || !(dt > 0) || !(c.pos + dt < c.duration)) break;
+                if (!kSetterGate.Open(c) || !(dt > 0) || !(c.pos + dt < c.duration)) break;
                 if (c.ownTarget && !c.target.Alive()) break;
                 const float pos = c.pos + dt;
                 c.pos = pos;
                 const float pt = Pick(c.backward, c.duration - pos, pos);
-                const float e = EvaluateEase(c.ease, c.duration > 0 ? pt / c.duration : 1.0f);
+                const float e = RunEase(c.ease, pt / c.duration);
                 const float v = c.start.x + c.change.x * e;
                 if (auto* set = std::get_if<TweenSetter<float>>(&c.set)) {
                     where = FaultSite(c);
@@ -178,7 +216,47 @@ size_t SetterRun(size_t i, size_t end, float deltaTime, float unscaledDeltaTime)
     }
 }
 
+// Steps the small-setter floats from root `i` on, up to `end`, as SetterRun steps the others:
+// each record's own entry steps it and the floats with setters of its type that follow it (see
+// NextSmallSetter), calling each setter inline, and hands back the run where the type changes.
+// The whole run is one guarded stretch of game code: a setter that throws is reported, its tween
+// dies quietly and the run goes on with the next. Returns the index of the first root it did not
+// step.
+size_t SmallSetterRunFrom(size_t i, size_t end, float deltaTime, float unscaledDeltaTime) {
+    SmallSetterRun run;
+    run.i = i;
+    run.end = end;
+    run.deltaTime = deltaTime;
+    run.unscaledDeltaTime = unscaledDeltaTime;
+    for (;;) {
+        ++g.callbackDepth;
+        try {
+            while (run.i < run.end && run.i < g.roots.size()) {
+                const Core& c = g.cores[g.roots[run.i]];
+                if (!kSmallSetterGate.Open(c)) break;
+                const size_t from = run.i;
+                c.SmallCall()(SmallSetterOp::Run, &run, 0.0f);
+                if (run.i == from) break;
+            }
+            --g.callbackDepth;
+            return run.i;
+        } catch (const std::exception& e) {
+            --g.callbackDepth;
+            if (IsLoadError(e)) throw;
+            ReportFault(run.where, "setter", e.what());
+        } catch (...) {
+            --g.callbackDepth;
+            ReportFault(run.where, "setter", "unknown exception");
+        }
+        // The tween whose setter threw is the one the run stands on.
+        KillInternal(run.slot, false);
+        ++run.i;
+    }
+}
+
 } // namespace
+
+const Gate kSmallSetterGate = MakeGate(Kind::FloatCall, false, false);
 
 void NextLoop(uint32_t s) {
     Core& c = g.cores[s];
@@ -246,6 +324,12 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
             }
         } else if (c.kind == Kind::LocalPosition || c.kind == Kind::Position || c.kind == Kind::Scale) {
             const size_t next = TransformRun(i, std::min(n, g.roots.size()), deltaTime, unscaledDeltaTime);
+            if (next != i) {
+                i = next - 1;
+                continue;
+            }
+        } else if (c.kind == Kind::FloatCall) {
+            const size_t next = SmallSetterRunFrom(i, n, deltaTime, unscaledDeltaTime);
             if (next != i) {
                 i = next - 1;
                 continue;

@@ -12,6 +12,8 @@ namespace engine {
 namespace tween_detail {
 
 static_assert(sizeof(Core) == 128, "a tween record is two cache lines");
+static_assert(kSmallSetterBytes <= 2 * sizeof(float) && sizeof(SmallSetterCall) <= 2 * sizeof(float),
+              "a small setter and its call fit the free lanes of a float's first line");
 
 Pool g;
 

@@ -6,6 +6,7 @@
 // from it makes new tweens.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ enum class Kind : uint8_t {
     ShakeRotation, // local rotation * swing
     Float,
     FloatInPlace, // a float written where it lives, with no setter
+    FloatCall,    // a float handed to a small setter that the record holds itself
     Int,
     Vector2,
     Vector3,
@@ -105,7 +107,8 @@ struct alignas(64) Core {
     bool backward : 1 = false;  // a yoyo loop coming back
     bool ownTarget : 1 = false; // `target` holds the target; otherwise it is `write`
 
-    // Second line: the setter of a value tween, the target, loops and delay.
+    // Second line: the setter of a value tween (unless the first holds it), the target, loops and
+    // delay.
     AnySetter set;
     TargetRef target;  // the object Kill finds it by, when ownTarget
     int32_t loops = 1; // -1: endless
@@ -123,10 +126,43 @@ struct alignas(64) Core {
         return p;
     }
     void SetPlace(float* p) { std::memcpy(&change.z, &p, sizeof p); }
+    // A float with a small setter keeps the setter's bytes in those same lanes of `change` and
+    // the function that calls it in the lanes z and w of `start`.
+    const void* SmallSetter() const { return &change.z; }
+    SmallSetterCall SmallCall() const {
+        SmallSetterCall f;
+        std::memcpy(&f, &start.z, sizeof f);
+        return f;
+    }
+    void SetSmallSetter(SmallSetterCall f, const void* setter, size_t size) {
+        std::memcpy(&start.z, &f, sizeof f);
+        std::memcpy(&change.z, setter, size);
+    }
     void SetLoop(int index) {
         loop = index;
         backward = loopType == LoopType::Yoyo && (index & 1);
     }
+};
+
+// The eight bytes of a record from `kind` on (kind, ease, loop type, axis, callbacks, site and the
+// flags), read as one word by the runs of the step to check a tween's settings at once.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline constexpr size_t kStateOffset = offsetof(Core, kind);
+#pragma GCC diagnostic pop
+static_assert(kStateOffset + sizeof(uint64_t) <= 64, "the state word lies in the record's first line");
+
+inline uint64_t StateWord(const Core& c) {
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&c) + kStateOffset, sizeof w);
+    return w;
+}
+
+// The bits of the state word that a run of the step looks at, and the values they must have.
+struct Gate {
+    uint64_t mask = 0;
+    uint64_t want = 1; // a gate that was not made never opens
+    bool Open(const Core& c) const { return (StateWord(c) & mask) == want; }
 };
 
 // One step of a sequence: a nested tween (tween != kNone) or a callback.

@@ -131,6 +131,20 @@ bool Startup(uint32_t s, bool silent) {
         c.change = c.relative ? end : end - v;
         break;
     }
+    case Kind::FloatCall: {
+        // Only the lanes x of the start and the change: the others hold the setter.
+        Vector4 v{0};
+        const bool read = ReadValue(s, v);
+        if (!StillSame(s, gen, ver)) return false;
+        if (!read) {
+            KillInternal(s, false);
+            return false;
+        }
+        const float end = c.change.x;
+        c.start.x = v.x;
+        c.change.x = c.relative ? end : end - v.x;
+        break;
+    }
     case Kind::FloatInPlace: {
         const float v = *c.Place();
         const float end = c.change.x;

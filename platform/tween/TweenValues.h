@@ -61,6 +61,19 @@ template <typename T>
     if (!done) KillInternal(s, false);
 }
 
+// Calls the small setter that the record of float tween `s` holds with `v`; one that throws is
+// reported and its tween dies quietly, as with any setter.
+[[gnu::always_inline]] inline void CallSmallSetter(uint32_t s, Core& c, float v) {
+    const SmallSetterCall call = c.SmallCall();
+    void* setter = const_cast<void*>(c.SmallSetter()); // only read by the call
+    bool done = false;
+    CallGame(s, "setter", [&] {
+        call(SmallSetterOp::Call, setter, v);
+        done = true;
+    });
+    if (!done) KillInternal(s, false);
+}
+
 // The lanes that the running step meets rarely (TweenValues.cpp).
 void RenderRare(uint32_t s, Core& c, Transform* t, float e);
 
@@ -100,6 +113,8 @@ void RenderRare(uint32_t s, Core& c, Transform* t, float e);
     case Kind::FloatInPlace:
         *c.Place() = lane(0);
         return;
+    case Kind::FloatCall:
+        return CallSmallSetter(s, c, lane(0));
     case Kind::Vector2:
         return CallSetter<engine::Vector2>(s, c, engine::Vector2(lane(0), lane(1)));
     case Kind::Vector3:

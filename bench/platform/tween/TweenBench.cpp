@@ -103,7 +103,8 @@ void BM_TweenyLocalMove(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenyLocalMove)->Unit(benchmark::kMicrosecond);
 
-// The pool: plain float tweens through a setter into an array.
+// The pool: plain float tweens through a setter into an array (a lambda holding the float's
+// address, kept in the tween's record).
 void BM_PoolFloat(benchmark::State& state) {
     const std::vector<Work> work = MakeWork();
     Engine::Reset();
@@ -123,6 +124,30 @@ void BM_PoolFloat(benchmark::State& state) {
     Finish(state);
 }
 BENCHMARK(BM_PoolFloat)->Unit(benchmark::kMicrosecond);
+
+// The pool: the same through a setter too big to be kept in the record (it holds two pointers),
+// so called through its std::function.
+void BM_PoolFloatBigSetter(benchmark::State& state) {
+    const std::vector<Work> work = MakeWork();
+    Engine::Reset();
+    Tweens::Reset();
+    Tweens::SetCapacity(kTweens, 10);
+    std::vector<float> values(work.size());
+    float* const base = values.data();
+    for (size_t i = 0; i < work.size(); ++i) {
+        values[i] = work[i].from.x;
+        float* slot = &values[i];
+        DO::Float([slot] { return *slot; }, [base, slot](float v) { base[slot - base] = v; }, work[i].to.x,
+                  work[i].seconds)
+            .SetLoops(-1, LoopType::Yoyo);
+    }
+    Tweens::Step(kFrame, kFrame);
+    for (auto _ : state)
+        Tweens::Step(kFrame, kFrame);
+    benchmark::DoNotOptimize(values.data());
+    Finish(state);
+}
+BENCHMARK(BM_PoolFloatBigSetter)->Unit(benchmark::kMicrosecond);
 
 // The pool: plain float tweens written in place into the array, with no setter.
 void BM_PoolFloatInPlace(benchmark::State& state) {
