@@ -83,7 +83,7 @@ struct Renderer::Gl {
     struct {
         GLint viewProj, toSun, sun, sky, ground, eye, fogColor, fog, opaque;
     } meshU{};
-    GLint blobViewProj = -1, blobShadow = -1, blobApplyViewProj = -1;
+    GLint blobViewProj = -1, blobShadow = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
     GLint uiViewProj = -1, uiTexture = -1;
 
@@ -98,6 +98,7 @@ struct Renderer::Gl {
     size_t blobOffset = 0, particleOffset = 0, uiOffset = 0;
 
     GLuint cornerVbo = 0, blobVao = 0, particleVao = 0, uiVao = 0;
+    GLuint screenVao = 0; // no attributes: the blobs' second pass makes its corners itself
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int targetW = 0, targetH = 0;
     GLuint white = 0, atlas = 0;
@@ -139,8 +140,8 @@ struct Renderer::Gl {
             glDeleteProgram(p);
         glDeleteBuffers(kStreamBuffers, stream);
         glDeleteBuffers(1, &cornerVbo);
-        GLuint vaos[] = {blobVao, particleVao, uiVao};
-        glDeleteVertexArrays(3, vaos);
+        GLuint vaos[] = {blobVao, particleVao, uiVao, screenVao};
+        glDeleteVertexArrays(4, vaos);
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &colorRb);
         glDeleteRenderbuffers(1, &depthRb);

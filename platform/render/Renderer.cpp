@@ -78,7 +78,7 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     Gl& g = *gl_;
     const std::vector<ProgramSource> sources = {{shaders::kMeshVs, shaders::kMeshFs},
                                                 {shaders::kBlobVs, shaders::kBlobFs},
-                                                {shaders::kBlobVs, shaders::kBlobApplyFs},
+                                                {shaders::kBlobApplyVs, shaders::kBlobApplyFs},
                                                 {shaders::kParticleVs, shaders::kParticleFs},
                                                 {shaders::kUiVs, shaders::kUiFs}};
     programCache_ = std::make_unique<ProgramCache>(programCacheFile);
@@ -96,7 +96,6 @@ std::string Renderer::Init(const std::string& programCacheFile) {
                loc(g.meshProgram, "uFogColor"), loc(g.meshProgram, "uFog"),    loc(g.meshProgram, "uOpaque")};
     g.blobViewProj = loc(g.blobProgram, "uViewProj");
     g.blobShadow = loc(g.blobProgram, "uShadow");
-    g.blobApplyViewProj = loc(g.blobApplyProgram, "uViewProj");
     g.particleViewProj = loc(g.particleProgram, "uViewProj");
     g.particleRight = loc(g.particleProgram, "uRight");
     g.particleUp = loc(g.particleProgram, "uUp");
@@ -109,7 +108,8 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     glGenBuffers(Gl::kStreamBuffers, g.stream);
     for (int kind = 1; kind < kPrimitiveCount; ++kind) {
         g.meshes[kind][0] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kDetailedMesh));
-        g.meshes[kind][1] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kCoarseMesh));
+        g.meshes[kind][1] =
+            Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), CoarseDetail(PrimitiveMesh(kind))));
     }
     // The ground's usual cuts, ready before the first frame.
     g.FineMesh(PrimitiveMesh::Box, {kFineCells, 1, kFineCells});
@@ -139,6 +139,7 @@ std::string Renderer::Init(const std::string& programCacheFile) {
             glVertexAttribDivisor(a, 1);
         }
     }
+    glGenVertexArrays(1, &g.screenVao);
     glGenVertexArrays(1, &g.uiVao);
     glBindVertexArray(g.uiVao);
     for (GLuint a = 0; a <= 2; ++a)

@@ -58,16 +58,17 @@ void Renderer::DrawShadows(const Matrix4x4& vp) {
     ++g.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Pass 2, over the same quads only (alpha is 0 everywhere else): darken the colour by that
-    // alpha and set alpha back to 0, so where quads overlap the first one darkens and the rest
-    // find nothing left to apply.
+    // Pass 2, once over the whole target (alpha is 0 wherever no blob darkened): darken the
+    // colour by that alpha and set alpha back to 0. Each pixel is blended once, however many
+    // blobs overlap there (a stack's stones each cast one), and the blobs' corners are not
+    // worked out and binned a second time.
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(g.blobApplyProgram);
-    glUniformMatrix4fv(g.blobApplyViewProj, 1, GL_FALSE, &vp[0][0]);
-    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, kCorners, count);
+    glBindVertexArray(g.screenVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++g.drawCalls;
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
