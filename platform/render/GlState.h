@@ -61,6 +61,11 @@ inline void PackColor(const Color& c, uint8_t out[4]) {
 
 constexpr int kCorners = 8; // of the round sprites' outline
 
+// The opaque meshes are flushed to the driver whenever this many triangles have been drawn since
+// the last flush (see DrawMeshes), so a software rasteriser's threads fill in one part of the
+// frame while the next is sent.
+constexpr size_t kTrianglesPerFlush = 4000;
+
 // Sections of the frame's buffer start on 64-byte boundaries.
 inline size_t AlignUp(size_t n) {
     return (n + 63) & ~size_t(63);
@@ -119,6 +124,9 @@ struct Renderer::Gl {
     };
     std::vector<UiRun> uiRuns;
     int drawCalls = 0;
+    // Whether the frame is flushed in parts (see kTrianglesPerFlush): only where the process may
+    // run on more than one processor, else there is nothing for the parts to overlap with.
+    bool flushInParts = true;
     // Set when the last frame's commands (its draws, or its showing in the window) were sent:
     // the next frame starts once they are done, so the driver never holds more than one
     // frame (llvmpipe would otherwise queue frames, and their memory, without limit).

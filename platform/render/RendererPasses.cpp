@@ -5,6 +5,7 @@ namespace engine::render {
 
 void Renderer::DrawMeshes(bool transparent) {
     Gl& g = *gl_;
+    size_t unsent = 0; // triangles drawn since the last flush
     for (size_t i = 0; i < scene_.batches.size(); ++i) {
         const MeshBatch& b = scene_.batches[i];
         if (b.transparent != transparent || b.instances.empty()) continue;
@@ -29,6 +30,14 @@ void Renderer::DrawMeshes(bool transparent) {
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 GLsizei(b.instances.size()));
         ++g.drawCalls;
+        // llvmpipe's threads rasterise only what has been flushed: until then they wait while
+        // this thread shades and bins the rest. Sent as soon as an opaque batch brings enough
+        // triangles, the ground and the buildings are filled in while the stones are shaded.
+        unsent += size_t(m.indexCount / 3) * b.instances.size();
+        if (!transparent && g.flushInParts && unsent >= kTrianglesPerFlush) {
+            glFlush();
+            unsent = 0;
+        }
     }
 }
 
@@ -70,6 +79,8 @@ void Renderer::DrawShadows(const Matrix4x4& vp) {
     glBindVertexArray(g.screenVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++g.drawCalls;
+    // The target is blended all over: rasterised while the rest of the frame is sent.
+    if (g.flushInParts) glFlush();
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
