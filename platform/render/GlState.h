@@ -61,6 +61,11 @@ inline void PackColor(const Color& c, uint8_t out[4]) {
 
 constexpr int kCorners = 8; // of the round sprites' outline
 
+// The opaque meshes are flushed to the driver whenever this many triangles have been drawn since
+// the last flush (see DrawMeshes), so a software rasteriser's threads fill in one part of the
+// frame while the next is sent.
+constexpr size_t kTrianglesPerFlush = 4000;
+
 // Sections of the frame's buffer start on 64-byte boundaries.
 inline size_t AlignUp(size_t n) {
     return (n + 63) & ~size_t(63);
@@ -83,7 +88,7 @@ struct Renderer::Gl {
     struct {
         GLint viewProj, toSun, sun, sky, ground, eye, fogColor, fog, opaque;
     } meshU{};
-    GLint blobViewProj = -1, blobShadow = -1, blobApplyViewProj = -1;
+    GLint blobViewProj = -1, blobShadow = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
     GLint uiViewProj = -1, uiTexture = -1;
 
@@ -98,6 +103,7 @@ struct Renderer::Gl {
     size_t blobOffset = 0, particleOffset = 0, uiOffset = 0;
 
     GLuint cornerVbo = 0, blobVao = 0, particleVao = 0, uiVao = 0;
+    GLuint screenVao = 0; // no attributes: the blobs' second pass makes its corners itself
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int targetW = 0, targetH = 0;
     GLuint white = 0, atlas = 0;
@@ -118,6 +124,9 @@ struct Renderer::Gl {
     };
     std::vector<UiRun> uiRuns;
     int drawCalls = 0;
+    // Whether the frame is flushed in parts (see kTrianglesPerFlush): only where the process may
+    // run on more than one processor, else there is nothing for the parts to overlap with.
+    bool flushInParts = true;
     // Set when the last frame's commands (its draws, or its showing in the window) were sent:
     // the next frame starts once they are done, so the driver never holds more than one
     // frame (llvmpipe would otherwise queue frames, and their memory, without limit).
@@ -139,8 +148,8 @@ struct Renderer::Gl {
             glDeleteProgram(p);
         glDeleteBuffers(kStreamBuffers, stream);
         glDeleteBuffers(1, &cornerVbo);
-        GLuint vaos[] = {blobVao, particleVao, uiVao};
-        glDeleteVertexArrays(3, vaos);
+        GLuint vaos[] = {blobVao, particleVao, uiVao, screenVao};
+        glDeleteVertexArrays(4, vaos);
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &colorRb);
         glDeleteRenderbuffers(1, &depthRb);

@@ -1,6 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <chrono>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -17,6 +22,15 @@ namespace {
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The processors this process may run on (all of the machine's where that cannot be told).
+int UsableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -76,9 +90,10 @@ Renderer::~Renderer() {
 std::string Renderer::Init(const std::string& programCacheFile) {
     gl_ = std::make_unique<Gl>();
     Gl& g = *gl_;
+    g.flushInParts = UsableProcessors() != 1;
     const std::vector<ProgramSource> sources = {{shaders::kMeshVs, shaders::kMeshFs},
                                                 {shaders::kBlobVs, shaders::kBlobFs},
-                                                {shaders::kBlobVs, shaders::kBlobApplyFs},
+                                                {shaders::kBlobApplyVs, shaders::kBlobApplyFs},
                                                 {shaders::kParticleVs, shaders::kParticleFs},
                                                 {shaders::kUiVs, shaders::kUiFs}};
     programCache_ = std::make_unique<ProgramCache>(programCacheFile);
@@ -96,7 +111,6 @@ std::string Renderer::Init(const std::string& programCacheFile) {
                loc(g.meshProgram, "uFogColor"), loc(g.meshProgram, "uFog"),    loc(g.meshProgram, "uOpaque")};
     g.blobViewProj = loc(g.blobProgram, "uViewProj");
     g.blobShadow = loc(g.blobProgram, "uShadow");
-    g.blobApplyViewProj = loc(g.blobApplyProgram, "uViewProj");
     g.particleViewProj = loc(g.particleProgram, "uViewProj");
     g.particleRight = loc(g.particleProgram, "uRight");
     g.particleUp = loc(g.particleProgram, "uUp");
@@ -109,7 +123,8 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     glGenBuffers(Gl::kStreamBuffers, g.stream);
     for (int kind = 1; kind < kPrimitiveCount; ++kind) {
         g.meshes[kind][0] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kDetailedMesh));
-        g.meshes[kind][1] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kCoarseMesh));
+        g.meshes[kind][1] =
+            Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), CoarseDetail(PrimitiveMesh(kind))));
     }
     // The ground's usual cuts, ready before the first frame.
     g.FineMesh(PrimitiveMesh::Box, {kFineCells, 1, kFineCells});
@@ -139,6 +154,7 @@ std::string Renderer::Init(const std::string& programCacheFile) {
             glVertexAttribDivisor(a, 1);
         }
     }
+    glGenVertexArrays(1, &g.screenVao);
     glGenVertexArrays(1, &g.uiVao);
     glBindVertexArray(g.uiVao);
     for (GLuint a = 0; a <= 2; ++a)

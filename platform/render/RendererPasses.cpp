@@ -5,6 +5,7 @@ namespace engine::render {
 
 void Renderer::DrawMeshes(bool transparent) {
     Gl& g = *gl_;
+    size_t unsent = 0; // triangles drawn since the last flush
     for (size_t i = 0; i < scene_.batches.size(); ++i) {
         const MeshBatch& b = scene_.batches[i];
         if (b.transparent != transparent || b.instances.empty()) continue;
@@ -29,6 +30,14 @@ void Renderer::DrawMeshes(bool transparent) {
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 GLsizei(b.instances.size()));
         ++g.drawCalls;
+        // llvmpipe's threads rasterise only what has been flushed: until then they wait while
+        // this thread shades and bins the rest. Sent as soon as an opaque batch brings enough
+        // triangles, the ground and the buildings are filled in while the stones are shaded.
+        unsent += size_t(m.indexCount / 3) * b.instances.size();
+        if (!transparent && g.flushInParts && unsent >= kTrianglesPerFlush) {
+            glFlush();
+            unsent = 0;
+        }
     }
 }
 
@@ -58,17 +67,20 @@ void Renderer::DrawShadows(const Matrix4x4& vp) {
     ++g.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Pass 2, over the same quads only (alpha is 0 everywhere else): darken the colour by that
-    // alpha and set alpha back to 0, so where quads overlap the first one darkens and the rest
-    // find nothing left to apply.
+    // Pass 2, once over the whole target (alpha is 0 wherever no blob darkened): darken the
+    // colour by that alpha and set alpha back to 0. Each pixel is blended once, however many
+    // blobs overlap there (a stack's stones each cast one), and the blobs' corners are not
+    // worked out and binned a second time.
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_DST_ALPHA, GL_ZERO, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(g.blobApplyProgram);
-    glUniformMatrix4fv(g.blobApplyViewProj, 1, GL_FALSE, &vp[0][0]);
-    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, kCorners, count);
+    glBindVertexArray(g.screenVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++g.drawCalls;
+    // The target is blended all over: rasterised while the rest of the frame is sent.
+    if (g.flushInParts) glFlush();
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }

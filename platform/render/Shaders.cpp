@@ -83,8 +83,16 @@ void main() {
 }
 )";
 
-// The second pass over the same quads only blends (the colour by the gathered alpha, and alpha
-// back to 0); what it outputs does not matter.
+// The second pass is one triangle over the whole target (alpha is 0 wherever no blob darkened):
+// it only blends, the colour by the gathered alpha and alpha back to 0, so what it outputs does
+// not matter.
+const char* const kBlobApplyVs = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
 const char* const kBlobApplyFs = R"(#version 330 core
 out vec4 fragColor;
 void main() { fragColor = vec4(0.0); }

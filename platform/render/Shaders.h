@@ -8,6 +8,7 @@ extern const char* const kMeshVs;
 extern const char* const kMeshFs;
 extern const char* const kBlobVs;
 extern const char* const kBlobFs;
+extern const char* const kBlobApplyVs;
 extern const char* const kBlobApplyFs;
 extern const char* const kParticleVs;
 extern const char* const kParticleFs;
