@@ -29,7 +29,8 @@ struct LayoutWalk {
     };
     struct Root {
         Canvas* canvas;
-        size_t begin, end; // its nodes, the canvas's own object first
+        RectTransform* above; // the rect transform of the object the canvas sits on, if any
+        size_t begin, end;    // its nodes, the canvas's own object first
     };
     std::vector<Root> roots;
     std::vector<Node> nodes;
@@ -53,9 +54,12 @@ struct LayoutWalk {
         nodes.clear();
         for (Canvas* c : Canvas::All()) {
             if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+            RectTransform* above = nullptr;
+            if (Transform* p = c->transform()->parent())
+                above = p->gameObject()->GetComponent<RectTransform>();
             const size_t begin = nodes.size();
             Add(*c->gameObject(), -1);
-            roots.push_back({c, begin, nodes.size()});
+            roots.push_back({c, above, begin, nodes.size()});
         }
         hierarchy = GameObject::HierarchyStamp();
         components = GameObject::ComponentsStamp();
@@ -76,9 +80,7 @@ void LayoutCanvases() {
     for (const LayoutWalk::Root& r : walk.roots) {
         Canvas* c = r.canvas;
         c->UpdatePlacement();
-        Rect above{};
-        if (Transform* p = c->transform()->parent())
-            if (auto* prt = p->gameObject()->GetComponent<RectTransform>()) above = prt->rect();
+        const Rect above = r.above ? r.above->rect() : Rect{};
         for (size_t i = r.begin; i < r.end; ++i) {
             const LayoutWalk::Node& n = walk.nodes[i];
             const Rect& parentRect = n.parent < 0 ? above : rects[static_cast<size_t>(n.parent)];

@@ -13,6 +13,7 @@ namespace {
 
 using engine::GameObject;
 using engine::RectTransform;
+using engine::Transform;
 using engine::Vector3;
 using uitest::json;
 
@@ -155,6 +156,23 @@ TEST_F(LayoutPassTest, ACanvasIsARootOnlyWhileNoCanvasAboveItIsOn) {
         engine::Screen::SetSize(1280, 720);
         Frame();
     }
+}
+
+// A root canvas on an object with a rect transform is laid out in that rect, as it is now.
+TEST_F(LayoutPassTest, ARootCanvasFollowsTheRectItSitsOn) {
+    json canvas = Corner("Canvas");
+    canvas["components"].push_back({{"type", "Canvas"}, {"renderMode", "WorldSpace"}});
+    GameObject* holder = Build(Node("Holder", {{"sizeDelta", {200, 100}}}, json::array({canvas})));
+    Transform* placed = Find(holder, "Canvas")->transform();
+    Frame();
+    EXPECT_EQ(placed->localPosition(), Vector3(90, 40, 0)) << "10 px in from the holder's corner";
+    holder->GetComponent<RectTransform>()->sizeDelta = {400, 300};
+    Frame();
+    EXPECT_EQ(placed->localPosition(), Vector3(190, 140, 0)) << "the holder grown";
+    engine::Destroy(holder->GetComponent<RectTransform>());
+    Frame();
+    Frame();
+    EXPECT_EQ(placed->localPosition(), Vector3(-10, -10, 0)) << "no rect around it: an empty one";
 }
 
 } // namespace
