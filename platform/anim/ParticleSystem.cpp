@@ -169,16 +169,20 @@ void ParticleSystem::EmitOne() {
 
 void ParticleSystem::Simulate(float dt) {
     if (!(dt > 0)) return;
-    Vector3 g(0, -kGravity * gravityModifier, 0);
-    if (simulationSpace == ParticleSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
-    for (Particle& p : particles_) {
-        p.age += dt;
-        p.velocity += g * dt;
-        p.position += p.velocity * dt;
+    // A system with no particles out has nothing to move: the gravity in its own space (a walk
+    // up its parents) is only worked out for particles.
+    if (!particles_.empty()) {
+        Vector3 g(0, -kGravity * gravityModifier, 0);
+        if (simulationSpace == ParticleSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
+        for (Particle& p : particles_) {
+            p.age += dt;
+            p.velocity += g * dt;
+            p.position += p.velocity * dt;
+        }
+        particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                        [](const Particle& p) { return p.age >= p.lifetime; }),
+                         particles_.end());
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
     if (!playing_) return;
     // The share of this step that falls inside the emission cycle.
     const float window = looping ? dt : std::max(0.0f, std::min(time_ + dt, duration) - time_);

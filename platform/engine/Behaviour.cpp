@@ -10,6 +10,7 @@ namespace engine {
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    ++enabledStamp_;
     Engine::SyncUpdateLists(*this);
     Engine::EnableBehaviour(*this, value);
 }

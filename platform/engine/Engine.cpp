@@ -121,6 +121,8 @@ void Engine::Reset() {
     }
     objects_.clear();
     scenes_.clear();
+    ++GameObject::hierarchyStamp_;
+    ++GameObject::activityStamp_;
     activeScene_ = nullptr;
     keepAlive_ = nullptr;
     paused_ = false;

@@ -68,6 +68,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, std::vector<GameObje
     bool now = parentActive && activeSelf_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        ++activityStamp_;
         changed.push_back(this);
     }
     for (Transform* c : transform_->children())

@@ -87,6 +87,8 @@ public:
 
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
+    // Rises whenever any behaviour's enabled switch changes.
+    static uint64_t EnabledStamp() { return enabledStamp_; }
 
 protected:
     friend class Engine;
@@ -120,6 +122,7 @@ private:
     unsigned char inLists_ = 0;    // FrameHook bits of the update lists that hold it now
     int listIndex_ = -1;           // slot in the engine's behaviour list
     uint64_t order_ = 0;           // creation order: the order in which updates reach it
+    static inline uint64_t enabledStamp_ = 0;
 };
 
 // The per-frame hooks that the engine calls from its update lists, as bits.
@@ -341,6 +344,11 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Rises whenever a component is added to or removed from any object.
     static uint64_t ComponentsStamp() { return componentsStamp_; }
+    // Rises whenever an object joins, leaves or moves within a tree or a scene's list of roots,
+    // and whenever a scene comes or goes.
+    static uint64_t HierarchyStamp() { return hierarchyStamp_; }
+    // Rises whenever an object becomes active or inactive in the hierarchy.
+    static uint64_t ActivityStamp() { return activityStamp_; }
     // Path of names from the scene root, "A/B/C".
     std::string Path() const;
 
@@ -360,6 +368,8 @@ private:
     bool activeInHierarchy_ = false; // false until placed in a live scene
     size_t ownerIndex_ = 0;          // slot in the engine's object list
     static inline uint64_t componentsStamp_ = 0;
+    static inline uint64_t hierarchyStamp_ = 0;
+    static inline uint64_t activityStamp_ = 0;
 };
 
 // The registered description of a C++ type, or null when it was never registered.

@@ -20,6 +20,7 @@ static Behaviour* AsBehaviour(Component* c) {
 
 Scene* Engine::CreateScene(const std::string& name, bool assetScene) {
     scenes_.push_back(std::make_unique<Scene>(name));
+    ++GameObject::hierarchyStamp_;
     Scene* s = scenes_.back().get();
     s->asset_ = assetScene;
     if (!assetScene && !activeScene_) {
@@ -32,6 +33,7 @@ Scene* Engine::CreateScene(const std::string& name, bool assetScene) {
 Scene* Engine::KeepAliveScene() {
     if (!keepAlive_) {
         scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad"));
+        ++GameObject::hierarchyStamp_;
         keepAlive_ = scenes_.back().get();
         keepAlive_->keepAlive_ = true;
         keepAlive_->loaded_ = true;
@@ -48,6 +50,7 @@ void Engine::UnloadScene(Scene* scene) {
     if (activeScene_ == scene) activeScene_ = nullptr;
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == scene; }),
                   scenes_.end());
+    ++GameObject::hierarchyStamp_;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* obj) {
@@ -58,6 +61,7 @@ void Engine::DontDestroyOnLoad(GameObject* obj) {
     RemoveRoot(*root);
     root->SetSceneRecursive(keep);
     keep->roots_.push_back(root);
+    ++GameObject::hierarchyStamp_;
 }
 
 // ---------------------------------------------------------------- the object store
@@ -67,6 +71,7 @@ GameObject* Engine::NewObject(std::string name, Scene* scene, Transform* parent)
     GameObject* g = owned.get();
     g->ownerIndex_ = objects_.size();
     objects_.push_back(std::move(owned));
+    ++GameObject::hierarchyStamp_;
     if (parent) {
         g->transform_->parent_ = parent;
         parent->children_.push_back(g->transform_);
@@ -79,6 +84,7 @@ GameObject* Engine::NewObject(std::string name, Scene* scene, Transform* parent)
 }
 
 void Engine::RemoveRoot(GameObject& obj) {
+    ++GameObject::hierarchyStamp_;
     if (Scene* s = obj.scene()) {
         auto& r = s->roots_;
         auto it = std::find(r.begin(), r.end(), &obj);
@@ -144,6 +150,7 @@ void Engine::DestroyNow(GameObject& root) {
     for (GameObject* g : subtree) {
         if (g->activeInHierarchy_) {
             g->activeInHierarchy_ = false;
+            ++GameObject::activityStamp_;
             SyncUpdateLists(*g);
             OnActiveChanged(*g, false);
         }
@@ -159,6 +166,7 @@ void Engine::DestroyNow(GameObject& root) {
         auto& list = p->children_;
         list.erase(std::find(list.begin(), list.end(), root.transform_));
         root.transform_->parent_ = nullptr;
+        ++GameObject::hierarchyStamp_;
     } else {
         RemoveRoot(root);
     }

@@ -105,6 +105,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    ++GameObject::hierarchyStamp_;
     if (parent_) {
         auto& list = parent_->children_;
         list.erase(std::find(list.begin(), list.end(), this));
@@ -145,6 +146,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         Debug::LogError("Cannot make an object a child of its own descendant: " + gameObject()->name);
         return;
     }
+    ++GameObject::hierarchyStamp_;
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();

@@ -42,10 +42,20 @@ void Canvas::OnDisable() {
 }
 
 Canvas* Canvas::rootCanvas() {
+    // The answer holds until an object moves in a tree, a component comes or goes, or a
+    // behaviour is switched on or off.
+    const uint64_t hierarchy = GameObject::HierarchyStamp(), components = GameObject::ComponentsStamp(),
+                   switches = Behaviour::EnabledStamp();
+    if (root_ && rootHierarchy_ == hierarchy && rootComponents_ == components && rootSwitches_ == switches)
+        return root_;
     Canvas* root = this;
     for (Transform* t = transform()->parent(); t; t = t->parent())
         for (const auto& comp : t->gameObject()->components())
             if (Canvas* c = ComponentCast<Canvas>::From(comp.get()); c && c->enabled()) root = c;
+    root_ = root;
+    rootHierarchy_ = hierarchy;
+    rootComponents_ = components;
+    rootSwitches_ = switches;
     return root;
 }
 

@@ -53,6 +53,11 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // rootCanvas() as it was at these stamps of the engine.
+    Canvas* root_ = nullptr;
+    uint64_t rootHierarchy_ = 0, rootComponents_ = 0, rootSwitches_ = 0;
 };
 
 // A canvas's UI raycaster: the pointer reaches the canvas's graphics only while it is enabled.

@@ -15,29 +15,77 @@ namespace engine {
 
 namespace {
 
-// Each rect is worked out once, from its parent's, on the way down (an object without a rect
-// transform gives its children an empty parent rect, as RectTransform::rect() does).
-void SyncTree(GameObject& g, const Rect& parentRect) {
-    if (!g.activeInHierarchy()) return;
-    Rect own{};
-    if (auto* rt = g.GetComponent<RectTransform>()) own = rt->SyncWithin(parentRect);
-    for (Transform* c : g.transform()->children())
-        SyncTree(*c->gameObject(), own);
-}
+// What the layout pass walks: the root canvases to place, in the order they were enabled, and
+// below each one its active objects in tree order (parents first), each with its rect transform
+// and the place of its parent's rect. Each rect is worked out once, from its parent's, on the way
+// down; an object without a rect transform gives its children an empty parent rect, as
+// RectTransform::rect() does. Which canvases are roots and which objects are active and hold a
+// rect transform changes only with the trees, the components, the activity of objects or a
+// behaviour's switch, so the walk is kept as long as none of those has changed.
+struct LayoutWalk {
+    struct Node {
+        RectTransform* rect; // null: no rect transform
+        int parent;          // index of the parent's node; -1: the rect above the canvas
+    };
+    struct Root {
+        Canvas* canvas;
+        RectTransform* above; // the rect transform of the object the canvas sits on, if any
+        size_t begin, end;    // its nodes, the canvas's own object first
+    };
+    std::vector<Root> roots;
+    std::vector<Node> nodes;
+    uint64_t hierarchy = 0, components = 0, activity = 0, switches = 0;
+    bool built = false;
+
+    bool Current() const {
+        return built && hierarchy == GameObject::HierarchyStamp() &&
+               components == GameObject::ComponentsStamp() && activity == GameObject::ActivityStamp() &&
+               switches == Behaviour::EnabledStamp();
+    }
+    void Add(GameObject& g, int parent) {
+        if (!g.activeInHierarchy()) return;
+        const int self = static_cast<int>(nodes.size());
+        nodes.push_back({g.GetComponent<RectTransform>(), parent});
+        for (Transform* c : g.transform()->children())
+            Add(*c->gameObject(), self);
+    }
+    void Build() {
+        roots.clear();
+        nodes.clear();
+        for (Canvas* c : Canvas::All()) {
+            if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+            RectTransform* above = nullptr;
+            if (Transform* p = c->transform()->parent())
+                above = p->gameObject()->GetComponent<RectTransform>();
+            const size_t begin = nodes.size();
+            Add(*c->gameObject(), -1);
+            roots.push_back({c, above, begin, nodes.size()});
+        }
+        hierarchy = GameObject::HierarchyStamp();
+        components = GameObject::ComponentsStamp();
+        activity = GameObject::ActivityStamp();
+        switches = Behaviour::EnabledStamp();
+        built = true;
+    }
+};
 
 // Root canvases over the screen, and every rect transform's local position in step, parents
-// before children.
+// before children. Placing canvases and rect transforms only moves transforms, so the walk
+// stays current through the pass.
 void LayoutCanvases() {
-    // A copy, in a list kept from pass to pass: the list of canvases may change under the pass.
-    static std::vector<Canvas*> canvases;
-    canvases.assign(Canvas::All().begin(), Canvas::All().end());
-    for (Canvas* c : canvases) {
-        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    static LayoutWalk walk;
+    static std::vector<Rect> rects; // by node
+    if (!walk.Current()) walk.Build();
+    rects.resize(walk.nodes.size());
+    for (const LayoutWalk::Root& r : walk.roots) {
+        Canvas* c = r.canvas;
         c->UpdatePlacement();
-        Rect above{};
-        if (Transform* p = c->transform()->parent())
-            if (auto* prt = p->gameObject()->GetComponent<RectTransform>()) above = prt->rect();
-        SyncTree(*c->gameObject(), above);
+        const Rect above = r.above ? r.above->rect() : Rect{};
+        for (size_t i = r.begin; i < r.end; ++i) {
+            const LayoutWalk::Node& n = walk.nodes[i];
+            const Rect& parentRect = n.parent < 0 ? above : rects[static_cast<size_t>(n.parent)];
+            rects[i] = n.rect ? n.rect->SyncWithin(parentRect) : Rect{};
+        }
     }
 }
 
