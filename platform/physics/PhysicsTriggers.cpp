@@ -186,8 +186,7 @@ template <typename F>
 void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
-    const geom::Aabb* const boxes = boxes_.data();
-    const Rigidbody* const* const carriers = carriers_.data();
+    const Sift* const sift = sift_.data();
     grid_.ForEachList(box, [&](const std::vector<uint32_t>& list) {
         const uint32_t* const ids = list.data();
         const size_t count = list.size();
@@ -198,7 +197,8 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigid
             for (size_t i = at; i < end; ++i) {
                 const uint32_t id = ids[i];
                 near[found] = id;
-                found += static_cast<size_t>((id != self) & (carriers[id] != body) & test.Meets(boxes[id]));
+                found +=
+                    static_cast<size_t>((id != self) & (sift[id].carrier != body) & test.Meets(sift[id].box));
             }
             for (size_t i = 0; i < found; ++i)
                 fn(near[i]);
@@ -268,7 +268,20 @@ void PhysicsWorld::RetestTriggers() {
 // contact is settled from its trigger's side (of two triggers, from the lower slot's), where one of
 // its two colliders is marked.
 void PhysicsWorld::RetestFromTriggers() {
-    for (uint32_t t : triggers_) {
+    const size_t count = triggers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Each look round waits on a chain of loads (the trigger's bounds, its cells' slots in the
+        // grid, the cells, their lists): ask for the links of a trigger three ahead, for its cells'
+        // slots two ahead and for their lists one ahead, so the chains of the next ones overlap.
+        if (i + 3 < count) {
+            const uint32_t ahead = triggers_[i + 3];
+            __builtin_prefetch(&sift_[ahead]);
+            __builtin_prefetch(&links_[ahead]);
+            __builtin_prefetch(&proxies_[ahead]);
+        }
+        if (i + 2 < count) grid_.PrefetchSlots(sift_[triggers_[i + 2]].box);
+        if (i + 1 < count) grid_.PrefetchLists(sift_[triggers_[i + 1]].box);
+        const uint32_t t = triggers_[i];
         const Proxy& tp = proxies_[t];
         const bool moved = links_[t].dirty;
         const uint32_t visit = NextVisit();

@@ -193,6 +193,8 @@ private:
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
     void SolveGroup(size_t bodies);
     void FinishStep(BodyStep& b, float dt);
+    // How many transforms below the body's own that carry its colliders took a stamp after `before`.
+    uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
     void GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w, float dt);
     // Turns contacts_ into the body's solver contacts, started from last step's impulses.
@@ -244,12 +246,15 @@ private:
     bool TakesTriggers(uint32_t id);
 
     std::vector<Proxy> proxies_;
-    // Each proxy's bounds (as its aabb) packed apart, so that a trigger re-test turns away the
-    // grid's candidates that lie clear of it without loading their proxies.
-    std::vector<geom::Aabb> boxes_;
-    // Each proxy's body (as its body), packed apart too: a re-test turns away the parts of the
-    // collider's own body, and a collider without one turns away the others without one.
-    std::vector<const Rigidbody*> carriers_;
+    // Each proxy's bounds (as its aabb) and body (as its body) packed apart, two to a cache line, so
+    // that a trigger re-test turns away the grid's candidates that lie clear of it, and the parts of
+    // the collider's own body (or, without one, the others without one), without loading their
+    // proxies.
+    struct alignas(32) Sift {
+        geom::Aabb box;
+        const Rigidbody* carrier = nullptr;
+    };
+    std::vector<Sift> sift_;
     std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> live_;
     std::vector<Watch> watch_;
