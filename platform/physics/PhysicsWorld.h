@@ -6,6 +6,8 @@
 // world re-reads every collider whose stamp moved since it last looked. Nothing is read when no
 // transform changed at all (Transform::LastChangeStamp()); when only colliders that moved lately
 // changed (the player walking), only those are read; any other change reads every collider's stamp.
+// A step's own moves of bodies that place every collider they carry, on their objects and below
+// (an item with its pickup trigger), leave nothing to read.
 //
 // Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
 // were placed, registered or given another body since the last step (a resting pile is left
