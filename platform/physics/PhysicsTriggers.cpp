@@ -268,20 +268,7 @@ void PhysicsWorld::RetestTriggers() {
 // contact is settled from its trigger's side (of two triggers, from the lower slot's), where one of
 // its two colliders is marked.
 void PhysicsWorld::RetestFromTriggers() {
-    const size_t count = triggers_.size();
-    for (size_t i = 0; i < count; ++i) {
-        // Each look round waits on a chain of loads (the trigger's bounds, its cells' slots in the
-        // grid, the cells, their lists): ask for the links of a trigger three ahead, for its cells'
-        // slots two ahead and for their lists one ahead, so the chains of the next ones overlap.
-        if (i + 3 < count) {
-            const uint32_t ahead = triggers_[i + 3];
-            __builtin_prefetch(&sift_[ahead]);
-            __builtin_prefetch(&links_[ahead]);
-            __builtin_prefetch(&proxies_[ahead]);
-        }
-        if (i + 2 < count) grid_.PrefetchSlots(sift_[triggers_[i + 2]].box);
-        if (i + 1 < count) grid_.PrefetchLists(sift_[triggers_[i + 1]].box);
-        const uint32_t t = triggers_[i];
+    for (uint32_t t : triggers_) {
         const Proxy& tp = proxies_[t];
         const bool moved = links_[t].dirty;
         const uint32_t visit = NextVisit();

@@ -111,22 +111,6 @@ public:
                 if (const std::vector<uint32_t>* cell = Find(x, z)) fn(*cell);
     }
 
-    // Asks for the table slots of the cells that ForEachList(box) will look up, ahead of a loop
-    // reaching the box; PrefetchLists then, once they have arrived, for the cells' lists. Boxes over
-    // more than a few cells are left alone.
-    void PrefetchSlots(const Aabb& box) const {
-        ForSmallRange(box, [&](int x, int z) {
-            const size_t i = Hash(Key(x, z)) & (keys_.size() - 1);
-            __builtin_prefetch(&keys_[i]);
-            __builtin_prefetch(&slots_[i]);
-        });
-    }
-    void PrefetchLists(const Aabb& box) const {
-        ForSmallRange(box, [&](int x, int z) {
-            if (const std::vector<uint32_t>* cell = Find(x, z)) __builtin_prefetch(cell->data());
-        });
-    }
-
     // The entries of one cell (null when it holds none), for walking a ray through the grid.
     const std::vector<uint32_t>* Find(int x, int z) const {
         const uint64_t key = Key(x, z);
@@ -180,19 +164,6 @@ private:
         r.x1 = std::min(r.x1, occupied_.x1);
         r.z1 = std::min(r.z1, occupied_.z1);
         return r;
-    }
-    static constexpr int64_t kPrefetchCells = 4;
-    template <typename F>
-    void ForSmallRange(const Aabb& box, F&& fn) const {
-        if (cellCount_ == 0) return;
-        const Range r = ClampToOccupied(RangeOf(box));
-        if (r.x1 < r.x0 || r.z1 < r.z0 ||
-            (static_cast<int64_t>(r.x1) - r.x0 + 1) * (static_cast<int64_t>(r.z1) - r.z0 + 1) >
-                kPrefetchCells)
-            return;
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z)
-                fn(x, z);
     }
     Cell& FindOrAdd(int x, int z);
     void Grow();
