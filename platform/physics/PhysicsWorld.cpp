@@ -91,6 +91,8 @@ void PhysicsWorld::Clear() {
     freeTouches_.clear();
     links_.clear();
     dirty_.clear();
+    retest_.clear();
+    unseen_.clear();
     loud_.clear();
     hooksStamp_ = ~uint64_t{0};
     gathered_ = 0;
@@ -109,6 +111,7 @@ void PhysicsWorld::Register(Collider& c) {
         id = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
         links_.emplace_back();
+        retest_.push_back(0);
         sift_.emplace_back();
     }
     Links& l = links_[id];

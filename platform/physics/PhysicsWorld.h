@@ -135,7 +135,6 @@ private:
         std::vector<uint32_t> touches; // its contacts, as indices in touches_
         uint32_t visit = 0;            // scratch of a pass: the re-test that last listed it as a partner
         uint32_t touch = 0;            // ... and its contact with the collider being re-tested
-        bool dirty = false;            // to be re-tested: listed in dirty_
         bool done = false;             // re-tested in this pass already
         // Whether the collider's object has behaviours that take trigger callbacks, as last worked
         // out, with the component list it was worked out for (count and last id tell a change) and
@@ -281,6 +280,10 @@ private:
     std::vector<uint32_t> freeTouches_;
     std::vector<Links> links_;
     std::vector<uint32_t> dirty_;
+    // Per proxy slot, whether it is listed in dirty_: packed apart from the links, so that marking
+    // the thousand colliders of a busy step and reading the marks back stays in cache.
+    std::vector<uint8_t> retest_;
+    std::vector<uint32_t> unseen_; // scratch of RetestFromTriggers: the contacts it re-tests
     std::vector<Loud> loud_, loudNew_, loudScratch_;
     uint32_t pass_ = 0;
     uint32_t visit_ = 0;
