@@ -258,21 +258,33 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    // The local placement changed: its matrix and the world matrix are worked out anew when next
+    // read, the world matrices below too.
+    void MarkDirty() {
+        localDirty_ = true;
+        MarkWorldDirty();
+    }
     // The world matrix is worked out anew when next read, here and below (children already marked
     // stop the walk: their own children were marked with them).
-    void MarkDirty() {
+    void MarkWorldDirty() {
         dirty_ = true;
         changeStamp_ = ++stampCounter_;
         if (!children_.empty()) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
+    // The matrix of the local placement alone: translation, rotation, scale.
+    Matrix4x4 LocalMatrix() const;
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable Matrix4x4 world_{1};
+    // A child's local matrix, kept while its local placement stays (a root's is its world matrix):
+    // a move of the parent then costs the child one matrix product.
+    mutable Matrix4x4 local_{1};
     mutable bool dirty_ = true;
+    mutable bool localDirty_ = true;
     uint64_t changeStamp_ = 0;
     static inline uint64_t stampCounter_ = 0;
 };

@@ -1,5 +1,6 @@
 // Transforms: local placement, the cached world matrix, parents and sibling order.
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -7,9 +8,40 @@
 
 namespace engine {
 
+namespace {
+
+// The columns of a 4 x 4 matrix, four lanes each: glm's products below are worked out lane by lane
+// in the order glm sums them, so the numbers are the same, four to an instruction.
+using Lanes = float __attribute__((vector_size(16)));
+struct Columns {
+    Lanes c[4];
+};
+static_assert(sizeof(Matrix4x4) == sizeof(Columns));
+
+[[gnu::always_inline]] inline Columns ColumnsOf(const Matrix4x4& m) {
+    return std::bit_cast<Columns>(m);
+}
+[[gnu::always_inline]] inline Matrix4x4 MatrixOf(const Columns& c) {
+    return std::bit_cast<Matrix4x4>(c);
+}
+template <int I>
+[[gnu::always_inline]] inline Lanes Splat(const Lanes& v) {
+    return __builtin_shufflevector(v, v, I, I, I, I);
+}
+// a * b: column j is ((a0 b[j][0] + a1 b[j][1]) + a2 b[j][2]) + a3 b[j][3]. (Written out column by
+// column: a loop over the columns reads the lanes of b through memory.)
+[[gnu::always_inline]] inline Lanes Column(const Columns& a, const Lanes& b) {
+    return ((a.c[0] * Splat<0>(b) + a.c[1] * Splat<1>(b)) + a.c[2] * Splat<2>(b)) + a.c[3] * Splat<3>(b);
+}
+[[gnu::always_inline]] inline Columns Product(const Columns& a, const Columns& b) {
+    return {{Column(a, b.c[0]), Column(a, b.c[1]), Column(a, b.c[2]), Column(a, b.c[3])}};
+}
+
+} // namespace
+
 void Transform::MarkChildrenDirty() {
     for (Transform* c : children_)
-        if (!c->dirty_) c->MarkDirty();
+        if (!c->dirty_) c->MarkWorldDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
@@ -17,11 +49,31 @@ void Transform::SetLocalRotation(const Quaternion& q) {
     MarkDirty();
 }
 
+// glm::translate(Matrix4x4(1), p) * glm::mat4_cast(r) * glm::scale(Matrix4x4(1), s), the same sums.
+Matrix4x4 Transform::LocalMatrix() const {
+    const Lanes e0{1, 0, 0, 0}, e1{0, 1, 0, 0}, e2{0, 0, 1, 0}, e3{0, 0, 0, 1};
+    const Vector3& p = localPosition_;
+    const Vector3& s = localScale_;
+    const Columns translation{{e0, e1, e2, ((e0 * p.x + e1 * p.y) + e2 * p.z) + e3}};
+    const Columns scale{{e0 * s.x, e1 * s.y, e2 * s.z, e3}};
+    // glm::mat4_cast: the 3 x 3 rotation, its fourth row and column those of the unit matrix.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Columns rotation{{Lanes{r[0][0], r[0][1], r[0][2], 0}, Lanes{r[1][0], r[1][1], r[1][2], 0},
+                            Lanes{r[2][0], r[2][1], r[2][2], 0}, e3}};
+    return MatrixOf(Product(Product(translation, rotation), scale));
+}
+
 const Matrix4x4& Transform::localToWorldMatrix() const {
     if (dirty_) {
-        Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(Matrix4x4(1), localScale_);
-        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        if (!parent_) {
+            world_ = LocalMatrix();
+        } else {
+            if (localDirty_) {
+                local_ = LocalMatrix();
+                localDirty_ = false;
+            }
+            world_ = MatrixOf(Product(ColumnsOf(parent_->localToWorldMatrix()), ColumnsOf(local_)));
+        }
         dirty_ = false;
     }
     return world_;

@@ -110,17 +110,32 @@ bool RaySphere(const Vector3& c, float r, const Vector3& o, const Vector3& d, fl
 } // namespace
 
 Frame Frame::FromMatrix(const Matrix4x4& m) {
+    using Lanes = float __attribute__((vector_size(16)));
+    using Mask = int32_t __attribute__((vector_size(16)));
     Frame f;
     f.origin = Vector3(m[3]);
     const Vector3 c[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
+    // The three columns side by side, a lane each: the lengths, the unit axes and the products of
+    // two axes are worked out three at a time, each lane as glm::length, the division and glm::dot
+    // work out one (sums in the same order), so the numbers are the same.
+    const Lanes cx{c[0].x, c[1].x, c[2].x, 0}, cy{c[0].y, c[1].y, c[2].y, 0}, cz{c[0].z, c[1].z, c[2].z, 0};
+    Lanes length = (cx * cx + cy * cy) + cz * cz;
     for (int i = 0; i < 3; ++i)
-        f.scale[i] = glm::length(c[i]);
-    if (f.scale.x > 1e-8f && f.scale.y > 1e-8f && f.scale.z > 1e-8f) {
-        const Vector3 x = c[0] / f.scale.x, y = c[1] / f.scale.y, z = c[2] / f.scale.z;
+        length[i] = std::sqrt(length[i]);
+    f.scale = {length[0], length[1], length[2]};
+    length[3] = 1;
+    const Mask sized = length > 1e-8f;
+    if (sized[0] && sized[1] && sized[2]) {
+        const Lanes ux = cx / length, uy = cy / length, uz = cz / length;
+        // Lane i: axis i . axis i + 1 (x . y, y . z, z . x).
+        const Lanes nx = __builtin_shufflevector(ux, ux, 1, 2, 0, 3),
+                    ny = __builtin_shufflevector(uy, uy, 1, 2, 0, 3),
+                    nz = __builtin_shufflevector(uz, uz, 1, 2, 0, 3);
+        const Lanes dots = (ux * nx + uy * ny) + uz * nz;
         // The usual case: rotation and scale only.
-        if (std::fabs(glm::dot(x, y)) < 1e-4f && std::fabs(glm::dot(x, z)) < 1e-4f &&
-            std::fabs(glm::dot(y, z)) < 1e-4f) {
-            f.axes = glm::mat3(x, y, z);
+        if (std::fabs(dots[0]) < 1e-4f && std::fabs(dots[2]) < 1e-4f && std::fabs(dots[1]) < 1e-4f) {
+            f.axes = glm::mat3(Vector3(ux[0], uy[0], uz[0]), Vector3(ux[1], uy[1], uz[1]),
+                               Vector3(ux[2], uy[2], uz[2]));
             return f;
         }
     }

@@ -90,8 +90,9 @@ void PhysicsWorld::Step(float dt) {
         for (size_t k = 0; k < grouped; ++k)
             FinishStep(group_[k], dt);
     }
-    // When every stamp handed out since the sync above went to a body's own childless transform
-    // whose colliders were all placed with it, no collider is behind its transform.
+    // When every stamp handed out since the sync above went to a moved body's transform or to the
+    // transforms of its colliders below it, all placed with the move, no collider is behind its
+    // transform.
     if (ownExact_ && Transform::LastChangeStamp() - syncedStamp_ == ownStamps_) {
         syncedStamp_ = Transform::LastChangeStamp();
         movedOwn_ = false;
@@ -99,6 +100,26 @@ void PhysicsWorld::Step(float dt) {
     SyncTransforms();
     CoolHot();
     UpdateTriggers();
+}
+
+// A move hands the body's transform two stamps (its position, then its rotation) and one to each
+// transform below it whose matrix was clean. When the transforms below that took one are exactly
+// those that the body's colliders sit on, all of which were just placed, every stamp of the move
+// went where nothing is left behind.
+uint64_t PhysicsWorld::StampedBelow(const Rigidbody& rb, uint64_t before) const {
+    const Transform* const own = rb.poseTransform_;
+    uint64_t count = 0;
+    const size_t n = rb.proxies_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Transform* at = proxies_[rb.proxies_[i]].transform;
+        if (at == own || at->changeStamp() <= before) continue;
+        // Colliders on one object share its stamp: count each transform once.
+        bool counted = false;
+        for (size_t j = 0; j < i && !counted; ++j)
+            counted = proxies_[rb.proxies_[j]].transform == at;
+        count += counted ? 0 : 1;
+    }
+    return count;
 }
 
 bool PhysicsWorld::MayStep(const Rigidbody& rb) {
@@ -201,10 +222,7 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     const uint64_t before = Transform::LastChangeStamp();
     t->SetPositionAndRotation(x, q);
     movedOwn_ = true;
-    if (rb.soleBody_ && t->childCount() == 0)
-        ownStamps_ += Transform::LastChangeStamp() - before;
-    else
-        ownExact_ = false;
+    const uint64_t handed = Transform::LastChangeStamp() - before;
     rb.posePosition_ = x;
     rb.poseRotation_ = q;
     rb.poseAxes_ = axes;
@@ -223,6 +241,10 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
         else
             Refresh(id, /*ownMove=*/true);
     }
+    if (rb.soleBody_ && (t->childCount() == 0 || handed == 2 + StampedBelow(rb, before)))
+        ownStamps_ += handed;
+    else
+        ownExact_ = false;
 
     // Sleep once slow for a while: kinetic energy per kilogram, the spin's share by the inertia.
     const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;

@@ -32,9 +32,8 @@ bool TakesCallbacks(const Component& c) {
 } // namespace
 
 void PhysicsWorld::TriggerDirty(uint32_t id) {
-    Links& l = links_[id];
-    if (l.dirty) return;
-    l.dirty = true;
+    if (retest_[id]) return;
+    retest_[id] = 1;
     dirty_.push_back(id);
 }
 
@@ -186,8 +185,7 @@ template <typename F>
 void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
-    const geom::Aabb* const boxes = boxes_.data();
-    const Rigidbody* const* const carriers = carriers_.data();
+    const Sift* const sift = sift_.data();
     grid_.ForEachList(box, [&](const std::vector<uint32_t>& list) {
         const uint32_t* const ids = list.data();
         const size_t count = list.size();
@@ -198,7 +196,8 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigid
             for (size_t i = at; i < end; ++i) {
                 const uint32_t id = ids[i];
                 near[found] = id;
-                found += static_cast<size_t>((id != self) & (carriers[id] != body) & test.Meets(boxes[id]));
+                found +=
+                    static_cast<size_t>((id != self) & (sift[id].carrier != body) & test.Meets(sift[id].box));
             }
             for (size_t i = 0; i < found; ++i)
                 fn(near[i]);
@@ -216,7 +215,7 @@ void PhysicsWorld::RetestTriggers() {
         return;
     }
     for (uint32_t m : dirty_) {
-        links_[m].dirty = false;
+        retest_[m] = 0;
         const Proxy& mp = proxies_[m];
         if (!mp.collider) continue; // left the world (its contacts went with it)
         const uint32_t visit = NextVisit();
@@ -268,18 +267,20 @@ void PhysicsWorld::RetestTriggers() {
 // contact is settled from its trigger's side (of two triggers, from the lower slot's), where one of
 // its two colliders is marked.
 void PhysicsWorld::RetestFromTriggers() {
+    unseen_.clear();
     for (uint32_t t : triggers_) {
         const Proxy& tp = proxies_[t];
-        const bool moved = links_[t].dirty;
+        const bool moved = retest_[t];
         const uint32_t visit = NextVisit();
         for (uint32_t k : links_[t].touches) {
             Touch& r = touches_[k];
             if (r.a != t) continue;
             Links& lo = links_[r.b];
-            if (!moved && !lo.dirty) continue;
+            if (!moved && !retest_[r.b]) continue;
             lo.visit = visit;
             lo.touch = k;
             r.seen = false;
+            unseen_.push_back(k);
         }
         const uint32_t mark = NextMark();
         const geom::Aabb reach = tp.aabb;
@@ -289,8 +290,8 @@ void PhysicsWorld::RetestFromTriggers() {
             if (o.mark == mark) return;
             o.mark = mark;
             if (o.isTrigger && id < t) return;
+            if (!moved && !retest_[id]) return; // neither moved: the contact, or its absence, stands
             const Links& lo = links_[id];
-            if (!moved && !lo.dirty) return; // neither moved: the contact, or its absence, stands
             if (!geom::Overlaps(tp.shape, o.shape)) return;
             if (lo.visit == visit)
                 touches_[lo.touch].seen = true;
@@ -298,19 +299,16 @@ void PhysicsWorld::RetestFromTriggers() {
                 AddTouch(t, id);
         });
     }
-    for (uint32_t m : dirty_) {
-        if (!proxies_[m].collider) continue;
-        std::vector<uint32_t>& list = links_[m].touches;
-        for (size_t i = list.size(); i-- > 0;) {
-            const uint32_t t = list[i];
-            const Touch& r = touches_[t];
-            if (r.seen) continue;
-            (r.loud ? exits_ : quietExits_).push_back(KeyOf(r));
-            RemoveTouch(t);
-        }
+    // The contacts re-tested and not found again have ended (each was listed once, by its trigger).
+    for (uint32_t k : unseen_) {
+        const Touch& r = touches_[k];
+        if (r.seen) continue;
+        (r.loud ? exits_ : quietExits_).push_back(KeyOf(r));
+        RemoveTouch(k);
     }
+    unseen_.clear();
     for (uint32_t id : dirty_)
-        links_[id].dirty = false;
+        retest_[id] = 0;
     dirty_.clear();
     FoldLoud();
 }

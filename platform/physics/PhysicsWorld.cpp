@@ -77,8 +77,7 @@ void PhysicsWorld::Clear() {
         b->sleeping_ = false;
     }
     proxies_.clear();
-    boxes_.clear();
-    carriers_.clear();
+    sift_.clear();
     freeProxies_.clear();
     live_.clear();
     watch_.clear();
@@ -92,6 +91,8 @@ void PhysicsWorld::Clear() {
     freeTouches_.clear();
     links_.clear();
     dirty_.clear();
+    retest_.clear();
+    unseen_.clear();
     loud_.clear();
     hooksStamp_ = ~uint64_t{0};
     gathered_ = 0;
@@ -110,8 +111,8 @@ void PhysicsWorld::Register(Collider& c) {
         id = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
         links_.emplace_back();
-        boxes_.emplace_back();
-        carriers_.emplace_back();
+        retest_.push_back(0);
+        sift_.emplace_back();
     }
     Links& l = links_[id];
     l.componentCount = ~size_t{0};
@@ -120,7 +121,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.collider = &c;
     p.transform = c.transform();
     p.body = nullptr;
-    carriers_[id] = nullptr;
+    sift_[id].carrier = nullptr;
     p.bodySlot = -1;
     p.isTrigger = c.isTrigger_;
     p.layer = &c.gameObject()->layer;
@@ -226,7 +227,7 @@ void PhysicsWorld::Detach(uint32_t id) {
     proxies_[moved].bodySlot = p.bodySlot;
     list.pop_back();
     p.body = nullptr;
-    carriers_[id] = nullptr;
+    sift_[id].carrier = nullptr;
     p.bodySlot = -1;
     TriggerDirty(id);
 }
@@ -239,7 +240,7 @@ void PhysicsWorld::Attach(uint32_t id) {
         TriggerDirty(id);
         if (body) {
             p.body = body;
-            carriers_[id] = body;
+            sift_[id].carrier = body;
             p.bodySlot = static_cast<int32_t>(body->proxies_.size());
             body->proxies_.push_back(id);
         }
@@ -264,7 +265,7 @@ void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     p.scale = frame.scale;
     p.shape = p.collider->ComputeShape(frame);
     p.aabb = p.shape.Bounds();
-    boxes_[static_cast<size_t>(&p - proxies_.data())] = p.aabb;
+    sift_[static_cast<size_t>(&p - proxies_.data())].box = p.aabb;
     p.aligned = p.shape.kind == geom::ShapeKind::Box && IsIdentity(p.shape.axes);
     if (reshaped || rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
@@ -302,7 +303,7 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
         p.aabb = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
         break;
     }
-    boxes_[id] = p.aabb;
+    sift_[id].box = p.aabb;
     p.aligned = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
     TriggerDirty(id);
@@ -449,7 +450,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool teardown) {
     carried.swap(rb.proxies_);
     for (uint32_t id : carried) {
         proxies_[id].body = nullptr;
-        carriers_[id] = nullptr;
+        sift_[id].carrier = nullptr;
         proxies_[id].bodySlot = -1;
         TriggerDirty(id);
         if (!teardown) UpdateObstacle(id);

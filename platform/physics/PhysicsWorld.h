@@ -6,6 +6,8 @@
 // world re-reads every collider whose stamp moved since it last looked. Nothing is read when no
 // transform changed at all (Transform::LastChangeStamp()); when only colliders that moved lately
 // changed (the player walking), only those are read; any other change reads every collider's stamp.
+// A step's own moves of bodies that place every collider they carry, on their objects and below
+// (an item with its pickup trigger), leave nothing to read.
 //
 // Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
 // were placed, registered or given another body since the last step (a resting pile is left
@@ -133,7 +135,6 @@ private:
         std::vector<uint32_t> touches; // its contacts, as indices in touches_
         uint32_t visit = 0;            // scratch of a pass: the re-test that last listed it as a partner
         uint32_t touch = 0;            // ... and its contact with the collider being re-tested
-        bool dirty = false;            // to be re-tested: listed in dirty_
         bool done = false;             // re-tested in this pass already
         // Whether the collider's object has behaviours that take trigger callbacks, as last worked
         // out, with the component list it was worked out for (count and last id tell a change) and
@@ -193,6 +194,8 @@ private:
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
     void SolveGroup(size_t bodies);
     void FinishStep(BodyStep& b, float dt);
+    // How many transforms below the body's own that carry its colliders took a stamp after `before`.
+    uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
     void GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w, float dt);
     // Turns contacts_ into the body's solver contacts, started from last step's impulses.
@@ -244,12 +247,15 @@ private:
     bool TakesTriggers(uint32_t id);
 
     std::vector<Proxy> proxies_;
-    // Each proxy's bounds (as its aabb) packed apart, so that a trigger re-test turns away the
-    // grid's candidates that lie clear of it without loading their proxies.
-    std::vector<geom::Aabb> boxes_;
-    // Each proxy's body (as its body), packed apart too: a re-test turns away the parts of the
-    // collider's own body, and a collider without one turns away the others without one.
-    std::vector<const Rigidbody*> carriers_;
+    // Each proxy's bounds (as its aabb) and body (as its body) packed apart, two to a cache line, so
+    // that a trigger re-test turns away the grid's candidates that lie clear of it, and the parts of
+    // the collider's own body (or, without one, the others without one), without loading their
+    // proxies.
+    struct alignas(32) Sift {
+        geom::Aabb box;
+        const Rigidbody* carrier = nullptr;
+    };
+    std::vector<Sift> sift_;
     std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> live_;
     std::vector<Watch> watch_;
@@ -274,6 +280,10 @@ private:
     std::vector<uint32_t> freeTouches_;
     std::vector<Links> links_;
     std::vector<uint32_t> dirty_;
+    // Per proxy slot, whether it is listed in dirty_: packed apart from the links, so that marking
+    // the thousand colliders of a busy step and reading the marks back stays in cache.
+    std::vector<uint8_t> retest_;
+    std::vector<uint32_t> unseen_; // scratch of RetestFromTriggers: the contacts it re-tests
     std::vector<Loud> loud_, loudNew_, loudScratch_;
     uint32_t pass_ = 0;
     uint32_t visit_ = 0;

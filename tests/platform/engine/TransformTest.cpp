@@ -1,5 +1,8 @@
 // Transforms: world placement through the hierarchy, sibling order, re-parenting, Euler angles.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,77 @@ TEST_F(TransformTest, WorldPlacementComposesTheParentsAndFollowsTheirMoves) {
     root->Translate({0, 1, 0}, true);
     root->Rotate({0, -90, 0});
     EXPECT_TRUE(Near(hand->position(), {2, 1, 2}));
+}
+
+// The world matrix is glm's product of the parents' and the local placements, translation by
+// rotation by scale, to the last bit: the game's replays and the physics rely on the very numbers.
+// Each row changes one placement of a three-level chain (so a cached local or world matrix left
+// stale shows), then every level is checked against glm worked out from scratch.
+TEST_F(TransformTest, WorldMatricesAreGlmsProductsToTheBit) {
+    Transform* chain[3] = {Make("Root"), nullptr, nullptr};
+    chain[1] = Make("Arm", chain[0]);
+    chain[2] = Make("Hand", chain[1]);
+    auto local = [](const Transform* t) {
+        return glm::translate(Matrix4x4(1), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+               glm::scale(Matrix4x4(1), t->localScale());
+    };
+    struct Change {
+        const char* name;
+        int level;
+        std::function<void(Transform*)> apply;
+    };
+    const Change changes[] = {
+        {"root placed", 0,
+         [](Transform* t) {
+             t->SetLocalPosition({1.3f, -2.7f, 0.1f});
+             t->SetLocalRotation(Quat::Euler(17, 203, -41));
+         }},
+        {"arm moved", 1,
+         [](Transform* t) {
+             t->SetLocalPosition({0.3f, 1.1f, -0.7f});
+         }},
+        {"hand turned", 2, [](Transform* t) { t->SetLocalRotation(Quat::Euler(-33, 12, 95)); }},
+        {"arm scaled unevenly", 1,
+         [](Transform* t) {
+             t->SetLocalScale({1.5f, 0.25f, 3});
+         }},
+        {"hand mirrored", 2,
+         [](Transform* t) {
+             t->SetLocalScale({-1, 1, 1});
+         }},
+        {"root moved only", 0,
+         [](Transform* t) {
+             t->SetLocalPosition({-4.2f, 0, 9.9f});
+         }},
+        {"hand placed at the origin with signed zeros", 2,
+         [](Transform* t) {
+             t->SetLocalPosition({-0.0f, 0.0f, -0.0f});
+             t->SetLocalRotation(Quat::identity);
+         }},
+        {"arm turned by a quarter", 1, [](Transform* t) { t->SetLocalRotation(Quat::Euler(0, 90, 0)); }},
+        {"root flattened", 0,
+         [](Transform* t) {
+             t->SetLocalScale({2, 0, 2});
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        // Read every matrix first, so the change meets clean caches.
+        for (Transform* t : chain)
+            (void)t->localToWorldMatrix();
+        c.apply(chain[c.level]);
+        Matrix4x4 expected = local(chain[0]);
+        for (int level = 0; level < 3; ++level) {
+            if (level > 0) expected = expected * local(chain[level]);
+            const Matrix4x4& got = chain[level]->localToWorldMatrix();
+            for (int col = 0; col < 4; ++col)
+                for (int row = 0; row < 4; ++row)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(got[col][row]),
+                              std::bit_cast<uint32_t>(expected[col][row]))
+                        << "level " << level << " [" << col << "][" << row << "]: " << got[col][row]
+                        << " against " << expected[col][row];
+        }
+    }
 }
 
 TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint) {

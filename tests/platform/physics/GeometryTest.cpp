@@ -1,6 +1,8 @@
 #include "platform/physics/Geometry.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -128,8 +130,6 @@ TEST(GeometryTest, BoundsContainAndIntersect) {
     EXPECT_FALSE(a.Intersects(Bounds({2.1f, 0, 0}, {2, 2, 2})));
 }
 
-} // namespace
-
 // The trigger re-test's sift turns candidates away by a SIMD test of their bounds: it must say what
 // Overlaps says, at touching faces, a hair apart on each axis, and with broken (NaN) or unbounded
 // coordinates in either box.
@@ -166,3 +166,69 @@ TEST(GeometryTest, SiftingBoxTestAgreesWithOverlaps) {
             << name << " (as the reach)";
     }
 }
+
+// The split of a world matrix, as glm works it out one column at a time: lengths by glm::length,
+// axes by division, the test for a plain turn by glm::dot, Gram-Schmidt otherwise.
+Frame SplitOneColumnAtATime(const Matrix4x4& m) {
+    Frame f;
+    f.origin = Vector3(m[3]);
+    const Vector3 c[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
+    for (int i = 0; i < 3; ++i)
+        f.scale[i] = glm::length(c[i]);
+    if (f.scale.x > 1e-8f && f.scale.y > 1e-8f && f.scale.z > 1e-8f) {
+        const Vector3 x = c[0] / f.scale.x, y = c[1] / f.scale.y, z = c[2] / f.scale.z;
+        if (std::fabs(glm::dot(x, y)) < 1e-4f && std::fabs(glm::dot(x, z)) < 1e-4f &&
+            std::fabs(glm::dot(y, z)) < 1e-4f) {
+            f.axes = glm::mat3(x, y, z);
+            return f;
+        }
+    }
+    Vector3 x = f.scale.x > 1e-8f ? c[0] / f.scale.x : Vector3(1, 0, 0);
+    Vector3 y = c[1] - x * glm::dot(c[1], x);
+    const float ly = glm::length(y);
+    if (ly > 1e-8f) {
+        y /= ly;
+    } else {
+        y = glm::cross(Vector3(0, 0, 1), x);
+        if (SqrMagnitude(y) < 1e-6f) y = glm::cross(x, Vector3(1, 0, 0));
+        y = Normalized(y);
+    }
+    Vector3 z = glm::cross(x, y);
+    if (glm::dot(z, c[2]) < 0) z = -z;
+    f.axes = glm::mat3(x, y, z);
+    return f;
+}
+
+TEST(GeometryTest, SplittingAMatrixGivesTheNumbersOfOneColumnAtATime) {
+    auto placed = [](const Vector3& p, const Quaternion& q, const Vector3& s) {
+        return glm::translate(Matrix4x4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4x4(1), s);
+    };
+    Matrix4x4 sheared = placed({1, 2, 3}, Quat::Euler(10, 20, 30), {1, 1, 1});
+    sheared[1] += sheared[0] * 0.3f;
+    Matrix4x4 nearlySquare = placed({0, 0, 0}, Quat::identity, {1, 1, 1});
+    nearlySquare[1][0] = 5e-5f; // just inside the test for a plain turn
+    const std::pair<const char*, Matrix4x4> cases[] = {
+        {"unit", Matrix4x4(1)},
+        {"turned and moved", placed({3.5f, -1, 0.25f}, Quat::Euler(33, 71, -160), {1, 1, 1})},
+        {"turned and scaled unevenly", placed({0, 1, 0}, Quat::Euler(-12, 5, 88), {0.3f, 2, 7})},
+        {"mirrored", placed({1, 1, 1}, Quat::Euler(0, 45, 0), {-1, 1, 1})},
+        {"sheared", sheared},
+        {"nearly square", nearlySquare},
+        {"flattened along y", placed({0, 0, 0}, Quat::Euler(0, 30, 0), {1, 0, 1})},
+        {"flattened to a line", placed({0, 0, 0}, Quat::identity, {0, 0, 2})},
+        {"zero", Matrix4x4(0)},
+    };
+    for (const auto& [name, m] : cases) {
+        SCOPED_TRACE(name);
+        const Frame got = Frame::FromMatrix(m), want = SplitOneColumnAtATime(m);
+        auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(bits(got.origin[i]), bits(want.origin[i])) << "origin " << i;
+            EXPECT_EQ(bits(got.scale[i]), bits(want.scale[i])) << "scale " << i;
+            for (int r = 0; r < 3; ++r)
+                EXPECT_EQ(bits(got.axes[i][r]), bits(want.axes[i][r])) << "axis " << i << " row " << r;
+        }
+    }
+}
+
+} // namespace

@@ -300,8 +300,11 @@ TEST_F(RigidbodyTest, CollidersMovedByAnotherBodyFollowInTheSameStep) {
     struct Case {
         const char* name;
         bool onChild; // the collider sits on a child with its own kinematic body; else beside a second body
+        bool pickup;  // the falling body carries a pickup trigger of its own on another child
     };
-    const Case cases[] = {{"child with its own body", true}, {"second body on the same object", false}};
+    const Case cases[] = {{"child with its own body", true, false},
+                          {"second body on the same object", false, false},
+                          {"child with its own body beside the body's own pickup", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::Reset();
@@ -316,6 +319,7 @@ TEST_F(RigidbodyTest, CollidersMovedByAnotherBodyFollowInTheSameStep) {
             item->AddComponent<Rigidbody>()->SetIsKinematic(true); // carries the collider below
         }
         Sphere(holder, 0.2f);
+        if (c.pickup) Sphere(Make("Pickup", {0, 10, 0}, 0, item), 0.4f, /*trigger=*/true);
         item->AddComponent<Rigidbody>(); // falls, taking the collider along
         Step(30);
         const Vector3 at = holder->transform()->position();
