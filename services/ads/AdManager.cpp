@@ -29,17 +29,20 @@ namespace {
 
 constexpr const char* kGeneralNumber = "%.15G"; // 15 significant digits
 
-// The ad type whose name every event of the current video carries.
-std::string CurrentType() {
+// The ad type every event of the current video carries.
+RewardedAdType CurrentType() {
     auto m = AdManager::RewardedVideoListener::adManager;
-    if (auto* a = m.Get()) return RewardedAdTypeName(a->rewardedAdType);
-    if (auto* a = AdManager::Instance().Get()) return RewardedAdTypeName(a->rewardedAdType);
-    return RewardedAdTypeName(RewardedAdType::TREASURE_CHEST);
+    if (auto* a = m.Get()) return a->rewardedAdType;
+    if (auto* a = AdManager::Instance().Get()) return a->rewardedAdType;
+    return RewardedAdType::TREASURE_CHEST;
 }
 
-void QueueAdEvent(sdk::GAAdAction action, std::string placement) {
-    engine::MainThreadDispatcher::Enqueue([action, placement = std::move(placement)] {
-        sdk::GameAnalytics::NewAdEvent(action, sdk::GAAdType::RewardedVideo, "ironsource", placement);
+// Queues the game analytics' ad event for the next tick. What the action keeps is small and plain,
+// so that queueing it allocates nothing: the placement is the ad type's name, or none.
+void QueueAdEvent(sdk::GAAdAction action, std::optional<RewardedAdType> type) {
+    engine::MainThreadDispatcher::Enqueue([action, type] {
+        sdk::GameAnalytics::NewAdEvent(action, sdk::GAAdType::RewardedVideo, "ironsource",
+                                       type ? RewardedAdTypeName(*type) : std::string());
     });
 }
 
@@ -214,9 +217,10 @@ void AdManager::RewardedVideoListener::OnAdOpened() {
     engine::Time::SetTimeScale(0);
     engine::AudioListener::SetVolume(0);
     Debug::Log("RewardedVideo Shown event received");
-    std::string type = CurrentType();
-    engine::MainThreadDispatcher::Enqueue([type] {
-        Debug::Log("IngameAdType: " + type);
+    const RewardedAdType shown = CurrentType();
+    engine::MainThreadDispatcher::Enqueue([shown] {
+        const std::string type = RewardedAdTypeName(shown);
+        if (Debug::logEnabled) Debug::Log("IngameAdType: " + type);
         sdk::GameAnalytics::NewAdEvent(sdk::GAAdAction::Show, sdk::GAAdType::RewardedVideo, "ironsource",
                                        type);
     });
@@ -231,14 +235,15 @@ void AdManager::RewardedVideoListener::OnAdClosed() {
 
 void AdManager::RewardedVideoListener::OnAdAvailabilityChanged(bool available) {
     Debug::Log(std::string("[AdManager] RV Availablity Changed: ") + (available ? "True" : "False"));
-    if (available) QueueAdEvent(sdk::GAAdAction::Loaded, "");
+    if (available) QueueAdEvent(sdk::GAAdAction::Loaded, std::nullopt);
 }
 
 void AdManager::RewardedVideoListener::OnAdRewarded(const sdk::AdPlacement&) {
     Debug::Log("[AdManager] RV AdRewarded");
     if (auto* a = adManager.Get()) a->RV_RewardReady = true;
-    std::string type = CurrentType();
-    engine::MainThreadDispatcher::Enqueue([type] {
+    const RewardedAdType rewarded = CurrentType();
+    engine::MainThreadDispatcher::Enqueue([rewarded] {
+        const std::string type = RewardedAdTypeName(rewarded);
         sdk::GameAnalytics::NewAdEvent(sdk::GAAdAction::RewardReceived, sdk::GAAdType::RewardedVideo,
                                        "ironsource", type);
         try {
