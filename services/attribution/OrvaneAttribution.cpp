@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -95,8 +96,13 @@ private:
     bool first_ = true;
 };
 
-// Fixed point with nine decimals, into a buffer of the caller's.
+// Fixed point with nine decimals, into a buffer of the caller's: printf's "%.9f", cut to the
+// buffer. The library's own conversion gives the same text with far less code to run (the revenue
+// report's numbers are made on the main thread); a number too long for the buffer goes to printf.
 std::string_view NineDecimalsInto(char (&buf)[64], double value) {
+    if (const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, 9);
+        r.ec == std::errc())
+        return {buf, static_cast<size_t>(r.ptr - buf)};
     const int n = std::snprintf(buf, sizeof buf, "%.9f", value);
     return {buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0};
 }
