@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -27,7 +28,20 @@ using PersistenceStorage::Storage;
 
 namespace {
 
-constexpr const char* kGeneralNumber = "%.15G"; // 15 significant digits
+// printf's "%.15G" (15 significant digits), into a buffer of the caller's: the library's own
+// conversion of "%.15g" with its letters made capitals, which is the same text with far less code
+// to run on the main thread.
+const char* GeneralNumberInto(char (&buf)[64], double value) {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15);
+    if (r.ec != std::errc()) {
+        std::snprintf(buf, sizeof buf, "%.15G", value);
+        return buf;
+    }
+    for (char* c = buf; c != r.ptr; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    *r.ptr = '\0';
+    return buf;
+}
 
 // The ad type every event of the current video carries.
 RewardedAdType CurrentType() {
@@ -60,8 +74,7 @@ std::string RewardedAdTypeName(RewardedAdType type) {
 
 std::string AdManager::GeneralNumber(double value) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, kGeneralNumber, value);
-    return buf;
+    return GeneralNumberInto(buf, value);
 }
 
 void AdManager::Awake() {
@@ -200,7 +213,7 @@ void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData
     using E = AFAdImpressionEvents;
     sdk::AttributionSdk::SendEventWith(E::EventName, [&i, unitClass](sdk::JsonWriter& af) {
         char revenue[64] = "";
-        if (i.revenue) std::snprintf(revenue, sizeof revenue, kGeneralNumber, *i.revenue);
+        if (i.revenue) GeneralNumberInto(revenue, *i.revenue);
         af.Key(E::Country).String(i.country);
         af.Key(E::Currency).String("USD");
         af.Key(E::PlacementType).String(unitClass);
