@@ -6,8 +6,12 @@
 // (what the frame loses) and by the main thread's own processor time (what the call itself does;
 // the difference is the scheduler's doing, or a wait for a lock). For each: the median
 // ("p50_us"), the 99th and 99.9th percentiles, the slowest call ("max_us") and the share of calls
-// above the bar ("over_50us"); the "cpu_" counters are the same by processor time. "allocs" is the
-// mean number of heap allocations a call makes on the main thread.
+// above the bar ("over_50us"); the "cpu_" counters are the same by processor time. "quiet_max_us" and
+// "quiet_over_50us" are the wall-clock figures of the calls during which the thread neither lost the
+// processor nor faulted a page in: the call's own work, with only the machine's interrupts and the hypervisor
+// left in it; "slow_switched" and "slow_faulted" are the shares of the calls above the bar that met a context
+// switch or a page fault (the scheduler's doing and the memory's). "allocs" is the mean number of heap
+// allocations a call makes on the main thread; "allocs_max" the most one call made.
 //
 // WC_BENCH_SPLIT=1 keeps the main thread on the first processor the run may use and every other
 // thread of the process (the writers, the HTTP worker, the local server) on the others, so that
@@ -197,6 +201,12 @@ public:
         wall_.push_back(wallUs);
         cpu_.push_back(cpuUs);
         allocs_ += allocs;
+        allocsMax_ = std::max(allocsMax_, allocs);
+        if (!switched && !faulted) {
+            ++quiet_;
+            quietMax_ = std::max(quietMax_, wallUs);
+            quietOver_ += wallUs > 50 ? 1 : 0;
+        }
         if (wallUs > 50) {
             ++slow_;
             slowSwitched_ += switched ? 1 : 0;
@@ -209,6 +219,10 @@ public:
         Spread(state, "", wall_);
         Spread(state, "cpu_", cpu_);
         state.counters["allocs"] = static_cast<double>(allocs_) / static_cast<double>(wall_.size());
+        state.counters["allocs_max"] = static_cast<double>(allocsMax_);
+        state.counters["quiet_max_us"] = quietMax_;
+        state.counters["quiet_over_50us"] =
+            static_cast<double>(quietOver_) / static_cast<double>(quiet_ > 0 ? quiet_ : 1);
         const double slow = slow_ > 0 ? static_cast<double>(slow_) : 1.0;
         state.counters["slow_switched"] = static_cast<double>(slowSwitched_) / slow;
         state.counters["slow_faulted"] = static_cast<double>(slowFaulted_) / slow;
@@ -226,7 +240,9 @@ private:
         state.counters[prefix + "over_50us"] = static_cast<double>(over) / static_cast<double>(us.size());
     }
     std::vector<double> wall_, cpu_;
-    size_t allocs_ = 0, slow_ = 0, slowSwitched_ = 0, slowFaulted_ = 0;
+    size_t allocs_ = 0, allocsMax_ = 0, slow_ = 0, slowSwitched_ = 0, slowFaulted_ = 0;
+    size_t quiet_ = 0, quietOver_ = 0;
+    double quietMax_ = 0;
 };
 
 // Times one call (the thread's switches and page faults are read outside the timing).
@@ -263,7 +279,7 @@ void BM_FixedWork(benchmark::State& state) {
     }
     calls.Report(state);
 }
-BENCHMARK(BM_FixedWork);
+BENCHMARK(BM_FixedWork)->Iterations(100000);
 
 void BM_SendEvent(benchmark::State& state) {
     World w;

@@ -1,10 +1,11 @@
 // The main-thread dispatcher: the one entry point that other threads may call. Actions queued
 // from any thread run on the main thread at the dispatcher's next tick (after the frame's Updates).
+// Queueing takes no lock: a thread that loses the processor while queueing never holds up the
+// main thread's tick.
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <mutex>
-#include <vector>
 
 namespace engine {
 
@@ -16,9 +17,10 @@ public:
     static size_t Pending();
     static void Clear();
 
+    struct Node; // one queued action
 private:
-    static inline std::mutex mutex_{};
-    static inline std::vector<std::function<void()>> queue_{};
+    static std::atomic<Node*> head_; // the last queued; each links to the one queued before it
+    static std::atomic<size_t> pending_;
 };
 
 } // namespace engine

@@ -1,7 +1,12 @@
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 
 #include <curl/curl.h>
 
@@ -14,6 +19,7 @@
 #endif
 
 #include "platform/engine/Dispatcher.h"
+#include "platform/engine/Fault.h"
 
 namespace net {
 
@@ -31,7 +37,10 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
         auto* reason = static_cast<std::string*>(user);
         size_t code = line.find(' ');
         size_t text = code == std::string::npos ? std::string::npos : line.find(' ', code + 1);
-        *reason = text == std::string::npos ? "" : line.substr(text + 1);
+        if (text == std::string::npos)
+            reason->clear();
+        else
+            reason->assign(line, text + 1); // into the room the answer already has
         while (!reason->empty() && (reason->back() == '\r' || reason->back() == '\n'))
             reason->pop_back();
     }
@@ -57,66 +66,126 @@ void GlobalInit() {
     (void)once;
 }
 
+// The request texts a slot holds without growing (the main thread fills them); a longer one grows
+// it once, and it keeps that size. The answer's texts are the worker's to grow.
+constexpr size_t kUrlBytes = 768, kContentBytes = 512, kTypeBytes = 64;
+
+// How soon the idle worker looks for new requests: at first right after its last one, then ever
+// less often, up to the longest pause (what a request made after a quiet spell may wait).
+constexpr std::chrono::microseconds kFirstPause{250};
+constexpr std::chrono::microseconds kLongestPause{20000};
+
+// A text with room for `bytes`, every page of it already touched, so that the first request that
+// fills it neither allocates nor faults a page in.
+void MakeRoom(std::string& s, size_t bytes) {
+    s.resize(bytes, '\0');
+    s.clear();
+}
+
 } // namespace
 
-HttpClient::HttpClient(HttpSettings settings) : settings_(settings) {
-    GlobalInit();
-    worker_ = std::thread([this] { Run(); });
-}
+// Requests [delivered, posted) hold slots: the main thread fills slot `posted % kSlots` and then
+// publishes it by moving `posted`; the worker takes them in order and publishes each answer by
+// moving `answered`; the main thread runs the callbacks of [delivered, answered) at a dispatcher
+// tick and frees the slots by moving `delivered`. Each count has one writer.
+struct HttpClient::Shared {
+    struct Slot {
+        std::string url, content, contentType;
+        Callback done;       // made, run and freed on the main thread
+        HttpResponse answer; // written by the worker, read on the main thread
+    };
+    struct Waiting {
+        std::string url, content, contentType;
+        Callback done;
+    };
+    Slot slots[kSlots];
+    std::atomic<uint64_t> posted{0}, answered{0};
+    uint64_t delivered = 0; // main thread
+    std::atomic<bool> stop{false};
+    // The worker's sleep between looks. Only the client's end takes the lock to wake it: a request
+    // is never a system call of the main thread's.
+    std::mutex sleepMutex;
+    std::condition_variable sleeping;
+    std::atomic<bool> deliveryQueued{false};
+    std::deque<Waiting> waiting; // main thread: requests made while every slot was taken
+    bool delivering = false;     // main thread
+    size_t inFlight = 0;         // main thread: posted or waiting, callback not yet run
 
-HttpClient::~HttpClient() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        *inFlight_ -= queue_.size();
-        queue_.clear();
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
-}
-
-void HttpClient::Post(std::string url, std::string content, std::string contentType, Callback done) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(url), std::move(content), std::move(contentType), std::move(done)});
-        ++*inFlight_;
-    }
-    wake_.notify_one();
-}
-
-size_t HttpClient::InFlight() const {
-    return inFlight_->load();
-}
-
-void HttpClient::Run() {
-    RunInBackground();
-    for (;;) {
-        Request r;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) return;
-            r = std::move(queue_.front());
-            queue_.pop_front();
+    Shared() {
+        for (Slot& s : slots) {
+            MakeRoom(s.url, kUrlBytes);
+            MakeRoom(s.content, kContentBytes);
+            MakeRoom(s.contentType, kTypeBytes);
         }
-        HttpResponse answer = Perform(r);
-        // The answer and the in-flight count change together on the main thread, and the request,
-        // made there, goes back to be freed there.
-        engine::MainThreadDispatcher::Enqueue(
-            [count = inFlight_, r = std::move(r), answer = std::move(answer)] {
-                if (count->load() > 0) --*count;
-                if (r.done) r.done(answer);
-            });
     }
-}
+    // Whether a slot is free for the next request (main thread).
+    bool Room() const { return posted.load(std::memory_order_relaxed) - delivered < kSlots; }
+    void Publish(std::string_view url, std::string_view content, std::string_view contentType,
+                 Callback& done) {
+        const uint64_t n = posted.load(std::memory_order_relaxed);
+        Slot& s = slots[n % kSlots];
+        s.url.assign(url);
+        s.content.assign(content);
+        s.contentType.assign(contentType);
+        s.done = std::move(done);
+        posted.store(n + 1, std::memory_order_release); // the worker finds it at its next look
+    }
+    // Moves waiting requests into the slots freed (main thread).
+    void Refill() {
+        while (!waiting.empty() && Room() && !stop.load(std::memory_order_relaxed)) {
+            Waiting& w = waiting.front();
+            Publish(w.url, w.content, w.contentType, w.done);
+            waiting.pop_front();
+        }
+    }
+    // Runs the callbacks of the answers come so far, in the order the requests were made (main
+    // thread, at a dispatcher tick).
+    static void Deliver(const std::shared_ptr<Shared>& self) {
+        Shared& d = *self;
+        // Cleared before the answers are read: an answer the worker publishes from here on either
+        // is read below or queues another delivery.
+        d.deliveryQueued.store(false);
+        if (d.delivering) return; // a callback ticked the dispatcher: the call under it reads on
+        d.delivering = true;
+        while (d.delivered < d.answered.load()) {
+            Slot& s = d.slots[d.delivered % kSlots];
+            Callback done = std::move(s.done);
+            s.done = nullptr;
+            --d.inFlight;
+            // The slot stays taken while its callback runs, which may post again. One callback
+            // that throws is logged; the ones after it still run.
+            try {
+                if (done) engine::Guarded(nullptr, "dispatched action", [&] { done(s.answer); });
+            } catch (...) { // a data error goes on to fail the load; the answers after it wait
+                ++d.delivered;
+                d.delivering = false;
+                if (d.delivered < d.answered.load() && !d.deliveryQueued.exchange(true))
+                    engine::MainThreadDispatcher::Enqueue([self] { Deliver(self); });
+                d.Refill();
+                throw;
+            }
+            ++d.delivered;
+        }
+        d.delivering = false;
+        d.Refill();
+    }
+};
 
-HttpResponse HttpClient::Perform(const Request& r) const {
-    HttpResponse out;
+namespace {
+
+// Sends one request and writes its answer into the slot (worker thread).
+void Perform(HttpClient::Shared::Slot& r, const HttpSettings& settings) {
+    HttpResponse& out = r.answer;
+    out.status = 0;
+    out.reason.clear();
+    out.body.clear();
+    out.transportError = false;
+    out.url.assign(r.url);
     CURL* curl = curl_easy_init();
     if (!curl) {
         out.transportError = true;
         out.reason = "cannot start a request";
-        return out;
+        return;
     }
     curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + r.contentType).c_str());
     headers = curl_slist_append(headers, "Expect:");
@@ -126,8 +195,8 @@ HttpResponse HttpClient::Perform(const Request& r) const {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.content.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(r.content.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -153,7 +222,62 @@ HttpResponse HttpClient::Perform(const Request& r) const {
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    return out;
+}
+
+} // namespace
+
+HttpClient::HttpClient(HttpSettings settings) : settings_(settings), shared_(std::make_shared<Shared>()) {
+    GlobalInit();
+    worker_ = std::thread([this] { Run(); });
+}
+
+HttpClient::~HttpClient() {
+    shared_->stop.store(true);
+    shared_->inFlight -= shared_->waiting.size();
+    shared_->waiting.clear();
+    { std::lock_guard lock(shared_->sleepMutex); }
+    shared_->sleeping.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void HttpClient::Post(std::string_view url, std::string_view content, std::string_view contentType,
+                      Callback done) {
+    Shared& s = *shared_;
+    ++s.inFlight;
+    if (s.waiting.empty() && s.Room()) {
+        s.Publish(url, content, contentType, done);
+        return;
+    }
+    s.waiting.push_back({std::string(url), std::string(content), std::string(contentType), std::move(done)});
+}
+
+size_t HttpClient::InFlight() const {
+    return shared_->inFlight;
+}
+
+void HttpClient::Run() {
+    RunInBackground();
+    Shared& s = *shared_;
+    uint64_t taken = 0;
+    int idleLooks = 0;
+    for (;;) {
+        if (s.stop.load()) return;
+        if (taken == s.posted.load(std::memory_order_acquire)) {
+            // Nothing new: look again soon after a request, less often the longer none comes.
+            const auto pause = std::min(kLongestPause, kFirstPause * (1 << std::min(idleLooks, 16)));
+            ++idleLooks;
+            std::unique_lock lock(s.sleepMutex);
+            s.sleeping.wait_for(lock, pause, [&] { return s.stop.load(); });
+            continue;
+        }
+        idleLooks = 0;
+        Shared::Slot& slot = s.slots[taken % kSlots];
+        Perform(slot, settings_);
+        s.answered.store(++taken);
+        // One dispatcher action runs every answer come by its tick; the answers outlive the client.
+        if (!s.deliveryQueued.exchange(true))
+            engine::MainThreadDispatcher::Enqueue([shared = shared_] { Shared::Deliver(shared); });
+    }
 }
 
 std::string EscapeDataString(const std::string& value) {

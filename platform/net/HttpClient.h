@@ -1,17 +1,23 @@
 // The asynchronous HTTP client: requests go out on a worker thread of the client (libcurl), and
 // every answer, transport failures included, comes back on the main thread through the
 // main-thread dispatcher. The worker is background work: it runs below the main thread's
-// priority, and a request goes back to the main thread with its answer, so that what the main
-// thread allocated is freed there too.
+// priority.
+//
+// What a request costs the main thread is a bounded hand-over: the texts are copied into one of a
+// fixed ring of request slots whose memory was made and touched when the client was, and the slot
+// is published with an atomic store. The worker is never woken for it: it looks for new requests
+// on its own, soon after its last one and then ever less often (at least every 20 ms). The main
+// thread and the worker share no lock, the main thread makes no system call and allocates nothing
+// to hand a request over (unless its texts are longer than a slot has held before), and the
+// callback, made and freed on the main thread, never leaves it. More requests at once than there
+// are slots wait, in order, in a queue of the main thread.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace net {
@@ -21,6 +27,7 @@ struct HttpResponse {
     std::string reason; // the status line's reason phrase, or the transport error's text
     std::string body;   // the whole answer's body
     bool transportError = false;
+    std::string url; // the address the request went to
     // A 2xx answer.
     bool IsSuccessStatusCode() const { return status >= 200 && status <= 299; }
 };
@@ -42,27 +49,22 @@ public:
 
     // Posts `content` with the media type (a full Content-Type value) to url; `done` runs on the
     // main thread with the answer. Safe to call from the main thread only.
-    void Post(std::string url, std::string content, std::string contentType, Callback done);
+    void Post(std::string_view url, std::string_view content, std::string_view contentType, Callback done);
 
     const HttpSettings& settings() const { return settings_; }
     // Requests queued or in flight (main thread).
     size_t InFlight() const;
 
+    // How many requests the slots hold at once.
+    static constexpr size_t kSlots = 64;
+
+    struct Shared; // the slots and their counts, kept by the client and by answers not yet delivered
+
 private:
-    struct Request {
-        std::string url, content, contentType;
-        Callback done;
-    };
     void Run();
-    HttpResponse Perform(const Request& r) const;
 
     HttpSettings settings_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Request> queue_;
-    // Shared with the answers waiting in the dispatcher, which may outlive the client.
-    std::shared_ptr<std::atomic<size_t>> inFlight_ = std::make_shared<std::atomic<size_t>>(0);
-    bool stop_ = false;
+    std::shared_ptr<Shared> shared_;
     std::thread worker_;
 };
 

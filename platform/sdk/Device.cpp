@@ -65,7 +65,11 @@ AdvertisingIdInfo AdvertisingId::GetAdvertisingIdInfo() {
 namespace sdk {
 
 std::string DeviceUniqueIdentifier() {
-    if (auto id = SdkCases::Current().deviceId) return *id;
+    return DeviceUniqueIdentifierText();
+}
+
+const std::string& DeviceUniqueIdentifierText() {
+    if (const auto& id = SdkCases::Current().deviceId) return *id;
     static const std::string machine = [] {
         std::string text;
         std::ifstream in("/etc/machine-id");

@@ -47,6 +47,8 @@ struct AdvertisingIdInfo {
 // The platform's device unique identifier: the case file's "deviceId" when it has one, else a
 // stable text made from the machine's id.
 std::string DeviceUniqueIdentifier();
+// The same text without a copy, valid until the case file changes.
+const std::string& DeviceUniqueIdentifierText();
 
 class AdvertisingId {
 public:

@@ -71,9 +71,16 @@ LineBuffers& ThreadLineBuffers() {
     return b;
 }
 
+// A text with room for `bytes`, every page of it already touched, so that filling it later neither
+// allocates nor faults a page in.
+void MakeRoom(std::string& s, size_t bytes) {
+    s.resize(bytes, '\0');
+    s.clear();
+}
+
 std::string& TakeLineBuffer() {
     auto& b = ThreadLineBuffers();
-    if (b.used == b.buffers.size()) b.buffers.emplace_back().reserve(512);
+    if (b.used == b.buffers.size()) MakeRoom(b.buffers.emplace_back(), 2048);
     std::string& s = b.buffers[b.used++];
     s.clear();
     return s;
@@ -89,19 +96,35 @@ struct Target {
 
 // Lines queued for the writer: their texts back to back, each line's target and where it ends.
 // Senders fill one batch while the writer writes the other; the two change hands, never freed, so
-// a line costs its sender a copy into memory that is already there.
+// a line costs its sender a copy into memory that is already there (made and touched up front for
+// more than a level's lines).
 struct Batch {
     struct Line {
         const Target* target;
         size_t end;
     };
+    static constexpr size_t kText = size_t(64) << 10, kLines = 1024;
     std::string text;
     std::vector<Line> lines;
+    Batch() {
+        MakeRoom(text, kText);
+        lines.resize(kLines);
+        lines.clear();
+    }
     void Clear() {
-        // A burst far above the usual gives its memory back rather than keep it for the run.
+        // A burst far above the usual gives its memory back rather than keep it for the run (the
+        // writer makes the usual room again, so that the senders' next lines find it ready).
         constexpr size_t kKeepText = size_t(1) << 20, kKeepLines = 8192;
-        if (text.capacity() > kKeepText) std::string().swap(text);
-        if (lines.capacity() > kKeepLines) std::vector<Line>().swap(lines);
+        if (text.capacity() > kKeepText) {
+            std::string fresh;
+            MakeRoom(fresh, kText);
+            text.swap(fresh);
+        }
+        if (lines.capacity() > kKeepLines) {
+            std::vector<Line> fresh(kLines);
+            fresh.clear();
+            lines.swap(fresh);
+        }
         text.clear();
         lines.clear();
     }
@@ -119,19 +142,22 @@ void RunInBackground() {
 }
 
 // The senders and the writer share no lock: a background thread that lost the processor while
-// holding one would stall the main thread's next report. Senders append to `filling` under their
-// own lock and, when the writer has given its batch back, hand the filled one over through
-// `handed`; the writer looks at `handed` every 50 ms (or when a flush wakes it), writes that
-// batch and gives it back by clearing `handed`. Lines that a sender left in `filling` and then
-// went quiet for a whole look are fetched by the writer itself, with a lock it only tries.
+// holding one would stall the main thread's next report. Which batch the senders fill, whether the
+// other is with the writer and whether a sender is at work are three bits of one atomic word that
+// each side changes with a single exchange, so neither ever waits for the other. Senders (one at a
+// time, under their own lock) mark the word busy, append to the batch it names and, when the
+// writer holds no batch, hand the filled one over as they unmark it; the writer looks every 50 ms
+// (or when a flush wakes it), writes the batch it was handed and gives it back by clearing its
+// bit. Lines that a sender left in its batch and then went quiet for a whole look are taken by the
+// writer itself, in one exchange that fails while a sender is at work.
 struct Writer {
-    std::mutex sendMutex; // the senders'; the writer only ever tries it
+    static constexpr uint32_t kFilling = 1, kHanded = 2, kBusy = 4;
+    std::mutex sendMutex; // among senders only; the writer never takes it
     Batch batches[2];
-    Batch* filling = &batches[0];        // under sendMutex
-    std::atomic<Batch*> handed{nullptr}; // the writer's until it stores nullptr back
-    std::atomic<uint64_t> linesSent{0};  // changed under sendMutex, read by the writer
-    std::deque<Target> targets;          // under sendMutex
-    std::filesystem::path folder;        // none until the host (or a test) names one: lines are dropped
+    std::atomic<uint32_t> state{0};     // kFilling: the senders' batch; kHanded: the other is the writer's
+    std::atomic<uint64_t> linesSent{0}; // changed under sendMutex, read by the writer
+    std::deque<Target> targets;         // under sendMutex
+    std::filesystem::path folder;       // none until the host (or a test) names one: lines are dropped
     uint64_t folderGeneration = 0;
 
     std::mutex wakeMutex; // the writer's sleep and a flush's wait; senders do not take it to report
@@ -152,12 +178,18 @@ struct Writer {
         wake.notify_all();
         thread.join();
     }
-    Batch* Other(Batch* b) { return b == &batches[0] ? &batches[1] : &batches[0]; }
-    // Gives `filling` to the writer when it holds none (under sendMutex).
-    void HandOver() {
-        if (filling->lines.empty() || handed.load(std::memory_order_acquire) != nullptr) return;
-        handed.store(filling, std::memory_order_release);
-        filling = Other(filling);
+    // A sender's turn (under sendMutex): marks the word busy and answers the batch to fill.
+    Batch& Begin() { return batches[state.fetch_or(kBusy, std::memory_order_acquire) & kFilling]; }
+    // Ends the turn, handing the batch over when the writer holds none and it has lines.
+    void End() {
+        uint32_t now = state.load(std::memory_order_relaxed);
+        for (;;) {
+            uint32_t next = now & ~kBusy;
+            if (!(now & kHanded) && !batches[now & kFilling].lines.empty())
+                next = (next ^ kFilling) | kHanded;
+            if (state.compare_exchange_weak(now, next, std::memory_order_acq_rel, std::memory_order_relaxed))
+                return;
+        }
     }
     // The target of fileName in the current folder (under sendMutex).
     const Target* TargetFor(std::string_view fileName) {
@@ -170,25 +202,29 @@ struct Writer {
         std::lock_guard lock(sendMutex);
         if (folder.empty()) return;
         const Target* target = TargetFor(fileName);
-        filling->text += text;
-        filling->text += '\n';
-        filling->lines.push_back({target, filling->text.size()});
+        Batch& filling = Begin();
+        filling.text += text;
+        filling.text += '\n';
+        filling.lines.push_back({target, filling.text.size()});
         linesSent.store(linesSent.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        HandOver();
+        End();
     }
-    // Whether every line sent so far is written (under sendMutex).
-    bool Idle() const { return filling->lines.empty() && handed.load(std::memory_order_acquire) == nullptr; }
+    // Whether every line sent so far is written; hands over what waits when it can (under sendMutex).
+    bool Idle() {
+        const bool empty = Begin().lines.empty();
+        End();
+        return empty && !(state.load(std::memory_order_acquire) & kHanded);
+    }
     void Flush() {
         for (;;) {
             {
                 std::lock_guard lock(sendMutex);
                 if (Idle()) return;
-                HandOver();
             }
             std::unique_lock lock(wakeMutex);
             flushWanted = true;
             wake.notify_all();
-            drained.wait(lock, [this] { return handed.load(std::memory_order_acquire) == nullptr; });
+            drained.wait(lock, [this] { return !(state.load(std::memory_order_acquire) & kHanded); });
         }
     }
     void Run() {
@@ -200,20 +236,20 @@ struct Writer {
             flushWanted = false;
             const bool stopping = stop;
             lock.unlock();
-            Batch* batch = handed.load(std::memory_order_acquire);
+            uint32_t now = state.load(std::memory_order_acquire);
             const uint64_t sent = linesSent.load(std::memory_order_relaxed);
-            if (!batch && sent != written && sent == seenAtLastLook && sendMutex.try_lock()) {
-                // The sender has been quiet since the last look: fetch what it left behind.
-                HandOver();
-                sendMutex.unlock();
-                batch = handed.load(std::memory_order_acquire);
+            if (!(now & (kHanded | kBusy)) && sent != written && sent == seenAtLastLook) {
+                // The sender has been quiet since the last look: take what it left behind.
+                if (state.compare_exchange_strong(now, (now ^ kFilling) | kHanded, std::memory_order_acq_rel))
+                    now = (now ^ kFilling) | kHanded;
             }
             seenAtLastLook = sent;
-            if (batch) {
-                Write(*batch);
-                written += batch->lines.size();
-                batch->Clear();
-                handed.store(nullptr, std::memory_order_release);
+            if (now & kHanded) {
+                Batch& batch = batches[(now & kFilling) ^ kFilling];
+                Write(batch);
+                written += batch.lines.size();
+                batch.Clear();
+                state.fetch_and(~kHanded, std::memory_order_release);
             }
             lock.lock();
             drained.notify_all();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -27,19 +28,35 @@ using PersistenceStorage::Storage;
 
 namespace {
 
-constexpr const char* kGeneralNumber = "%.15G"; // 15 significant digits
-
-// The ad type whose name every event of the current video carries.
-std::string CurrentType() {
-    auto m = AdManager::RewardedVideoListener::adManager;
-    if (auto* a = m.Get()) return RewardedAdTypeName(a->rewardedAdType);
-    if (auto* a = AdManager::Instance().Get()) return RewardedAdTypeName(a->rewardedAdType);
-    return RewardedAdTypeName(RewardedAdType::TREASURE_CHEST);
+// printf's "%.15G" (15 significant digits), into a buffer of the caller's: the library's own
+// conversion of "%.15g" with its letters made capitals, which is the same text with far less code
+// to run on the main thread.
+const char* GeneralNumberInto(char (&buf)[64], double value) {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15);
+    if (r.ec != std::errc()) {
+        std::snprintf(buf, sizeof buf, "%.15G", value);
+        return buf;
+    }
+    for (char* c = buf; c != r.ptr; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    *r.ptr = '\0';
+    return buf;
 }
 
-void QueueAdEvent(sdk::GAAdAction action, std::string placement) {
-    engine::MainThreadDispatcher::Enqueue([action, placement = std::move(placement)] {
-        sdk::GameAnalytics::NewAdEvent(action, sdk::GAAdType::RewardedVideo, "ironsource", placement);
+// The ad type every event of the current video carries.
+RewardedAdType CurrentType() {
+    auto m = AdManager::RewardedVideoListener::adManager;
+    if (auto* a = m.Get()) return a->rewardedAdType;
+    if (auto* a = AdManager::Instance().Get()) return a->rewardedAdType;
+    return RewardedAdType::TREASURE_CHEST;
+}
+
+// Queues the game analytics' ad event for the next tick. What the action keeps is small and plain,
+// so that queueing it allocates nothing: the placement is the ad type's name, or none.
+void QueueAdEvent(sdk::GAAdAction action, std::optional<RewardedAdType> type) {
+    engine::MainThreadDispatcher::Enqueue([action, type] {
+        sdk::GameAnalytics::NewAdEvent(action, sdk::GAAdType::RewardedVideo, "ironsource",
+                                       type ? RewardedAdTypeName(*type) : std::string());
     });
 }
 
@@ -57,8 +74,7 @@ std::string RewardedAdTypeName(RewardedAdType type) {
 
 std::string AdManager::GeneralNumber(double value) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, kGeneralNumber, value);
-    return buf;
+    return GeneralNumberInto(buf, value);
 }
 
 void AdManager::Awake() {
@@ -197,7 +213,7 @@ void AdManager::ImpressionSuccessEvent(const std::shared_ptr<sdk::ImpressionData
     using E = AFAdImpressionEvents;
     sdk::AttributionSdk::SendEventWith(E::EventName, [&i, unitClass](sdk::JsonWriter& af) {
         char revenue[64] = "";
-        if (i.revenue) std::snprintf(revenue, sizeof revenue, kGeneralNumber, *i.revenue);
+        if (i.revenue) GeneralNumberInto(revenue, *i.revenue);
         af.Key(E::Country).String(i.country);
         af.Key(E::Currency).String("USD");
         af.Key(E::PlacementType).String(unitClass);
@@ -214,9 +230,10 @@ void AdManager::RewardedVideoListener::OnAdOpened() {
     engine::Time::SetTimeScale(0);
     engine::AudioListener::SetVolume(0);
     Debug::Log("RewardedVideo Shown event received");
-    std::string type = CurrentType();
-    engine::MainThreadDispatcher::Enqueue([type] {
-        Debug::Log("IngameAdType: " + type);
+    const RewardedAdType shown = CurrentType();
+    engine::MainThreadDispatcher::Enqueue([shown] {
+        const std::string type = RewardedAdTypeName(shown);
+        if (Debug::logEnabled) Debug::Log("IngameAdType: " + type);
         sdk::GameAnalytics::NewAdEvent(sdk::GAAdAction::Show, sdk::GAAdType::RewardedVideo, "ironsource",
                                        type);
     });
@@ -231,14 +248,15 @@ void AdManager::RewardedVideoListener::OnAdClosed() {
 
 void AdManager::RewardedVideoListener::OnAdAvailabilityChanged(bool available) {
     Debug::Log(std::string("[AdManager] RV Availablity Changed: ") + (available ? "True" : "False"));
-    if (available) QueueAdEvent(sdk::GAAdAction::Loaded, "");
+    if (available) QueueAdEvent(sdk::GAAdAction::Loaded, std::nullopt);
 }
 
 void AdManager::RewardedVideoListener::OnAdRewarded(const sdk::AdPlacement&) {
     Debug::Log("[AdManager] RV AdRewarded");
     if (auto* a = adManager.Get()) a->RV_RewardReady = true;
-    std::string type = CurrentType();
-    engine::MainThreadDispatcher::Enqueue([type] {
+    const RewardedAdType rewarded = CurrentType();
+    engine::MainThreadDispatcher::Enqueue([rewarded] {
+        const std::string type = RewardedAdTypeName(rewarded);
         sdk::GameAnalytics::NewAdEvent(sdk::GAAdAction::RewardReceived, sdk::GAAdType::RewardedVideo,
                                        "ironsource", type);
         try {

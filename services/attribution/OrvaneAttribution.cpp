@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -65,10 +66,11 @@ std::string Query(const std::vector<std::pair<std::string, std::string>>& entrie
 
 // An address made in one string: Raw appends text as it is, Add "?key=value" or "&key=value"
 // with the value escaped as a URI data string (a value of unreserved characters only, the usual
-// one, is copied as it is).
+// one, is copied as it is). The text is the caller's, so that one kept from call to call is
+// written into the memory it already has.
 class Address {
 public:
-    explicit Address(size_t reserve) { text_.reserve(reserve); }
+    Address(std::string& out, size_t reserve) : text_(out) { text_.reserve(reserve); }
     Address& Raw(std::string_view text) {
         text_ += text;
         return *this;
@@ -88,15 +90,19 @@ public:
             text_ += net::EscapeDataString(std::string(value));
         return *this;
     }
-    std::string Take() { return std::move(text_); }
 
 private:
-    std::string text_;
+    std::string& text_;
     bool first_ = true;
 };
 
-// Fixed point with nine decimals, into a buffer of the caller's.
+// Fixed point with nine decimals, into a buffer of the caller's: printf's "%.9f", cut to the
+// buffer. The library's own conversion gives the same text with far less code to run (the revenue
+// report's numbers are made on the main thread); a number too long for the buffer goes to printf.
 std::string_view NineDecimalsInto(char (&buf)[64], double value) {
+    if (const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, 9);
+        r.ec == std::errc())
+        return {buf, static_cast<size_t>(r.ptr - buf)};
     const int n = std::snprintf(buf, sizeof buf, "%.9f", value);
     return {buf, n > 0 ? std::min(static_cast<size_t>(n), sizeof buf - 1) : 0};
 }
@@ -226,10 +232,18 @@ std::string OrvaneAttribution::InstallAddress(const std::string& installTimestam
 }
 
 std::string OrvaneAttribution::AdRevenueAddress(const sdk::ImpressionData& i) {
-    // Made on the main thread for every impression: one string, the numbers in stack buffers.
+    std::string out;
+    AdRevenueAddressInto(i, out);
+    return out;
+}
+
+void OrvaneAttribution::AdRevenueAddressInto(const sdk::ImpressionData& i, std::string& out) {
+    // Made on the main thread for every impression: into the caller's text, the numbers in stack
+    // buffers.
     char revenue[64], lifetime[64], conversion[64];
     if (serverUrl_.empty()) SERVER_URL(); // fills serverUrl_, the address SERVER_URL() answers
-    Address a(serverUrl_.size() + 512);
+    out.clear();
+    Address a(out, serverUrl_.size() + 512);
     a.Raw(serverUrl_).Raw("/v2/adrevenue/").Raw(engine::Application::identifier);
     a.Add("advertising_id", Storage::AdvertisingId.Value())
         .Add("revenue", i.revenue ? NineDecimalsInto(revenue, *i.revenue) : "0")
@@ -241,8 +255,7 @@ std::string OrvaneAttribution::AdRevenueAddress(const sdk::ImpressionData& i) {
         .Add("instance_id", i.instanceId)
         .Add("conversion_value",
              i.conversionValue ? NineDecimalsInto(conversion, *i.conversionValue) : std::string_view())
-        .Add("android_id_md5", DeviceId());
-    return a.Take();
+        .Add("android_id_md5", sdk::DeviceUniqueIdentifierText());
 }
 
 void OrvaneAttribution::EnsureClient() {
@@ -469,7 +482,10 @@ void OrvaneAttribution::SaveInstallResponse(const InstallResponse& response) {
 // ---- ad revenue ----
 
 void OrvaneAttribution::SendAdRevenue(const sdk::ImpressionData& impression) {
-    std::string address;
+    // The main thread's one address text (reports are made there only), which keeps its memory
+    // from report to report.
+    static std::string address;
+    address.clear();
     try {
         if (!Online()) {
             Debug::Log(
@@ -477,14 +493,15 @@ void OrvaneAttribution::SendAdRevenue(const sdk::ImpressionData& impression) {
             return;
         }
         EnsureClient();
-        address = AdRevenueAddress(impression);
+        AdRevenueAddressInto(impression, address);
         if (Debug::logEnabled) { // the address is made fit for the log only when the log is read
             const std::string shown = ForLog(address);
             Debug::Log("AdRevenue URL: " + shown);
             Debug::Log("AdRevenue URI: " + shown);
         }
+        // The answer carries the address it went to.
         client->Post(address, {}, kTextPlain,
-                     [address](const net::HttpResponse& r) { OnAdRevenueResponse(address, r); });
+                     [](const net::HttpResponse& r) { OnAdRevenueResponse(r.url, r); });
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Ad revenue report failed: ") + e.what());
         CrashReport::CaptureException(e.what(), {{"ad_revenue_url", address}});

@@ -78,6 +78,8 @@ public:
     static std::string InstallAddress(const std::string& installTimestamp, const std::string& referrerClass,
                                       const std::string& advertisingId, bool limitAdvertising);
     static std::string AdRevenueAddress(const sdk::ImpressionData& impression);
+    // The same into `out`, which keeps its memory from call to call.
+    static void AdRevenueAddressInto(const sdk::ImpressionData& impression, std::string& out);
     // Fixed point with nine decimals and a point.
     static std::string NineDecimals(double value);
     // The platform's device id, sent as "android_id_md5".

@@ -1,7 +1,10 @@
 #include "platform/net/HttpClient.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,77 @@ TEST(HttpClientTest, AClientDestroyedWithAnswersPendingLeavesThemHarmless) {
     }
     engine::MainThreadDispatcher::Tick();
     EXPECT_EQ(answered, 1);
+}
+
+// Ticks the dispatcher until `until()` holds (or 10 s passed); whether it held.
+template <class F>
+bool PumpUntil(F until) {
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!until() && std::chrono::steady_clock::now() < bound) {
+        engine::MainThreadDispatcher::Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return until();
+}
+
+TEST(HttpClientTest, MoreRequestsAtOnceThanSlotsAreAllAnsweredInOrder) {
+    LocalHttpServer server;
+    HttpClient client;
+    const size_t n = HttpClient::kSlots * 2 + 5;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+        client.Post(server.base() + "/n" + std::to_string(i), std::to_string(i), "text/plain",
+                    [&order, i](const HttpResponse& r) {
+                        EXPECT_EQ(r.status, 200);
+                        order.push_back(i);
+                    });
+    EXPECT_EQ(client.InFlight(), n);
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == n; }));
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(order[i], i);
+    EXPECT_EQ(client.InFlight(), 0u);
+    auto seen = server.seen();
+    ASSERT_EQ(seen.size(), n);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(seen[i].body, std::to_string(i)); // each request kept its own content
+}
+
+TEST(HttpClientTest, TheAnswerNamesItsAddressAndIsNoLongerInFlightWhenItsCallbackRuns) {
+    LocalHttpServer server;
+    HttpClient client;
+    std::vector<std::pair<std::string, size_t>> seen;
+    for (const char* p : {"/first", "/second"})
+        client.Post(server.base() + p, "", "text/plain",
+                    [&](const HttpResponse& r) { seen.emplace_back(r.url, client.InFlight()); });
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[0], std::make_pair(server.base() + "/first", size_t(1)));
+    EXPECT_EQ(seen[1], std::make_pair(server.base() + "/second", size_t(0)));
+}
+
+TEST(HttpClientTest, ACallbackThatPostsAndTicksTheDispatcherLosesNoLaterAnswer) {
+    // The first callback posts again and ticks the dispatcher while the next answers come; every
+    // answer is still delivered once, in order, and so is one asked for long after.
+    LocalHttpServer server;
+    HttpClient client;
+    std::vector<std::string> order;
+    auto note = [&order](const char* what) {
+        return [&order, what](const HttpResponse&) { order.push_back(what); };
+    };
+    client.Post(server.base() + "/a", "", "text/plain", [&](const HttpResponse&) {
+        order.push_back("a");
+        client.Post(server.base() + "/c", "", "text/plain", note("c"));
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            engine::MainThreadDispatcher::Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    client.Post(server.base() + "/b", "", "text/plain", note("b"));
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+    client.Post(server.base() + "/d", "", "text/plain", note("d"));
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(client.InFlight(), 0u);
 }
 
 struct EscapeCase {

@@ -1,5 +1,8 @@
 #include "services/ads/AdManager.h"
 
+#include <cstdio>
+#include <limits>
+
 #include "framework/persistence/Storage.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
@@ -346,6 +349,22 @@ TEST_F(AdManagerTest, AnImpressionWhileOfflineIsNotSentToTheServer) {
     EXPECT_TRUE(server.seen().empty());
     EXPECT_EQ(Lines(sdk::AttributionSdk::kFile).size(), 1u); // the SDKs still hear of it
 }
+
+// The attribution SDK's revenue text is printf's "%.15G" of the value.
+class GeneralNumberTest : public ::testing::TestWithParam<double> {};
+TEST_P(GeneralNumberTest, IsPrintfsGeneralFormWithFifteenDigitsInCapitals) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.15G", GetParam());
+    EXPECT_EQ(AdManager::GeneralNumber(GetParam()), expected);
+}
+INSTANTIATE_TEST_SUITE_P(Values, GeneralNumberTest,
+                         ::testing::Values(0.0, -0.0, 0.0125, 0.1, 1.0 / 3.0, 0.0000123456789, 0.00001,
+                                           0.0001, 123456789012345.0, 1234567890123456.0, 1e15, 1e16,
+                                           -2.5e-300, 1e300, std::numeric_limits<double>::denorm_min(),
+                                           std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::quiet_NaN()));
 
 } // namespace
 } // namespace servicestest

@@ -1,6 +1,8 @@
 #include "services/attribution/OrvaneAttribution.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "framework/devtools/DeveloperTools.h"
 #include "framework/persistence/Property.h"
@@ -347,6 +349,21 @@ INSTANTIATE_TEST_SUITE_P(
         RevenueCase{"Nothing", Impression(std::nullopt, std::nullopt, std::nullopt), "0", "0", ""},
         RevenueCase{"Tiny", Impression(0.0000123456789, 0, 0), "0.000012346", "0.000000000", "0.000000000"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The revenue report's numbers are printf's "%.9f" of the value, cut to 63 characters.
+class NineDecimalsTest : public ::testing::TestWithParam<double> {};
+TEST_P(NineDecimalsTest, IsPrintfsFixedPointWithNineDecimals) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.9f", GetParam());
+    EXPECT_EQ(OrvaneAttribution::NineDecimals(GetParam()), expected);
+}
+INSTANTIATE_TEST_SUITE_P(Values, NineDecimalsTest,
+                         ::testing::Values(0.0, -0.0, 0.0125, 0.5, 1.25, 0.0000123456789, 0.0000000005,
+                                           0.0000000015, 0.0000000025, 1.0000000005, 2.675, -3.14159265358979,
+                                           123456789.123456789, 1e20, 1e53, 1e60, 1e300, -1e300,
+                                           std::numeric_limits<double>::denorm_min(),
+                                           std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::quiet_NaN()));
 
 TEST_F(AttributionTest, AnAdRevenueReportWhileOfflineIsNeverSent) {
     Application::SetReachabilityOverride(0);
