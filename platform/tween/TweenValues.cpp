@@ -111,6 +111,7 @@ bool Startup(uint32_t s, bool silent) {
         c.start = FromQuat(t->localRotation());
         break;
     case Kind::Float:
+    case Kind::FloatCall:
     case Kind::Int:
     case Kind::Vector2:
     case Kind::Vector3:
@@ -125,24 +126,17 @@ bool Startup(uint32_t s, bool silent) {
             KillInternal(s, false);
             return false;
         }
+        if (c.kind == Kind::FloatCall) {
+            // Only the lanes x of the start and the change: the others hold the setter.
+            const float end = c.change.x;
+            c.start.x = v.x;
+            c.change.x = c.relative ? end : end - v.x;
+            break;
+        }
         if (c.kind == Kind::ColorAlpha) v = Vector4(v.w, 0, 0, 0);
         const Vector4 end = c.change;
         c.start = v;
         c.change = c.relative ? end : end - v;
-        break;
-    }
-    case Kind::FloatCall: {
-        // Only the lanes x of the start and the change: the others hold the setter.
-        Vector4 v{0};
-        const bool read = ReadValue(s, v);
-        if (!StillSame(s, gen, ver)) return false;
-        if (!read) {
-            KillInternal(s, false);
-            return false;
-        }
-        const float end = c.change.x;
-        c.start.x = v.x;
-        c.change.x = c.relative ? end : end - v.x;
         break;
     }
     case Kind::FloatInPlace: {

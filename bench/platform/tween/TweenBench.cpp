@@ -103,31 +103,10 @@ void BM_TweenyLocalMove(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenyLocalMove)->Unit(benchmark::kMicrosecond);
 
-// The pool: plain float tweens through a setter into an array (a lambda holding the float's
-// address, kept in the tween's record).
-void BM_PoolFloat(benchmark::State& state) {
-    const std::vector<Work> work = MakeWork();
-    Engine::Reset();
-    Tweens::Reset();
-    Tweens::SetCapacity(kTweens, 10);
-    std::vector<float> values(work.size());
-    for (size_t i = 0; i < work.size(); ++i) {
-        values[i] = work[i].from.x;
-        float* slot = &values[i];
-        DO::Float([slot] { return *slot; }, [slot](float v) { *slot = v; }, work[i].to.x, work[i].seconds)
-            .SetLoops(-1, LoopType::Yoyo);
-    }
-    Tweens::Step(kFrame, kFrame);
-    for (auto _ : state)
-        Tweens::Step(kFrame, kFrame);
-    benchmark::DoNotOptimize(values.data());
-    Finish(state);
-}
-BENCHMARK(BM_PoolFloat)->Unit(benchmark::kMicrosecond);
-
-// The pool: the same through a setter too big to be kept in the record (it holds two pointers),
-// so called through its std::function.
-void BM_PoolFloatBigSetter(benchmark::State& state) {
+// The pool: float tweens through a setter into an array, the setter made for each float's slot
+// by `makeSetter(base, slot)`.
+template <typename MakeSetter>
+void RunPoolFloat(benchmark::State& state, MakeSetter makeSetter) {
     const std::vector<Work> work = MakeWork();
     Engine::Reset();
     Tweens::Reset();
@@ -137,8 +116,7 @@ void BM_PoolFloatBigSetter(benchmark::State& state) {
     for (size_t i = 0; i < work.size(); ++i) {
         values[i] = work[i].from.x;
         float* slot = &values[i];
-        DO::Float([slot] { return *slot; }, [base, slot](float v) { base[slot - base] = v; }, work[i].to.x,
-                  work[i].seconds)
+        DO::Float([slot] { return *slot; }, makeSetter(base, slot), work[i].to.x, work[i].seconds)
             .SetLoops(-1, LoopType::Yoyo);
     }
     Tweens::Step(kFrame, kFrame);
@@ -146,6 +124,19 @@ void BM_PoolFloatBigSetter(benchmark::State& state) {
         Tweens::Step(kFrame, kFrame);
     benchmark::DoNotOptimize(values.data());
     Finish(state);
+}
+
+// The pool: a lambda holding the float's address, kept in the tween's record.
+void BM_PoolFloat(benchmark::State& state) {
+    RunPoolFloat(state, [](float*, float* slot) { return [slot](float v) { *slot = v; }; });
+}
+BENCHMARK(BM_PoolFloat)->Unit(benchmark::kMicrosecond);
+
+// The pool: the same through a setter too big to be kept in the record (it holds two pointers),
+// so called through its std::function.
+void BM_PoolFloatBigSetter(benchmark::State& state) {
+    RunPoolFloat(state,
+                 [](float* base, float* slot) { return [base, slot](float v) { base[slot - base] = v; }; });
 }
 BENCHMARK(BM_PoolFloatBigSetter)->Unit(benchmark::kMicrosecond);
 
