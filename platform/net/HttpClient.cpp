@@ -71,9 +71,12 @@ void GlobalInit() {
 constexpr size_t kUrlBytes = 768, kContentBytes = 512, kTypeBytes = 64;
 
 // How soon the idle worker looks for new requests: at first right after its last one, then ever
-// less often, up to the longest pause (what a request made after a quiet spell may wait).
+// less often, up to the longest pause (what a request made after a quiet spell may wait). After
+// a whole quiet second it sleeps until the next request wakes it, so a game that sends nothing
+// keeps no thread waking up on the phone.
 constexpr std::chrono::microseconds kFirstPause{250};
 constexpr std::chrono::microseconds kLongestPause{20000};
+constexpr std::chrono::microseconds kQuietBeforeSleep{1000000};
 
 // A text with room for `bytes`, every page of it already touched, so that the first request that
 // fills it neither allocates nor faults a page in.
@@ -102,10 +105,11 @@ struct HttpClient::Shared {
     std::atomic<uint64_t> posted{0}, answered{0};
     uint64_t delivered = 0; // main thread
     std::atomic<bool> stop{false};
-    // The worker's sleep between looks. Only the client's end takes the lock to wake it: a request
-    // is never a system call of the main thread's.
+    // The worker's sleep between looks. A request wakes it only when it has gone to sleep for good
+    // after a quiet spell (`asleep`): the one system call of the main thread's, once a spell.
     std::mutex sleepMutex;
     std::condition_variable sleeping;
+    std::atomic<bool> asleep{false};
     std::atomic<bool> deliveryQueued{false};
     std::deque<Waiting> waiting; // main thread: requests made while every slot was taken
     bool delivering = false;     // main thread
@@ -128,7 +132,13 @@ struct HttpClient::Shared {
         s.content.assign(content);
         s.contentType.assign(contentType);
         s.done = std::move(done);
-        posted.store(n + 1, std::memory_order_release); // the worker finds it at its next look
+        posted.store(n + 1, std::memory_order_seq_cst); // the worker finds it at its next look
+        // The worker says it sleeps before it looks a last time, and the request was published
+        // before this reads it: one of the two sees the other.
+        if (asleep.load(std::memory_order_seq_cst)) {
+            { std::lock_guard lock(sleepMutex); }
+            sleeping.notify_one();
+        }
     }
     // Moves waiting requests into the slots freed (main thread).
     void Refill() {
@@ -260,17 +270,31 @@ void HttpClient::Run() {
     Shared& s = *shared_;
     uint64_t taken = 0;
     int idleLooks = 0;
+    std::chrono::microseconds quiet{0};
     for (;;) {
         if (s.stop.load()) return;
         if (taken == s.posted.load(std::memory_order_acquire)) {
+            if (quiet >= kQuietBeforeSleep) {
+                // A quiet second: sleep until a request (or the client's end) wakes the worker.
+                s.asleep.store(true, std::memory_order_seq_cst);
+                std::unique_lock lock(s.sleepMutex);
+                s.sleeping.wait(
+                    lock, [&] { return s.stop.load() || taken != s.posted.load(std::memory_order_seq_cst); });
+                s.asleep.store(false, std::memory_order_relaxed);
+                quiet = std::chrono::microseconds{0};
+                idleLooks = 0;
+                continue;
+            }
             // Nothing new: look again soon after a request, less often the longer none comes.
             const auto pause = std::min(kLongestPause, kFirstPause * (1 << std::min(idleLooks, 16)));
             ++idleLooks;
+            quiet += pause;
             std::unique_lock lock(s.sleepMutex);
             s.sleeping.wait_for(lock, pause, [&] { return s.stop.load(); });
             continue;
         }
         idleLooks = 0;
+        quiet = std::chrono::microseconds{0};
         Shared::Slot& slot = s.slots[taken % kSlots];
         Perform(slot, settings_);
         s.answered.store(++taken);

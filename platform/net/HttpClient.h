@@ -5,10 +5,12 @@
 //
 // What a request costs the main thread is a bounded hand-over: the texts are copied into one of a
 // fixed ring of request slots whose memory was made and touched when the client was, and the slot
-// is published with an atomic store. The worker is never woken for it: it looks for new requests
-// on its own, soon after its last one and then ever less often (at least every 20 ms). The main
-// thread and the worker share no lock, the main thread makes no system call and allocates nothing
-// to hand a request over (unless its texts are longer than a slot has held before), and the
+// is published with an atomic store. The worker is not woken for it while it is about: it looks
+// for new requests on its own, soon after its last one and then ever less often (at least every
+// 20 ms); after a quiet second it sleeps until the next request wakes it. The main thread and the
+// worker share no lock but that wake-up's, the main thread makes no system call (but the first
+// request after a quiet second) and allocates nothing to hand a request over (unless its texts
+// are longer than a slot has held before), and the
 // callback, made and freed on the main thread, never leaves it. More requests at once than there
 // are slots wait, in order, in a queue of the main thread.
 #pragma once

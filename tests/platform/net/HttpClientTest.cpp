@@ -198,6 +198,25 @@ TEST(HttpClientTest, ACallbackThatPostsAndTicksTheDispatcherLosesNoLaterAnswer) 
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
+TEST(HttpClientTest, ARequestAfterAQuietSpellWakesTheSleepingWorker) {
+    // After a quiet second the worker sleeps until a request wakes it; requests made then, once
+    // and twice in a row, still go out and are answered.
+    LocalHttpServer server;
+    HttpClient client;
+    int answered = 0;
+    for (int round = 1; round <= 2; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        for (int i = 0; i < round; ++i)
+            client.Post(server.base() + "/after-quiet", "", "text/plain", [&](const HttpResponse& r) {
+                EXPECT_EQ(r.status, 200);
+                ++answered;
+            });
+        const int expected = round == 1 ? 1 : 3;
+        ASSERT_TRUE(PumpUntil([&] { return answered == expected; })) << "round " << round;
+    }
+    EXPECT_EQ(client.InFlight(), 0u);
+}
+
 struct EscapeCase {
     std::string in, out;
 };
