@@ -4,12 +4,12 @@
 #include <memory>
 #include <thread>
 
-#include <sched.h>
-
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include "platform/nav/NavTileBuild.h"
+
+#include "platform/engine/Threads.h"
 
 namespace nav::build {
 namespace {
@@ -190,13 +190,6 @@ TileResult BuildTile(const Prepared& p, const AgentSettings& agent, const VoxelS
     return BuildTileIn(ctx, p, agent, vox, tileIndex, passes);
 }
 
-std::size_t UsableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 std::size_t WorkersFor(std::size_t tiles, std::size_t cpus) {
     if (tiles < kParallelMinTiles) return 1;
     return std::clamp<std::size_t>(cpus, 1, tiles / 2);
@@ -212,7 +205,7 @@ std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent
             results[i] = BuildTileIn(ctx, p, agent, vox, tiles[i], Passes::FlatWhereItApplies);
     };
     // Threads beyond the CPUs the process may use would only take turns on them.
-    const std::size_t workers = WorkersFor(tiles.size(), UsableCpus());
+    const std::size_t workers = WorkersFor(tiles.size(), engine::UsableCpus());
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);
     for (std::size_t i = 1; i < workers; ++i)

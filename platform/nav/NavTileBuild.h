@@ -128,9 +128,6 @@ void FlatDetailMesh(const rcPolyMesh& mesh, float ch, FlatDetail& out);
 std::vector<TileResult> BuildTiles(const Prepared& p, const AgentSettings& agent, const VoxelSettings& vox,
                                    const std::vector<int>& tiles);
 
-// The CPUs the process may run on (its affinity mask, as `taskset` sets it), at least 1.
-std::size_t UsableCpus();
-
 // Threads for building `tiles` tiles with `cpus` CPUs to run on: the calling thread alone for a
 // few tiles or one CPU, else one per CPU and no more than one per two tiles.
 std::size_t WorkersFor(std::size_t tiles, std::size_t cpus);

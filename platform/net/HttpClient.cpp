@@ -10,16 +10,9 @@
 
 #include <curl/curl.h>
 
-#ifdef __linux__
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include "platform/engine/Dispatcher.h"
 #include "platform/engine/Fault.h"
+#include "platform/engine/Threads.h"
 
 namespace net {
 
@@ -45,17 +38,6 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
             reason->pop_back();
     }
     return size * count;
-}
-
-// The calling thread becomes background work: its wake-ups never preempt the main thread, and it
-// yields the processor to it when both want it (as a phone's background threads do).
-void RunInBackground() {
-#ifdef __linux__
-    sched_param param{};
-    param.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
-    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
-#endif
 }
 
 void GlobalInit() {
@@ -266,7 +248,7 @@ size_t HttpClient::InFlight() const {
 }
 
 void HttpClient::Run() {
-    RunInBackground();
+    engine::RunInBackground();
     Shared& s = *shared_;
     uint64_t taken = 0;
     int idleLooks = 0;

@@ -1,15 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <chrono>
-#include <thread>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Threads.h"
 #include "platform/render/GlState.h"
 #include "platform/render/ProgramCache.h"
 #include "platform/render/SceneGather.h"
@@ -22,15 +18,6 @@ namespace {
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The processors this process may run on (all of the machine's where that cannot be told).
-int UsableProcessors() {
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    return int(std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -90,7 +77,7 @@ Renderer::~Renderer() {
 std::string Renderer::Init(const std::string& programCacheFile) {
     gl_ = std::make_unique<Gl>();
     Gl& g = *gl_;
-    g.flushInParts = UsableProcessors() != 1;
+    g.flushInParts = engine::UsableCpus() != 1;
     const std::vector<ProgramSource> sources = {{shaders::kMeshVs, shaders::kMeshFs},
                                                 {shaders::kBlobVs, shaders::kBlobFs},
                                                 {shaders::kBlobApplyVs, shaders::kBlobApplyFs},

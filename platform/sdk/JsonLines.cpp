@@ -10,13 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#ifdef __linux__
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
+#include "platform/engine/Threads.h"
 
 namespace sdk {
 
@@ -130,17 +124,6 @@ struct Batch {
     }
 };
 
-// The writer is background work: its wake-ups never preempt the main thread, and it yields the
-// processor to it when both want it (as a phone's background threads do).
-void RunInBackground() {
-#ifdef __linux__
-    sched_param param{};
-    param.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
-    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
-#endif
-}
-
 // The senders and the writer share no lock: a background thread that lost the processor while
 // holding one would stall the main thread's next report. Which batch the senders fill, whether the
 // other is with the writer and whether a sender is at work are three bits of one atomic word that
@@ -228,7 +211,8 @@ struct Writer {
         }
     }
     void Run() {
-        RunInBackground();
+        // The writer is background work.
+        engine::RunInBackground();
         uint64_t seenAtLastLook = 0, written = 0;
         std::unique_lock lock(wakeMutex);
         for (;;) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Threads.h"
 #include "platform/nav/NavTileBuild.h"
 #include "tests/platform/nav/NavTestLevels.h"
 
@@ -374,9 +375,9 @@ TEST(NavWorldTest, BuildThreadsFollowTheCpusTheProcessMayUse) {
     CPU_ZERO(&one);
     CPU_SET(first, &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
-    EXPECT_EQ(nav::build::UsableCpus(), 1u);
+    EXPECT_EQ(engine::UsableCpus(), 1u);
     ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
-    EXPECT_EQ(nav::build::UsableCpus(), static_cast<std::size_t>(CPU_COUNT(&saved)));
+    EXPECT_EQ(engine::UsableCpus(), static_cast<std::size_t>(CPU_COUNT(&saved)));
 
     struct Case {
         std::size_t tiles, cpus, workers;
