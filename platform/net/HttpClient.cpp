@@ -60,13 +60,6 @@ constexpr std::chrono::microseconds kFirstPause{250};
 constexpr std::chrono::microseconds kLongestPause{20000};
 constexpr std::chrono::microseconds kQuietBeforeSleep{1000000};
 
-// A text with room for `bytes`, every page of it already touched, so that the first request that
-// fills it neither allocates nor faults a page in.
-void MakeRoom(std::string& s, size_t bytes) {
-    s.resize(bytes, '\0');
-    s.clear();
-}
-
 } // namespace
 
 // Requests [delivered, posted) hold slots: the main thread fills slot `posted % kSlots` and then
@@ -99,9 +92,9 @@ struct HttpClient::Shared {
 
     Shared() {
         for (Slot& s : slots) {
-            MakeRoom(s.url, kUrlBytes);
-            MakeRoom(s.content, kContentBytes);
-            MakeRoom(s.contentType, kTypeBytes);
+            engine::MakeRoom(s.url, kUrlBytes);
+            engine::MakeRoom(s.content, kContentBytes);
+            engine::MakeRoom(s.contentType, kTypeBytes);
         }
     }
     // Whether a slot is free for the next request (main thread).

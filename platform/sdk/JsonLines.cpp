@@ -65,16 +65,9 @@ LineBuffers& ThreadLineBuffers() {
     return b;
 }
 
-// A text with room for `bytes`, every page of it already touched, so that filling it later neither
-// allocates nor faults a page in.
-void MakeRoom(std::string& s, size_t bytes) {
-    s.resize(bytes, '\0');
-    s.clear();
-}
-
 std::string& TakeLineBuffer() {
     auto& b = ThreadLineBuffers();
-    if (b.used == b.buffers.size()) MakeRoom(b.buffers.emplace_back(), 2048);
+    if (b.used == b.buffers.size()) engine::MakeRoom(b.buffers.emplace_back(), 2048);
     std::string& s = b.buffers[b.used++];
     s.clear();
     return s;
@@ -101,7 +94,7 @@ struct Batch {
     std::string text;
     std::vector<Line> lines;
     Batch() {
-        MakeRoom(text, kText);
+        engine::MakeRoom(text, kText);
         lines.resize(kLines);
         lines.clear();
     }
@@ -111,7 +104,7 @@ struct Batch {
         constexpr size_t kKeepText = size_t(1) << 20, kKeepLines = 8192;
         if (text.capacity() > kKeepText) {
             std::string fresh;
-            MakeRoom(fresh, kText);
+            engine::MakeRoom(fresh, kText);
             text.swap(fresh);
         }
         if (lines.capacity() > kKeepLines) {
