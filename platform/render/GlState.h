@@ -59,7 +59,7 @@ inline void PackColor(const Color& c, uint8_t out[4]) {
     out[0] = Unorm8(c.r), out[1] = Unorm8(c.g), out[2] = Unorm8(c.b), out[3] = Unorm8(c.a);
 }
 
-constexpr int kCorners = 8; // of the round sprites' outline
+constexpr int kCorners = 4; // of the round sprites' outline: the square around their circle
 
 // The opaque meshes are flushed to the driver whenever this many triangles have been drawn since
 // the last flush (see DrawMeshes), so a software rasteriser's threads fill in one part of the

@@ -117,15 +117,12 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     g.FineMesh(PrimitiveMesh::Box, {kFineCells, 1, kFineCells});
     g.FineMesh(PrimitiveMesh::Plane, {kFineCells, 1, kFineCells});
 
-    // Blobs and particles are round: an octagon around the unit circle leaves out the square's
-    // corners, a sixth of its pixels, which would only shade to nothing.
-    float corners[2 * kCorners];
-    for (int k = 0; k < kCorners; ++k) {
-        const float a = (float(k) + 0.5f) * 6.28318530718f / float(kCorners);
-        const float r = 1.0f / std::cos(3.14159265359f / float(kCorners));
-        corners[2 * k] = r * std::cos(a);
-        corners[2 * k + 1] = r * std::sin(a);
-    }
+    // Blobs and particles are round and fade to nothing at their circle (a blob adds no
+    // darkness there, a particle is discarded), so the square around the circle draws the same
+    // pixels as any outline closer to it. Two triangles: llvmpipe works out and bins every
+    // triangle on the drawing thread, and a level has hundreds of blobs, which an octagon
+    // (six triangles) made cost more there than the corners' empty pixels cost its threads.
+    const float corners[2 * kCorners] = {-1, -1, 1, -1, 1, 1, -1, 1};
     glGenBuffers(1, &g.cornerVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);

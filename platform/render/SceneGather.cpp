@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/anim/ParticleSystem.h"
 #include "platform/anim/TrailRenderer.h"
@@ -120,21 +121,40 @@ struct Caster {
 } // namespace
 
 void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out) {
+    // The instance lists of the last frame's batches are kept, emptied, for this frame's slots:
+    // a frame fills them without growing them again from nothing.
+    static thread_local std::vector<std::vector<MeshInstance>> spare;
+    constexpr size_t slotsKept = kPrimitiveCount * 8;
+    for (MeshBatch& b : out.batches) {
+        b.instances.clear();
+        spare.push_back(std::move(b.instances));
+    }
     out.Clear();
+    if (spare.size() > slotsKept) spare.resize(slotsKept);
+    auto refill = [&](std::vector<MeshInstance>& list) {
+        if (list.capacity() > 0 || spare.empty()) return;
+        list.swap(spare.back());
+        spare.pop_back();
+    };
     // Slots by primitive, transparency and mirroring; compacted at the end.
     static thread_local std::vector<MeshBatch> slots(kPrimitiveCount * 8);
-    for (MeshBatch& b : slots)
+    for (MeshBatch& b : slots) {
         b.instances.clear();
+        refill(b.instances);
+    }
     // Fine forms by primitive, transparency, mirroring and cuts: few, searched in turn.
     static thread_local std::vector<MeshBatch> fineSlots;
     fineSlots.clear();
-    std::vector<Receiver> receivers;
-    std::vector<Caster> casters;
+    static thread_local std::vector<Receiver> receivers;
+    static thread_local std::vector<Caster> casters;
+    receivers.clear();
+    casters.clear();
     const Frustum frustum(view.viewProjection);
+    static const std::string kEmission = "_EmissionColor";
 
     auto visit = [&](GameObject& g) {
         for (const auto& c : g.components()) {
-            auto* r = dynamic_cast<MeshRenderer*>(c.get());
+            auto* r = ComponentCast<MeshRenderer>::From(c.get());
             if (!r || !r->enabled() || r->IsDestroyPending() || r->mesh == PrimitiveMesh::None) continue;
             ++out.rendererCount;
             const Matrix4x4& m = g.transform()->localToWorldMatrix();
@@ -168,7 +188,7 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
             const Material* mat = r->sharedMaterial().Get();
             if (mat) {
                 inst.color = mat->color;
-                if (auto it = mat->colors.find("_EmissionColor"); it != mat->colors.end())
+                if (auto it = mat->colors.find(kEmission); it != mat->colors.end())
                     inst.emission = {it->second.r, it->second.g, it->second.b};
             }
             inst.depth = glm::dot(box.centre - view.eye, view.forward);
@@ -201,6 +221,7 @@ void GatherScene(const ViewInfo& view, const Lighting& light, SceneDrawList& out
                     f.mirrored = mirrored;
                     f.fine = true;
                     f.cells = cells;
+                    refill(f.instances);
                     fineSlots.push_back(std::move(f));
                     it = fineSlots.end() - 1;
                 }

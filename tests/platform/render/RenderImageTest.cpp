@@ -1,8 +1,10 @@
 // The renderer's pictures: scenes drawn offscreen at fixed frames and compared with committed
 // golden images, so a change that breaks drawing fails here.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -112,6 +114,40 @@ TEST_F(RenderImageTest, ManyObjectsTakeFewDrawCalls) {
     EXPECT_GT(s.meshInstances, 300u);
     EXPECT_GT(s.blobs, 300u);
     EXPECT_LE(s.drawCalls, 12);
+}
+
+// A blob is drawn as the square around its circle, but darkens only inside the circle: seen
+// from straight above, every pixel that a ball and its blob change lies within the blob's
+// circle (shifted a little away from the sun), none in the square's corners.
+TEST_F(RenderImageTest, ABlobDarkensOnlyInsideItsCircle) {
+    Build({{"name", "Camera"},
+           {"tag", "MainCamera"},
+           {"transform", {{"position", {0, 10, 0}}, {"rotation", {90, 0, 0}}}},
+           {"components",
+            json::array({{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 5}}})}});
+    Build(Placed("Ground", {0, 0, 0}, json::array({MeshOf("Plane", "ground")}),
+                 {{"transform", {{"scale", {20, 1, 20}}}}}));
+    engine::Engine::Tick(1.0 / 60.0);
+    const std::vector<unsigned char> bare = renderer_->ReadPixels();
+    Build(Placed("Ball", {0, 0.5f, 0}, json::array({MeshOf("Sphere", "red")})));
+    engine::Engine::Tick(1.0 / 60.0);
+    ASSERT_EQ(renderer_->stats().blobs, 1u);
+    const std::vector<unsigned char> shaded = renderer_->ReadPixels();
+    ASSERT_EQ(bare.size(), shaded.size());
+    // 72 pixels a unit (10 units over 720); the blob's circle: radius 0.5 * 1.15 + 0.05, its
+    // centre a quarter of the ball's height away from the sun; its square's corners reach 0.88.
+    const float perUnit = 72, circle = (0.625f + 0.125f) * perUnit + 2;
+    int changed = 0, outside = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const size_t i = (size_t(y) * 1280 + size_t(x)) * 4;
+            if (bare[i] == shaded[i] && bare[i + 1] == shaded[i + 1] && bare[i + 2] == shaded[i + 2])
+                continue;
+            ++changed;
+            if (std::hypot(float(x) + 0.5f - 640, float(y) + 0.5f - 360) > circle) ++outside;
+        }
+    EXPECT_GT(changed, 1000); // the ball and its blob are drawn
+    EXPECT_EQ(outside, 0);
 }
 
 // Plain images and texts, however they alternate in a canvas, draw in one call: plain triangles
