@@ -254,6 +254,16 @@ public:
         __builtin_prefetch(&children_, 1);
         __builtin_prefetch(&changeStamp_, 1);
     }
+    // The same for a read of the world matrix of a child whose parent moved: its flags, its kept
+    // local matrix and the world matrix it writes.
+    void PrefetchWorldMatrix() const {
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&world_, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&world_) + 63, 1);
+        __builtin_prefetch(&local_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&local_) + 63);
+        __builtin_prefetch(&changeStamp_, 1);
+    }
 
 private:
     friend class GameObject;

@@ -171,9 +171,11 @@ void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3
     const float reach = glm::length(box.hi - mid) + glm::length(mid - x);
     const float margin = kContactOffset + (glm::length(v) + glm::length(w) * reach) * dt;
     const geom::Aabb query = box.Expanded(margin);
+    // The obstacle's bounds from the packed copy: its proxy is loaded only when they meet.
+    const Sift* const sift = sift_.data();
     auto visit = [&](uint32_t id) {
+        if (!sift[id].box.Overlaps(query)) return;
         const Proxy& o = proxies_[id];
-        if (!o.aabb.Overlaps(query)) return;
         obstacleKey_ = (static_cast<uint64_t>(id) << 8) | ((o.generation & 0xFu) << 4);
         for (uint32_t own : rb.proxies_)
             if (!proxies_[own].isTrigger) AddContactsOf(proxies_[own].shape, o.shape, o.aligned, margin);

@@ -112,7 +112,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
         const float dX = std::fabs(d.x) < 1e-8f ? inf : cs / std::fabs(d.x);
         const float dZ = std::fabs(d.z) < 1e-8f ? inf : cs / std::fabs(d.z);
         for (;;) {
-            if (const std::vector<uint32_t>* cell = grid_.Find(ix, iz))
+            if (const geom::IdList* cell = grid_.Find(ix, iz))
                 for (uint32_t id : *cell)
                     test(id);
             const float exit = std::min(tMaxX, tMaxZ);

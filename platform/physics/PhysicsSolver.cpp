@@ -1,5 +1,5 @@
-// The contact solve: a body's contacts set up from last step's impulses, four bodies solved in the
-// lanes of one register, and what is kept for the next step.
+// The contact solve: a body's contacts set up from last step's impulses, eight bodies solved in the
+// lanes of two registers, and what is kept for the next step.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -61,8 +61,8 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
     }
     const size_t count = gathered_;
     SolverContact* const cs = b.contacts;
-    SolverRow* const rows = rows_.get();
-    const size_t lane = b.lane;
+    SolverRow* const rows = rows_.get() + b.lane / kLanes * kMaxContacts;
+    const size_t lane = b.lane % kLanes;
     const Lanes x = ToLanes(b.x);
     const float invMass = b.invMass;
     Lanes v = b.v, w = b.w;
@@ -129,96 +129,112 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
 
 void PhysicsWorld::SolveGroup(size_t bodies) {
     // Each body's solve is its own: contacts in turn, iterations until no velocity changes by more
-    // than kConverged. The group's bodies are solved in the lanes of one register, contact i of each
-    // at once; a lane whose body has fewer contacts, or has converged, is left as it is (selects
-    // rather than branches, so every lane gives the numbers its body's solve alone gives).
-    static_assert(kGroup == 4);
-    SolverRow* const rows = rows_.get();
-    Lanes v[3] = {}, w[3] = {}, invMass = Splat(0);
-    Mask count{0, 0, 0, 0}, active{0, 0, 0, 0};
+    // than kConverged. The group's bodies are solved in the lanes of two registers, four to each,
+    // contact i of each at once; a lane whose body has fewer contacts, or has converged, is left as
+    // it is (selects rather than branches, so every lane gives the numbers its body's solve alone
+    // gives). The two registers' sums do not wait on each other: each solve is a long chain of
+    // dependent sums, and the processor works on both chains at once.
+    static_assert(kGroup % kLanes == 0);
+    constexpr size_t kHalves = kGroup / kLanes;
+    Lanes v[kHalves][3] = {}, w[kHalves][3] = {}, invMass[kHalves] = {};
+    Mask count[kHalves] = {}, active[kHalves] = {};
     for (size_t k = 0; k < bodies; ++k) {
         const BodyStep& b = group_[k];
+        const size_t h = k / kLanes, l = k % kLanes;
         for (int j = 0; j < 3; ++j) {
-            v[j][k] = b.v[j];
-            w[j][k] = b.w[j];
+            v[h][j][l] = b.v[j];
+            w[h][j][l] = b.w[j];
         }
-        invMass[k] = b.invMass;
-        count[k] = static_cast<int32_t>(b.count);
-        active[k] = -1;
+        invMass[h][l] = b.invMass;
+        count[h][l] = static_cast<int32_t>(b.count);
+        active[h][l] = -1;
     }
     const Lanes zero = Splat(0), friction = Splat(kFriction), converged = Splat(kConverged);
-    for (int it = 0; it < kIterations && Any(active); ++it) {
+    auto anyActive = [&] {
+        Mask any{0, 0, 0, 0};
+        for (size_t h = 0; h < kHalves; ++h)
+            any |= active[h];
+        return Any(any);
+    };
+    for (int it = 0; it < kIterations && anyActive(); ++it) {
         // Whether a change of velocity reached kConverged in this iteration (as the largest change
         // not being below it: a NaN change counts for nothing either way).
-        Mask big{0, 0, 0, 0};
+        Mask big[kHalves] = {};
         // Contacts up to the most of a body still solving: settled ones drop out of the walk.
         size_t longest = 0;
         for (size_t k = 0; k < bodies; ++k)
-            longest = active[k] != 0 ? std::max(longest, group_[k].count) : longest;
-        for (size_t i = 0; i < longest; ++i) {
-            SolverRow& c = rows[i];
-            const int32_t at = static_cast<int32_t>(i);
-            const Mask live = active & (Mask{at, at, at, at} < count);
-            // The normal impulse stays pushing.
-            const Lanes vn = Dot2Rows(v, c.n, w, c.rn);
-            const Lanes jn = MaxZero(c.jn + (c.target - vn) * c.invKN);
-            const Lanes d = jn - c.jn;
-            const Mask moved = live & (d != zero);
-            c.jn = Select(moved, jn, c.jn);
-            const Lanes s = d * invMass;
-            const Mask movedOff = ~moved & kSignBit;
-            for (int j = 0; j < 3; ++j) {
-                v[j] += Term(c.n[j] * s, moved, movedOff);
-                w[j] += Term(c.an[j] * d, moved, movedOff);
+            longest = active[k / kLanes][k % kLanes] != 0 ? std::max(longest, group_[k].count) : longest;
+        for (size_t i = 0; i < longest; ++i)
+            for (size_t h = 0; h < kHalves; ++h) {
+                SolverRow& c = rows_[h * kMaxContacts + i];
+                Lanes* const vh = v[h];
+                Lanes* const wh = w[h];
+                const Lanes im = invMass[h];
+                const int32_t at = static_cast<int32_t>(i);
+                const Mask live = active[h] & (Mask{at, at, at, at} < count[h]);
+                // The normal impulse stays pushing.
+                const Lanes vn = Dot2Rows(vh, c.n, wh, c.rn);
+                const Lanes jn = MaxZero(c.jn + (c.target - vn) * c.invKN);
+                const Lanes d = jn - c.jn;
+                const Mask moved = live & (d != zero);
+                c.jn = Select(moved, jn, c.jn);
+                const Lanes s = d * im;
+                const Mask movedOff = ~moved & kSignBit;
+                for (int j = 0; j < 3; ++j) {
+                    vh[j] += Term(c.n[j] * s, moved, movedOff);
+                    wh[j] += Term(c.an[j] * d, moved, movedOff);
+                }
+                big[h] |= moved & (AbsLanes(d) * im >= converged);
+                // Friction within friction x normal impulse along each tangent, for a contact that
+                // pushes or holds (a gap not closing this step has none).
+                const Mask holds = live & ~((c.jn == zero) & (c.jt1 == zero) & (c.jt2 == zero));
+                if (!Any(holds)) continue;
+                if (const Mask fresh = holds & ~c.friction; Any(fresh))
+                    for (size_t l = 0; l < kLanes; ++l)
+                        if (fresh[l]) {
+                            const BodyStep& b = group_[h * kLanes + l];
+                            StoreFriction(
+                                c, l,
+                                PrepareFriction(b.contacts[i].n, b.contacts[i].r, b.invMass, b.invInertia));
+                        }
+                const Lanes limit = friction * c.jn, low = -limit;
+                const Lanes vt1 = Dot2Rows(vh, c.t1, wh, c.rt1);
+                const Lanes jt1 = ClampLanes(c.jt1 - vt1 * c.invKT1, low, limit);
+                const Lanes d1 = jt1 - c.jt1;
+                c.jt1 = Select(holds, jt1, c.jt1);
+                const Lanes s1 = d1 * im;
+                const Mask holdsOff = ~holds & kSignBit;
+                for (int j = 0; j < 3; ++j) {
+                    vh[j] += Term(c.t1[j] * s1, holds, holdsOff);
+                    wh[j] += Term(c.at1[j] * d1, holds, holdsOff);
+                }
+                const Lanes vt2 = Dot2Rows(vh, c.t2, wh, c.rt2);
+                const Lanes jt2 = ClampLanes(c.jt2 - vt2 * c.invKT2, low, limit);
+                const Lanes d2 = jt2 - c.jt2;
+                c.jt2 = Select(holds, jt2, c.jt2);
+                const Lanes s2 = d2 * im;
+                for (int j = 0; j < 3; ++j) {
+                    vh[j] += Term(c.t2[j] * s2, holds, holdsOff);
+                    wh[j] += Term(c.at2[j] * d2, holds, holdsOff);
+                }
+                big[h] |= holds & ((AbsLanes(d1) + AbsLanes(d2)) * im >= converged);
             }
-            big |= moved & (AbsLanes(d) * invMass >= converged);
-            // Friction within friction x normal impulse along each tangent, for a contact that
-            // pushes or holds (a gap not closing this step has none).
-            const Mask holds = live & ~((c.jn == zero) & (c.jt1 == zero) & (c.jt2 == zero));
-            if (!Any(holds)) continue;
-            if (const Mask fresh = holds & ~c.friction; Any(fresh))
-                for (size_t k = 0; k < bodies; ++k)
-                    if (fresh[k]) {
-                        const BodyStep& b = group_[k];
-                        StoreFriction(
-                            c, k, PrepareFriction(b.contacts[i].n, b.contacts[i].r, b.invMass, b.invInertia));
-                    }
-            const Lanes limit = friction * c.jn, low = -limit;
-            const Lanes vt1 = Dot2Rows(v, c.t1, w, c.rt1);
-            const Lanes jt1 = ClampLanes(c.jt1 - vt1 * c.invKT1, low, limit);
-            const Lanes d1 = jt1 - c.jt1;
-            c.jt1 = Select(holds, jt1, c.jt1);
-            const Lanes s1 = d1 * invMass;
-            const Mask holdsOff = ~holds & kSignBit;
-            for (int j = 0; j < 3; ++j) {
-                v[j] += Term(c.t1[j] * s1, holds, holdsOff);
-                w[j] += Term(c.at1[j] * d1, holds, holdsOff);
-            }
-            const Lanes vt2 = Dot2Rows(v, c.t2, w, c.rt2);
-            const Lanes jt2 = ClampLanes(c.jt2 - vt2 * c.invKT2, low, limit);
-            const Lanes d2 = jt2 - c.jt2;
-            c.jt2 = Select(holds, jt2, c.jt2);
-            const Lanes s2 = d2 * invMass;
-            for (int j = 0; j < 3; ++j) {
-                v[j] += Term(c.t2[j] * s2, holds, holdsOff);
-                w[j] += Term(c.at2[j] * d2, holds, holdsOff);
-            }
-            big |= holds & ((AbsLanes(d1) + AbsLanes(d2)) * invMass >= converged);
-        }
-        active &= big;
+        for (size_t h = 0; h < kHalves; ++h)
+            active[h] &= big[h];
     }
     for (size_t k = 0; k < bodies; ++k) {
         BodyStep& b = group_[k];
-        b.v = Lanes{v[0][k], v[1][k], v[2][k], 0.0f};
-        b.w = Lanes{w[0][k], w[1][k], w[2][k], 0.0f};
+        const size_t h = k / kLanes, l = k % kLanes;
+        b.v = Lanes{v[h][0][l], v[h][1][l], v[h][2][l], 0.0f};
+        b.w = Lanes{w[h][0][l], w[h][1][l], w[h][2][l], 0.0f};
     }
 }
 
 bool PhysicsWorld::EndContacts(BodyStep& b, Vector3& correction) {
     Rigidbody& rb = *b.rb;
     const SolverContact* const cs = b.contacts;
-    const SolverRow* const rows = rows_.get();
-    const size_t lane = b.lane;
+    const SolverRow* const rows = rows_.get() + b.lane / kLanes * kMaxContacts;
+    const size_t lane = b.lane % kLanes;
     const size_t count = b.count;
     // The pushing contacts, kept in place without a branch per contact.
     static_assert(Rigidbody::kRemembered >= kMaxContacts);

@@ -1,4 +1,4 @@
-// The fixed step: each body's velocities and contacts, the solve of four bodies' contacts side by
+// The fixed step: each body's velocities and contacts, the solve of eight bodies' contacts side by
 // side, and the body's new placement and sleep count.
 #include <algorithm>
 #include <cmath>
@@ -46,8 +46,8 @@ void PhysicsWorld::Step(float dt) {
     ownExact_ = true;
     // Bodies that touch something wait in a group until it is full, then their contacts are solved
     // side by side, one body to a lane of the same instructions: each solve is a long chain of
-    // dependent sums, and four chains then cost about what one does. Bodies do not touch each other,
-    // so the order changes no result.
+    // dependent sums, and eight chains in two registers then cost little more than one does. Bodies
+    // do not touch each other, so the order changes no result.
     size_t grouped = 0;
     const size_t n = bodies_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -70,6 +70,16 @@ void PhysicsWorld::Step(float dt) {
                 const char* p = reinterpret_cast<const char*>(&proxies_[id]);
                 for (size_t line = 0; line < 6; ++line)
                     __builtin_prefetch(p + 64 * line);
+            }
+        }
+        // One ahead, the transforms of its colliders below its own (an item's pickup trigger), whose
+        // world matrices its move makes it read: their proxies were asked for one step earlier.
+        if (i + 1 < n && MayStep(*bodies_[i + 1])) {
+            const Rigidbody& next = *bodies_[i + 1];
+            for (uint32_t id : next.proxies_) {
+                const Proxy& p = proxies_[id];
+                if (p.transform != next.poseTransform_) p.transform->PrefetchWorldMatrix();
+                __builtin_prefetch(&watch_[static_cast<size_t>(p.live)], 1);
             }
         }
         BodyStep& b = group_[grouped];

@@ -186,7 +186,7 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigid
     constexpr size_t kSift = 32;
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
-    grid_.ForEachList(box, [&](const std::vector<uint32_t>& list) {
+    grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
         const uint32_t* const ids = list.data();
         const size_t count = list.size();
         uint32_t near[kSift];

@@ -30,7 +30,8 @@ bool IsIdentity(const glm::mat3& m) {
 
 PhysicsWorld::PhysicsWorld()
     : contacts_(4 * kMaxContacts), solver_(std::make_unique<SolverContact[]>(kGroup * kMaxContacts)),
-      rows_(std::make_unique<SolverRow[]>(kMaxContacts)), group_(std::make_unique<BodyStep[]>(kGroup)) {}
+      rows_(std::make_unique<SolverRow[]>(kGroup / kLanes * kMaxContacts)),
+      group_(std::make_unique<BodyStep[]>(kGroup)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Instance() {

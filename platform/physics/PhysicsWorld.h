@@ -17,6 +17,7 @@
 // tested without a branch, and loads the proxies of only the few whose bounds meet the collider.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -75,20 +76,22 @@ private:
     PhysicsWorld();
     ~PhysicsWorld();
 
-    struct Proxy {
-        // Read by every query that meets the proxy: kept in the first cache line.
+    // Whole cache lines: the first two hold what a query, a trigger re-test and a body's contacts
+    // read of a collider they meet.
+    struct alignas(64) Proxy {
         uint32_t mark = 0;       // de-duplicates a query's candidates
         uint32_t generation = 1; // rises when the slot's collider leaves the world
         bool isTrigger = false;
-        bool obstacle = false; // in obstacles_: solid and not carried by a dynamic body
-        bool aligned = false;  // a box along the world axes (the ground, most stumps and walls)
-        Rigidbody* body = nullptr;
+        bool obstacle = false;   // in obstacles_: solid and not carried by a dynamic body
+        bool aligned = false;    // a box along the world axes (the ground, most stumps and walls)
+        bool localKnown = false; // `local` worked out for the current scale and shape settings
+        geom::WorldShape shape;
         geom::Aabb aabb;
+
+        Rigidbody* body = nullptr;
         const int* layer = nullptr;   // the object's layer field, read live by queries
         Collider* collider = nullptr; // null: a free slot
         const Transform* transform = nullptr;
-
-        geom::WorldShape shape;
         geom::SpatialGrid::Range cells;
         Vector3 unitInertia{0};
         Vector3 scale{1};      // the placement's scale when last read
@@ -100,8 +103,8 @@ private:
         // The shape in its body's frame (scale applied), for placing a root body's own collider
         // from the pose the world just gave it without reading the transform back.
         geom::WorldShape local;
-        bool localKnown = false; // `local` worked out for the current scale and shape settings
     };
+    static_assert(offsetof(Proxy, aabb) + sizeof(geom::Aabb) <= 128);
     // What the stamp scan reads, packed apart from the proxies so the scan stays in cache.
     struct Watch {
         const Transform* transform;
@@ -294,9 +297,12 @@ private:
     std::vector<Contact> contacts_;      // the first gathered_ are the body's (the vector only grows)
     size_t gathered_ = 0;
     static constexpr size_t kMaxContacts = 16; // the deepest ones are solved when more are found
-    static constexpr size_t kGroup = 4;        // bodies solved side by side
+    static constexpr size_t kLanes = 4;        // bodies in the lanes of one register
+    static constexpr size_t kGroup = 8;        // bodies solved side by side, in two registers
     std::unique_ptr<SolverContact[]> solver_;  // kMaxContacts per body of the group
-    std::unique_ptr<SolverRow[]> rows_;        // kMaxContacts: contact i of each body of the group
+    // kMaxContacts per register: contact i of each of its bodies (the group's body k is in lane
+    // k % kLanes of the rows from (k / kLanes) * kMaxContacts on).
+    std::unique_ptr<SolverRow[]> rows_;
     std::unique_ptr<BodyStep[]> group_;
     uint64_t obstacleKey_ = 0; // the obstacle whose contacts are being gathered
 };

@@ -162,7 +162,7 @@ struct SolverContact {
     bool impact; // reached within this step at a bouncing speed
 };
 
-// Contact i of each body of a group, one body to a lane, each vector by its x, y and z: an iteration
+// Contact i of four bodies of a group, one body to a lane, each vector by its x, y and z: an iteration
 // works on four bodies' contacts with every sum of a body's summed in the order one body's solve
 // alone sums it. Per direction (normal and two tangents) a contact keeps r x dir, the spin change
 // per unit impulse and the effective mass, so each iteration is a few products. Every field of a

@@ -52,7 +52,9 @@ SpatialGrid::Cell& SpatialGrid::FindOrAdd(int x, int z) {
         while (slots_[i] != 0)
             i = (i + 1) & mask;
     }
-    cells_.push_back(Cell{x, z, {}});
+    cells_.emplace_back();
+    cells_.back().x = x;
+    cells_.back().z = z;
     keys_[i] = key;
     slots_[i] = static_cast<uint32_t>(cells_.size());
     if (cellCount_ == 0) {
@@ -64,7 +66,33 @@ SpatialGrid::Cell& SpatialGrid::FindOrAdd(int x, int z) {
         occupied_.z1 = std::max(occupied_.z1, z);
     }
     ++cellCount_;
+    const int64_t dx = static_cast<int64_t>(x) - dense_x0_, dz = static_cast<int64_t>(z) - dense_z0_;
+    if (!dense_.empty() && dx >= 0 && dz >= 0 && dx < dense_w_ && dz < dense_h_)
+        dense_[static_cast<size_t>(dx * dense_h_ + dz)] = slots_[i];
+    else
+        Redense();
     return cells_.back();
+}
+
+void SpatialGrid::Redense() {
+    dense_.clear();
+    const Range& r = occupied_;
+    const int64_t w = static_cast<int64_t>(r.x1) - r.x0 + 1, h = static_cast<int64_t>(r.z1) - r.z0 + 1;
+    // Room for the populated part to grow by a quarter (and at least 8 cells) each way before the
+    // table is laid again.
+    const int64_t padX = std::max<int64_t>(8, w / 4), padZ = std::max<int64_t>(8, h / 4);
+    if ((w + 2 * padX) * (h + 2 * padZ) > kDenseCells) {
+        dense_w_ = dense_h_ = 0;
+        return;
+    }
+    dense_x0_ = r.x0 - padX;
+    dense_z0_ = r.z0 - padZ;
+    dense_w_ = w + 2 * padX;
+    dense_h_ = h + 2 * padZ;
+    dense_.assign(static_cast<size_t>(dense_w_ * dense_h_), 0);
+    for (size_t c = 0; c < cells_.size(); ++c)
+        dense_[static_cast<size_t>((cells_[c].x - dense_x0_) * dense_h_ + (cells_[c].z - dense_z0_))] =
+            static_cast<uint32_t>(c + 1);
 }
 
 void SpatialGrid::Insert(uint32_t id, const Range& r) {
@@ -86,7 +114,7 @@ void SpatialGrid::Remove(uint32_t id, const Range& r) {
     }
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z)
-            if (auto* cell = const_cast<std::vector<uint32_t>*>(Find(x, z))) EraseId(*cell, id);
+            if (auto* cell = const_cast<IdList*>(Find(x, z))) cell->Erase(id);
 }
 
 void SpatialGrid::Clear() {
@@ -95,6 +123,8 @@ void SpatialGrid::Clear() {
     std::fill(slots_.begin(), slots_.end(), 0);
     cells_.clear();
     cellCount_ = 0;
+    dense_.clear();
+    dense_w_ = dense_h_ = 0;
     large_.clear();
     occupied_ = {};
 }

@@ -2,10 +2,16 @@
 // needs no fixed extent. Each cell lists the ids of the entries whose bounds touch it. An entry
 // that would span too many cells (the ground, a long wall) sits in one "large" list that every
 // query visits instead.
+//
+// A query's walk reads only compact arrays: while the populated part of the grid is small (a level)
+// a dense table over it gives each cell's place at once, without probing the hash table, and each
+// cell keeps its first few ids in its own cache line beside its coordinates.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +20,51 @@
 #include "platform/physics/Geometry.h"
 
 namespace engine::geom {
+
+// The ids of one cell, in the order a vector with swap-and-pop removal keeps them: up to kInline in
+// the list itself, more in one block on the heap.
+class IdList {
+public:
+    static constexpr uint32_t kInline = 10;
+    IdList() = default;
+    IdList(IdList&&) noexcept = default;
+    IdList& operator=(IdList&&) noexcept = default;
+
+    const uint32_t* data() const { return heap_ ? heap_.get() : inline_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint32_t* begin() const { return data(); }
+    const uint32_t* end() const { return data() + size_; }
+    uint32_t operator[](size_t i) const { return data()[i]; }
+    operator std::span<const uint32_t>() const { return {data(), size_}; }
+
+    void push_back(uint32_t id) {
+        if (size_ == capacity_) Grow();
+        (heap_ ? heap_.get() : inline_)[size_++] = id;
+    }
+    // Takes out the first entry equal to id, the last entry moving into its place.
+    void Erase(uint32_t id) {
+        uint32_t* const ids = heap_ ? heap_.get() : inline_;
+        for (uint32_t i = 0; i < size_; ++i)
+            if (ids[i] == id) {
+                ids[i] = ids[size_ - 1];
+                --size_;
+                return;
+            }
+    }
+
+private:
+    void Grow() {
+        auto bigger = std::make_unique<uint32_t[]>(2 * size_t{capacity_});
+        std::copy(data(), data() + size_, bigger.get());
+        heap_ = std::move(bigger);
+        capacity_ *= 2;
+    }
+    uint32_t size_ = 0;
+    uint32_t capacity_ = kInline;
+    std::unique_ptr<uint32_t[]> heap_;
+    uint32_t inline_[kInline] = {};
+};
 
 class SpatialGrid {
 public:
@@ -85,7 +136,7 @@ public:
     // An entry spanning several of those cells is reported once per cell: callers de-duplicate.
     template <typename F>
     void ForEachCandidate(const Aabb& box, F&& fn) const {
-        ForEachList(box, [&](const std::vector<uint32_t>& ids) {
+        ForEachList(box, [&](std::span<const uint32_t> ids) {
             for (uint32_t id : ids)
                 fn(id);
         });
@@ -94,7 +145,7 @@ public:
     // touches, in the order ForEachCandidate reports them.
     template <typename F>
     void ForEachList(const Aabb& box, F&& fn) const {
-        if (!large_.empty()) fn(large_);
+        if (!large_.empty()) fn(std::span<const uint32_t>(large_));
         if (cellCount_ == 0) return;
         Range r = ClampToOccupied(RangeOf(box));
         if (r.x1 < r.x0 || r.z1 < r.z0) return;
@@ -103,16 +154,23 @@ public:
         if (area > static_cast<int64_t>(cellCount_)) {
             // A box wider than the populated world: walk the cells that exist instead.
             for (const Cell& cell : cells_)
-                if (cell.x >= r.x0 && cell.x <= r.x1 && cell.z >= r.z0 && cell.z <= r.z1) fn(cell.ids);
+                if (cell.x >= r.x0 && cell.x <= r.x1 && cell.z >= r.z0 && cell.z <= r.z1)
+                    fn(std::span<const uint32_t>(cell.ids));
             return;
         }
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z)
-                if (const std::vector<uint32_t>* cell = Find(x, z)) fn(*cell);
+                if (const IdList* cell = Find(x, z)) fn(std::span<const uint32_t>(*cell));
     }
 
     // The entries of one cell (null when it holds none), for walking a ray through the grid.
-    const std::vector<uint32_t>* Find(int x, int z) const {
+    const IdList* Find(int x, int z) const {
+        if (!dense_.empty()) {
+            const int64_t dx = static_cast<int64_t>(x) - dense_x0_, dz = static_cast<int64_t>(z) - dense_z0_;
+            if (dx < 0 || dz < 0 || dx >= dense_w_ || dz >= dense_h_) return nullptr;
+            const uint32_t slot = dense_[static_cast<size_t>(dx * dense_h_ + dz)];
+            return slot ? &cells_[slot - 1].ids : nullptr;
+        }
         const uint64_t key = Key(x, z);
         const size_t mask = keys_.size() - 1;
         for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
@@ -120,7 +178,7 @@ public:
             if (keys_[i] == key) return &cells_[slots_[i] - 1].ids;
         }
     }
-    const std::vector<uint32_t>& Large() const {
+    std::span<const uint32_t> Large() const {
         return large_;
     }
     // Cell coordinate of a world coordinate.
@@ -145,9 +203,9 @@ public:
     static constexpr float kCellLimit = 1 << 28;
 
 private:
-    struct Cell {
+    struct alignas(64) Cell {
         int x = 0, z = 0;
-        std::vector<uint32_t> ids;
+        IdList ids;
     };
     static uint64_t Key(int x, int z) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
@@ -167,6 +225,9 @@ private:
     }
     Cell& FindOrAdd(int x, int z);
     void Grow();
+    // Lays the dense table anew over the populated cells and some room round them (or drops it
+    // when that would be too big).
+    void Redense();
 
     float cellSize_;
     float invCellSize_;
@@ -175,6 +236,11 @@ private:
     std::vector<uint32_t> slots_;
     std::vector<Cell> cells_;
     size_t cellCount_ = 0;
+    // Cell index + 1 (0 = none) by (x - dense_x0_) * dense_h_ + (z - dense_z0_): empty while the
+    // populated cells span more than kDenseCells, when the hash table alone finds cells.
+    std::vector<uint32_t> dense_;
+    int64_t dense_x0_ = 0, dense_z0_ = 0, dense_w_ = 0, dense_h_ = 0;
+    static constexpr int64_t kDenseCells = int64_t{1} << 16;
     std::vector<uint32_t> large_;
     Range occupied_{};
     uint64_t version_ = 0;
