@@ -66,6 +66,12 @@ constexpr int kCorners = 4; // of the round sprites' outline: the square around 
 // frame while the next is sent.
 constexpr size_t kTrianglesPerFlush = 4000;
 
+// Spheres in their coarse form (a few pixels across: a stack's stones) are drawn as squares
+// that cast rays against them (see kStoneVs) rather than as meshes.
+inline bool DrawnAsStones(const MeshBatch& b) {
+    return b.mesh == PrimitiveMesh::Sphere && b.coarse;
+}
+
 // Sections of the frame's buffer start on 64-byte boundaries.
 inline size_t AlignUp(size_t n) {
     return (n + 63) & ~size_t(63);
@@ -83,11 +89,15 @@ struct Renderer::Gl {
     // A primitive's vertices and indices in their own buffers, with the per-instance attributes
     // (2..6) switched on; those are pointed into the frame's buffer before each draw.
     static Mesh MakeMesh(const MeshData& data);
-    GLuint meshProgram = 0, blobProgram = 0, blobApplyProgram = 0, particleProgram = 0, uiProgram = 0;
-    // Uniform locations, looked up once.
-    struct {
+    GLuint meshProgram = 0, stoneProgram = 0, blobProgram = 0, blobApplyProgram = 0, particleProgram = 0,
+           uiProgram = 0;
+    // Uniform locations, looked up once. The stones' program has the meshes' light and its own
+    // few beside it.
+    struct LightUniforms {
         GLint viewProj, toSun, sun, sky, ground, eye, fogColor, fog, opaque;
-    } meshU{};
+    };
+    LightUniforms meshU{}, stoneU{};
+    GLint stoneInvViewProj = -1, stoneHalfPixel = -1, stoneDepthK = -1;
     GLint blobViewProj = -1, blobShadow = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
     GLint uiViewProj = -1, uiTexture = -1;
@@ -103,6 +113,7 @@ struct Renderer::Gl {
     size_t blobOffset = 0, particleOffset = 0, uiOffset = 0;
 
     GLuint cornerVbo = 0, blobVao = 0, particleVao = 0, uiVao = 0;
+    GLuint stoneVao = 0;  // the square's corners and the mesh instances' attributes
     GLuint screenVao = 0; // no attributes: the blobs' second pass makes its corners itself
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int targetW = 0, targetH = 0;
@@ -144,12 +155,13 @@ struct Renderer::Gl {
                 drop(m);
         for (auto& entry : fineMeshes)
             drop(entry.second);
-        for (GLuint p : {meshProgram, blobProgram, blobApplyProgram, particleProgram, uiProgram})
+        for (GLuint p :
+             {meshProgram, stoneProgram, blobProgram, blobApplyProgram, particleProgram, uiProgram})
             glDeleteProgram(p);
         glDeleteBuffers(kStreamBuffers, stream);
         glDeleteBuffers(1, &cornerVbo);
-        GLuint vaos[] = {blobVao, particleVao, uiVao, screenVao};
-        glDeleteVertexArrays(4, vaos);
+        GLuint vaos[] = {blobVao, particleVao, uiVao, screenVao, stoneVao};
+        glDeleteVertexArrays(5, vaos);
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &colorRb);
         glDeleteRenderbuffers(1, &depthRb);

@@ -78,24 +78,31 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     gl_ = std::make_unique<Gl>();
     Gl& g = *gl_;
     g.flushInParts = engine::UsableCpus() != 1;
-    const std::vector<ProgramSource> sources = {{shaders::kMeshVs, shaders::kMeshFs},
-                                                {shaders::kBlobVs, shaders::kBlobFs},
-                                                {shaders::kBlobApplyVs, shaders::kBlobApplyFs},
-                                                {shaders::kParticleVs, shaders::kParticleFs},
-                                                {shaders::kUiVs, shaders::kUiFs}};
+    const std::vector<ProgramSource> sources = {
+        {shaders::kMeshVs, shaders::kMeshFs},         {shaders::kStoneVs, shaders::kStoneFs},
+        {shaders::kBlobVs, shaders::kBlobFs},         {shaders::kBlobApplyVs, shaders::kBlobApplyFs},
+        {shaders::kParticleVs, shaders::kParticleFs}, {shaders::kUiVs, shaders::kUiFs}};
     programCache_ = std::make_unique<ProgramCache>(programCacheFile);
     std::vector<unsigned> programs;
     const std::string error = programCache_->Build(sources, programs);
     g.meshProgram = programs[0];
-    g.blobProgram = programs[1];
-    g.blobApplyProgram = programs[2];
-    g.particleProgram = programs[3];
-    g.uiProgram = programs[4];
+    g.stoneProgram = programs[1];
+    g.blobProgram = programs[2];
+    g.blobApplyProgram = programs[3];
+    g.particleProgram = programs[4];
+    g.uiProgram = programs[5];
     if (!error.empty()) return error;
     auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    g.meshU = {loc(g.meshProgram, "uViewProj"), loc(g.meshProgram, "uToSun"),  loc(g.meshProgram, "uSun"),
-               loc(g.meshProgram, "uSky"),      loc(g.meshProgram, "uGround"), loc(g.meshProgram, "uEye"),
-               loc(g.meshProgram, "uFogColor"), loc(g.meshProgram, "uFog"),    loc(g.meshProgram, "uOpaque")};
+    auto light = [&](GLuint p) {
+        return Gl::LightUniforms{loc(p, "uViewProj"), loc(p, "uToSun"),  loc(p, "uSun"),
+                                 loc(p, "uSky"),      loc(p, "uGround"), loc(p, "uEye"),
+                                 loc(p, "uFogColor"), loc(p, "uFog"),    loc(p, "uOpaque")};
+    };
+    g.meshU = light(g.meshProgram);
+    g.stoneU = light(g.stoneProgram);
+    g.stoneInvViewProj = loc(g.stoneProgram, "uInvViewProj");
+    g.stoneHalfPixel = loc(g.stoneProgram, "uHalfPixel");
+    g.stoneDepthK = loc(g.stoneProgram, "uDepthK");
     g.blobViewProj = loc(g.blobProgram, "uViewProj");
     g.blobShadow = loc(g.blobProgram, "uShadow");
     g.particleViewProj = loc(g.particleProgram, "uViewProj");
@@ -137,6 +144,16 @@ std::string Renderer::Init(const std::string& programCacheFile) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
+    }
+    // The stones' squares: the corners, then the mesh instances' attributes (2..9).
+    glGenVertexArrays(1, &g.stoneVao);
+    glBindVertexArray(g.stoneVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    for (GLuint a = 2; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
     }
     glGenVertexArrays(1, &g.screenVao);
     glGenVertexArrays(1, &g.uiVao);
@@ -230,19 +247,30 @@ void Renderer::RenderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (cam) {
-        glUseProgram(g.meshProgram);
-        glUniformMatrix4fv(g.meshU.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
         const Lighting& L = lighting;
-        glUniform3f(g.meshU.toSun, L.toSun.x, L.toSun.y, L.toSun.z);
-        glUniform3f(g.meshU.sun, L.sun.r, L.sun.g, L.sun.b);
-        glUniform3f(g.meshU.sky, L.sky.r, L.sky.g, L.sky.b);
-        glUniform3f(g.meshU.ground, L.ground.r, L.ground.g, L.ground.b);
-        glUniform3f(g.meshU.eye, view.eye.x, view.eye.y, view.eye.z);
-        glUniform3f(g.meshU.fogColor, bg.r, bg.g, bg.b);
         // Haze from well beyond the play area to the far plane's side of it.
         const float fogStart = std::max(60.0f, cam->farClipPlane * 0.15f), fogEnd = fogStart * 3.0f;
-        glUniform2f(g.meshU.fog, fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
-        glUniform1f(g.meshU.opaque, 1);
+        auto setLight = [&](GLuint program, const Gl::LightUniforms& u) {
+            glUseProgram(program);
+            glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
+            glUniform3f(u.toSun, L.toSun.x, L.toSun.y, L.toSun.z);
+            glUniform3f(u.sun, L.sun.r, L.sun.g, L.sun.b);
+            glUniform3f(u.sky, L.sky.r, L.sky.g, L.sky.b);
+            glUniform3f(u.ground, L.ground.r, L.ground.g, L.ground.b);
+            glUniform3f(u.eye, view.eye.x, view.eye.y, view.eye.z);
+            glUniform3f(u.fogColor, bg.r, bg.g, bg.b);
+            glUniform2f(u.fog, fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
+            glUniform1f(u.opaque, 1);
+        };
+        setLight(g.stoneProgram, g.stoneU);
+        // The stones' rays: the near and far planes' points under each pixel, and those points'
+        // clip w (the same all over the screen for a perspective or an orthographic camera).
+        const Matrix4x4 inv = glm::inverse(view.viewProjection);
+        glUniformMatrix4fv(g.stoneInvViewProj, 1, GL_FALSE, &inv[0][0]);
+        glUniform2f(g.stoneHalfPixel, 1.0f / float(width), 1.0f / float(height));
+        glUniform2f(g.stoneDepthK, 1.0f / (inv * Vector4(0, 0, -1, 1)).w,
+                    1.0f / (inv * Vector4(0, 0, 1, 1)).w);
+        setLight(g.meshProgram, g.meshU);
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -254,6 +282,8 @@ void Renderer::RenderFrame(int width, int height) {
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glUseProgram(g.stoneProgram);
+        glUniform1f(g.stoneU.opaque, 0);
         glUseProgram(g.meshProgram);
         glUniform1f(g.meshU.opaque, 0);
         glEnable(GL_CULL_FACE);
@@ -294,7 +324,7 @@ bool Renderer::SaveProgramCache() {
     if (!gl_ || !programCache_) return false;
     const Gl& g = *gl_;
     return programCache_->Save(
-        {g.meshProgram, g.blobProgram, g.blobApplyProgram, g.particleProgram, g.uiProgram});
+        {g.meshProgram, g.stoneProgram, g.blobProgram, g.blobApplyProgram, g.particleProgram, g.uiProgram});
 }
 
 void Renderer::MarkFrameSent() {

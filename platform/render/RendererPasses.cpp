@@ -5,12 +5,29 @@ namespace engine::render {
 
 void Renderer::DrawMeshes(bool transparent) {
     Gl& g = *gl_;
-    size_t unsent = 0; // triangles drawn since the last flush
+    size_t unsent = 0;   // triangles drawn since the last flush
+    bool stones = false; // whether the stones' program is in use (else the meshes')
     for (size_t i = 0; i < scene_.batches.size(); ++i) {
         const MeshBatch& b = scene_.batches[i];
         if (b.transparent != transparent || b.instances.empty()) continue;
-        const Gl::Mesh& m = b.fine ? g.FineMesh(b.mesh, b.cells) : g.meshes[int(b.mesh)][b.coarse ? 1 : 0];
-        glBindVertexArray(m.vao);
+        // Small spheres are squares that cast rays (see kStoneVs): they face the screen, so no
+        // face is culled and their winding does not matter.
+        const bool asStones = DrawnAsStones(b);
+        if (asStones != stones) {
+            stones = asStones;
+            glUseProgram(stones ? g.stoneProgram : g.meshProgram);
+            if (stones)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        }
+        const Gl::Mesh* m = nullptr;
+        if (stones) {
+            glBindVertexArray(g.stoneVao);
+        } else {
+            m = b.fine ? &g.FineMesh(b.mesh, b.cells) : &g.meshes[int(b.mesh)][b.coarse ? 1 : 0];
+            glBindVertexArray(m->vao);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, g.Stream());
         const size_t base = g.batchOffsets[i];
         const GLsizei stride = sizeof(GpuInstance);
@@ -24,20 +41,30 @@ void Renderer::DrawMeshes(bool transparent) {
         for (GLuint c = 0; c < 3; ++c)
             glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
                                   Offset(base + offsetof(GpuInstance, normal) + c * 12));
-        // The camera's view flips handedness (it looks down +z), so outward faces wind
-        // clockwise on screen; a mirroring placement flips them back.
-        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(b.instances.size()));
+        size_t triangles = 2;
+        if (stones) {
+            glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, kCorners, GLsizei(b.instances.size()));
+        } else {
+            // The camera's view flips handedness (it looks down +z), so outward faces wind
+            // clockwise on screen; a mirroring placement flips them back.
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+            glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                    GLsizei(b.instances.size()));
+            triangles = size_t(m->indexCount / 3);
+        }
         ++g.drawCalls;
         // llvmpipe's threads rasterise only what has been flushed: until then they wait while
         // this thread shades and bins the rest. Sent as soon as an opaque batch brings enough
         // triangles, the ground and the buildings are filled in while the stones are shaded.
-        unsent += size_t(m.indexCount / 3) * b.instances.size();
+        unsent += triangles * b.instances.size();
         if (!transparent && g.flushInParts && unsent >= kTrianglesPerFlush) {
             glFlush();
             unsent = 0;
         }
+    }
+    if (stones) {
+        glUseProgram(g.meshProgram);
+        glEnable(GL_CULL_FACE);
     }
 }
 

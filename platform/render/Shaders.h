@@ -6,6 +6,8 @@ namespace engine::render::shaders {
 
 extern const char* const kMeshVs;
 extern const char* const kMeshFs;
+extern const char* const kStoneVs;
+extern const char* const kStoneFs;
 extern const char* const kBlobVs;
 extern const char* const kBlobFs;
 extern const char* const kBlobApplyVs;

@@ -106,6 +106,8 @@ void DrawLevel15(benchmark::State& state) {
     }
     fs::remove_all(dir);
 }
-BENCHMARK(DrawLevel15)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// A fixed number of frames: the level goes on while it is drawn (after about ten seconds the
+// stacks start to empty), so a faster build must not draw later, lighter frames than a slower one.
+BENCHMARK(DrawLevel15)->Unit(benchmark::kMillisecond)->Iterations(480);
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(RenderImageTest, ProgramsFromTheCacheDrawTheSame) {
     Renderer::SetCurrent(nullptr);
     renderer_ = std::make_unique<Renderer>();
     ASSERT_EQ(renderer_->Init(cache), "");
-    EXPECT_EQ(renderer_->programCache()->loaded(), 5);
+    EXPECT_EQ(renderer_->programCache()->loaded(), 6);
     EXPECT_EQ(renderer_->programCache()->compiled(), 0);
     Renderer::SetCurrent(renderer_.get());
     rendertest::ExpectMatchesGolden(RenderScene("RenderTest", 60, 1280, 720), "render_test_scene.png");
@@ -148,6 +148,70 @@ TEST_F(RenderImageTest, ABlobDarkensOnlyInsideItsCircle) {
         }
     EXPECT_GT(changed, 1000); // the ball and its blob are drawn
     EXPECT_EQ(outside, 0);
+}
+
+// A small flattened sphere (drawn as a square that casts rays against it) takes its depth from
+// its surface, as a mesh does: a wall behind it stays hidden behind it, a wall in front hides it,
+// and a wall through its middle shows on its sides, where the stone's round face lies behind the
+// wall, while its middle stands out. The walls are boxes (drawn before the stones, so the
+// stone's depth is tested against theirs) and quads (drawn after them, tested against the depth
+// the stone wrote), seen through a perspective and an orthographic camera along +z.
+TEST_F(RenderImageTest, SmallSpheresHideAndAreHiddenByTheirSurfacesDepth) {
+    struct Case {
+        const char* wall;
+        float faceZ; // the wall's face towards the camera; the stone's front is at -0.125
+        bool stoneInMiddle, stoneOnSides;
+    };
+    const Case cases[] = {
+        {"Box", 1.0f, true, true},    {"Quad", 1.0f, true, true},    // behind the stone
+        {"Box", -1.0f, false, false}, {"Quad", -1.0f, false, false}, // in front of it
+        {"Box", -0.1f, true, false},  {"Quad", -0.1f, true, false},  // through its middle
+    };
+    for (bool orthographic : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.wall) + " at z " + std::to_string(c.faceZ) +
+                         (orthographic ? ", orthographic" : ", perspective"));
+            engine::Engine::Reset();
+            scene_ = engine::Engine::CreateScene("RenderTest");
+            json camera = {{"type", "Camera"}};
+            if (orthographic) camera.update({{"orthographic", true}, {"orthographicSize", 5}});
+            Build({{"name", "Camera"},
+                   {"tag", "MainCamera"},
+                   {"transform", {{"position", {0, 0, -10}}}},
+                   {"components", json::array({camera})}});
+            // 0.25 across and 0.12 tall: a few pixels on the screen, so drawn in its coarse form.
+            Build(Placed("Stone", {0, 0, 0}, json::array({MeshOf("Sphere", "red")}),
+                         {{"transform", {{"scale", {0.25f, 0.12f, 0.25f}}}}}));
+            const bool box = std::string(c.wall) == "Box";
+            const float wallZ = box ? c.faceZ + 0.1f : c.faceZ;
+            Build(
+                Placed("Wall", {}, json::array({MeshOf(c.wall, "blue")}),
+                       {{"transform", {{"position", {0, 0, wallZ}}, {"scale", {3, 3, box ? 0.2f : 1.0f}}}}}));
+            engine::Engine::Tick(1.0 / 60.0);
+            const auto px = renderer_->ReadPixels();
+            ASSERT_EQ(px.size(), 1280u * 720u * 4u);
+            auto red = [&](int x, int y) {
+                const size_t i = (size_t(y) * 1280 + size_t(x)) * 4;
+                return px[i] > px[i + 2] + 40;
+            };
+            auto blue = [&](int x, int y) {
+                const size_t i = (size_t(y) * 1280 + size_t(x)) * 4;
+                return px[i + 2] > px[i] + 40;
+            };
+            // The stone's half width on the screen; its sides taken at 0.8 of it, where its
+            // surface is 0.075 in front of its middle: behind a face at -0.1.
+            const float perUnit =
+                orthographic ? 72.0f : 360.0f / std::tan(30.0f * 3.14159265f / 180.0f) / 10.0f;
+            const int side = int(std::lround(0.8f * 0.125f * perUnit));
+            EXPECT_EQ(red(640, 360), c.stoneInMiddle);
+            EXPECT_EQ(blue(640, 360), !c.stoneInMiddle);
+            for (int x : {640 - side, 639 + side}) {
+                EXPECT_EQ(red(x, 360), c.stoneOnSides) << "x " << x;
+                EXPECT_EQ(blue(x, 360), !c.stoneOnSides) << "x " << x;
+            }
+            // Beside the stone, the wall.
+            EXPECT_TRUE(blue(640 + 3 * side, 360));
+        }
 }
 
 // Plain images and texts, however they alternate in a canvas, draw in one call: plain triangles
