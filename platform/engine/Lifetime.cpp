@@ -99,15 +99,39 @@ void Engine::CollectSubtree(GameObject& obj, std::vector<GameObject*>& out) {
 }
 
 std::vector<GameObject*> Engine::LiveObjects() {
-    std::vector<GameObject*> out;
+    // The list holds until an object joins, leaves or moves in a tree or a scene comes or goes;
+    // until then it is handed out again as it was.
+    static std::vector<GameObject*> out;
+    static uint64_t listedAt = 0;
+    static bool listed = false;
+    if (listed && listedAt == GameObject::hierarchyStamp_) return out;
+    // Tree order, root by root: each object before its children, siblings in order. Walked with a
+    // stack of children still to visit rather than by recursion, straight into the one list.
+    out.clear();
+    static std::vector<std::pair<Transform* const*, Transform* const*>> stack;
     for (auto& s : scenes_) {
         if (s->isAssetScene()) continue;
         for (GameObject* r : s->roots_) {
-            std::vector<GameObject*> sub;
-            CollectSubtree(*r, sub);
-            out.insert(out.end(), sub.begin(), sub.end());
+            out.push_back(r);
+            const auto& top = r->transform_->children_;
+            if (top.empty()) continue;
+            stack.clear();
+            stack.emplace_back(top.data(), top.data() + top.size());
+            while (!stack.empty()) {
+                auto& [next, end] = stack.back();
+                if (next == end) {
+                    stack.pop_back();
+                    continue;
+                }
+                Transform* t = *next++;
+                out.push_back(t->gameObject());
+                const auto& children = t->children_;
+                if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
+            }
         }
     }
+    listedAt = GameObject::hierarchyStamp_;
+    listed = true;
     return out;
 }
 

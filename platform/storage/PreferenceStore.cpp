@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <bit>
 #include <limits>
 
 namespace storage {
@@ -161,14 +162,34 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     Put(key, Value(std::string(value)));
 }
 
+namespace {
+// The same value of the same kind, as the file would hold it (a float by its bits, so that 0 and
+// -0 count as different values).
+bool SameValue(const std::variant<std::int64_t, float, std::string>& a,
+               const std::variant<std::int64_t, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* x = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*x) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+} // namespace
+
 void PreferenceStore::Put(std::string_view key, Value value) {
     WarnIfUnopened();
     const std::uint64_t stamp = NextStamp();
     const auto it = values_.find(key);
-    if (it != values_.end())
+    if (it != values_.end()) {
+        // The game writes many values again as they stand (the playtime's seconds, the
+        // settings); the file's row already says the same then.
+        const bool same = SameValue(it->second.value, value);
         it->second = Entry{std::move(value), stamp};
-    else
+        if (same) {
+            db_.Rewritten(key);
+            return;
+        }
+    } else {
         values_.emplace(std::string(key), Entry{std::move(value), stamp});
+    }
     db_.Changed(key);
 }
 

@@ -100,10 +100,16 @@ bool SaveFile::EnsureFile() {
 void SaveFile::Save(std::string_view key, std::string_view text) {
     WarnIfUnopened();
     const auto it = records_.find(key);
-    if (it != records_.end())
+    if (it != records_.end()) {
+        // A record saved again as it stands: the file's row already says the same.
+        if (it->second == text) {
+            if (EnsureFile()) db_.Rewritten(key);
+            return;
+        }
         it->second.assign(text);
-    else
+    } else {
         records_.emplace(std::string(key), std::string(text));
+    }
     if (EnsureFile()) db_.Changed(key);
 }
 

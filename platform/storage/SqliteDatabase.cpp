@@ -307,6 +307,12 @@ bool SqliteDatabase::Changed(std::string_view key) {
     return Flush();
 }
 
+bool SqliteDatabase::Rewritten(std::string_view key) {
+    if (db_ == nullptr) return false;
+    if (!owesAll_ && owed_.find(key) == owed_.end() && (groupDepth_ > 0 || owed_.empty())) return true;
+    return Changed(key);
+}
+
 bool SqliteDatabase::ChangedAll() {
     if (db_ == nullptr) return false;
     owed_.clear();

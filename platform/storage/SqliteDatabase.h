@@ -109,6 +109,11 @@ public:
     bool Changed(std::string_view key);
     // Every value of the store changed: the file's rows are replaced by the store's, as above.
     bool ChangedAll();
+    // The store was given the value it already held under key: when the file holds that value
+    // too (the key is not owed) and Changed would write nothing else now (nothing is owed, or a
+    // group is open and writes its own keys at its end), writing it again would leave the file
+    // as it is, so there is nothing to do. Otherwise the same as Changed(key).
+    bool Rewritten(std::string_view key);
 
     // Between BeginGroup and the matching EndGroup the changes are held; EndGroup writes them all
     // in one transaction, so the file has either all of them or none. Groups nest: only the

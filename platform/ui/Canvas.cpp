@@ -88,9 +88,10 @@ void Canvas::UpdatePlacement() {
     if (t->position() != position) t->SetPosition(position);
     if (t->rotation() != rotation) t->SetRotation(rotation);
     if (t->localScale() != Vector3(scale)) t->SetLocalScale(Vector3(scale));
-    if (rt) {
+    if (rt && (rt->pivot != Vector2(0.5f, 0.5f) || rt->sizeDelta != Vector2(w / s, h / s))) {
         rt->pivot = {0.5f, 0.5f};
         rt->sizeDelta = {w / s, h / s};
+        ++RectTransform::setterStamp_;
     }
 }
 

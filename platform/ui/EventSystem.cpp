@@ -44,13 +44,14 @@ void Unregister(EventSystem* e) {
 template <typename T>
 bool HasEnabled(const GameObject& g) {
     for (auto& c : g.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return true;
+        if (auto* t = ComponentCast<T>::From(c.get()); t && t->enabled()) return true;
     return false;
 }
 
 bool GroupsBlock(const GameObject& g) {
     for (auto& c : g.components())
-        if (auto* grp = dynamic_cast<CanvasGroup*>(c.get()); grp && grp->enabled() && !grp->blocksRaycasts)
+        if (auto* grp = ComponentCast<CanvasGroup>::From(c.get());
+            grp && grp->enabled() && !grp->blocksRaycasts)
             return false;
     return true;
 }
@@ -71,14 +72,14 @@ void Walk(GameObject& g, const Vector3& world, bool blocks, bool raycaster, int&
     blocks = blocks && GroupsBlock(g);
     if (!blocks) return; // nothing below a non-blocking group is hit
     for (auto& c : g.components())
-        if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) {
+        if (auto* cv = ComponentCast<Canvas>::From(c.get()); cv && cv->enabled()) {
             raycaster = HasEnabled<GraphicRaycaster>(g);
             break;
         }
     const int myDepth = depth++;
     if (raycaster) {
         for (auto& c : g.components()) {
-            auto* target = dynamic_cast<RaycastTarget*>(c.get());
+            auto* target = ComponentCast<RaycastTarget>::From(c.get());
             if (!target || !target->IsRaycastTarget()) continue;
             auto* rt = g.GetComponent<RectTransform>();
             if (!rt) break;
@@ -138,8 +139,8 @@ void ExecutePointerEvent(GameObject* target, EventTriggerType type, PointerEvent
     if (!IsLive(target) || !target->activeInHierarchy() || !CanvasGroup::IsInteractable(*target)) return;
     std::vector<Ref<Component>> handlers;
     for (auto& c : target->components()) {
-        auto* h = dynamic_cast<PointerHandler*>(c.get());
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+        auto* h = ComponentCast<PointerHandler>::From(c.get());
+        auto* b = EngineAccess::AsBehaviour(c.get());
         if (h && (!b || b->enabled()) && h->HandlesPointerEvent(type)) handlers.emplace_back(c.get());
     }
     // A handler may switch off or destroy the others: look each one up again.
@@ -157,8 +158,8 @@ GameObject* FindPointerHandler(GameObject* start, EventTriggerType type) {
         GameObject* g = t->gameObject();
         if (!g->activeInHierarchy()) continue;
         for (auto& c : g->components()) {
-            auto* h = dynamic_cast<PointerHandler*>(c.get());
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* h = ComponentCast<PointerHandler>::From(c.get());
+            auto* b = EngineAccess::AsBehaviour(c.get());
             if (h && (!b || b->enabled()) && h->HandlesPointerEvent(type)) return g;
         }
     }

@@ -34,13 +34,17 @@ Vector2 RectTransform::ReferencePoint(const Rect& pr) const {
 }
 
 void RectTransform::Apply(const Rect& pr) {
-    Transform* t = transform();
-    Vector3 lp = t->localPosition();
-    const Vector2 want = ReferencePoint(pr) + anchoredPosition_;
-    if (lp.x != want.x || lp.y != want.y) t->SetLocalPosition({want.x, want.y, lp.z});
+    Apply(pr, *transform());
+}
+
+void RectTransform::Apply(const Rect& pr, Transform& t) {
+    Vector3 lp = t.localPosition();
+    const Vector2 ref = ReferencePoint(pr);
+    const Vector2 want = ref + anchoredPosition_;
+    if (lp.x != want.x || lp.y != want.y) t.SetLocalPosition({want.x, want.y, lp.z});
     synced_ = true;
-    syncedLocal_ = t->localPosition();
-    syncedRef_ = ReferencePoint(pr);
+    syncedLocal_ = t.localPosition();
+    syncedRef_ = ref;
 }
 
 bool RectTransform::KeepsItsPosition() const {
@@ -57,8 +61,12 @@ void RectTransform::Sync() {
 }
 
 Rect RectTransform::SyncWithin(const Rect& pr) {
+    return SyncWithin(pr, *transform());
+}
+
+Rect RectTransform::SyncWithin(const Rect& pr, Transform& own) {
     const Vector2 ref = ReferencePoint(pr);
-    const Vector3 lp = transform()->localPosition();
+    const Vector3 lp = own.localPosition();
     if (!synced_) {
         if (KeepsItsPosition()) {
             // A world-space canvas root stands where its Transform puts it; its children lay
@@ -68,15 +76,23 @@ Rect RectTransform::SyncWithin(const Rect& pr) {
             syncedLocal_ = lp;
             syncedRef_ = ref;
         } else {
-            Apply(pr); // fresh from a file or a copy: the authored anchored position places it
+            Apply(pr, own); // fresh from a file or a copy: the authored anchored position places it
         }
     } else if (lp != syncedLocal_) {
         anchoredPosition_ = Vector2(lp.x, lp.y) - ref; // moved through its Transform
         syncedLocal_ = lp;
         syncedRef_ = ref;
     } else if (ref != syncedRef_) {
-        Apply(pr); // the layout around it changed: keep the anchored position
+        Apply(pr, own); // the layout around it changed: keep the anchored position
     }
+    return RectWithin(pr);
+}
+
+Rect RectTransform::SyncWithinStill(const Rect& pr, Transform& own) {
+    // Its local position is the one it was last brought in step with, so SyncWithin would only
+    // look at the reference point.
+    if (!synced_) return SyncWithin(pr, own);
+    if (ReferencePoint(pr) != syncedRef_) Apply(pr, own);
     return RectWithin(pr);
 }
 
@@ -87,27 +103,32 @@ Vector2 RectTransform::anchoredPosition() {
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {
     Sync();
+    ++setterStamp_;
     anchoredPosition_ = v;
     Apply(ParentRectValue());
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {
     Sync();
+    ++setterStamp_;
     anchorMin = v;
     Apply(ParentRectValue());
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
     Sync();
+    ++setterStamp_;
     anchorMax = v;
     Apply(ParentRectValue());
 }
 void RectTransform::SetPivot(Vector2 v) {
     Sync();
+    ++setterStamp_;
     pivot = v;
     Apply(ParentRectValue());
 }
 void RectTransform::SetSizeDelta(Vector2 v) {
     Sync();
+    ++setterStamp_;
     sizeDelta = v;
 }
 

@@ -69,6 +69,20 @@ public:
     // The same, with the parent's rect already known (the layout pass hands it down), and this
     // rect back for the children.
     Rect SyncWithin(const Rect& parentRect);
+    // The same again, with this object's transform at hand (the layout pass keeps it beside the
+    // rect transform, so the object is not looked up for it).
+    Rect SyncWithin(const Rect& parentRect, Transform& own);
+    // The same, for a caller that knows no transform has changed since this rect transform was
+    // last brought in step: then only a change of the rect around it or of its own anchors or
+    // pivot has anything to do, and its transform is not read.
+    Rect SyncWithinStill(const Rect& parentRect, Transform& own);
+
+    // Rises whenever a setter above (or a canvas placing its own rect) changes a rect transform.
+    // The layout pass of the input phase is left out while this stamp, the transforms, the
+    // trees and the screen stand as the late pass left them: a field written straight into a
+    // rect transform, a canvas or a camera, rather than through a setter, is laid out at the
+    // next late pass then.
+    static uint64_t SetterStamp() { return setterStamp_; }
 
     static void Describe(TypeBuilder<RectTransform>& t);
 
@@ -85,6 +99,9 @@ private:
     // position stands and the anchored position is read from it.
     bool KeepsItsPosition() const;
     void Apply(const Rect& parentRect);
+    void Apply(const Rect& parentRect, Transform& own);
+
+    static inline uint64_t setterStamp_ = 0;
 
     // The authored anchored position; after the first sync it follows the local position.
     Vector2 anchoredPosition_{0};

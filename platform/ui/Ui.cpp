@@ -24,8 +24,9 @@ namespace {
 // behaviour's switch, so the walk is kept as long as none of those has changed.
 struct LayoutWalk {
     struct Node {
-        RectTransform* rect; // null: no rect transform
-        int parent;          // index of the parent's node; -1: the rect above the canvas
+        RectTransform* rect;  // null: no rect transform
+        Transform* transform; // the object's own
+        int parent;           // index of the parent's node; -1: the rect above the canvas
     };
     struct Root {
         Canvas* canvas;
@@ -45,7 +46,7 @@ struct LayoutWalk {
     void Add(GameObject& g, int parent) {
         if (!g.activeInHierarchy()) return;
         const int self = static_cast<int>(nodes.size());
-        nodes.push_back({g.GetComponent<RectTransform>(), parent});
+        nodes.push_back({g.GetComponent<RectTransform>(), g.transform(), parent});
         for (Transform* c : g.transform()->children())
             Add(*c->gameObject(), self);
     }
@@ -72,21 +73,55 @@ struct LayoutWalk {
 // Root canvases over the screen, and every rect transform's local position in step, parents
 // before children. Placing canvases and rect transforms only moves transforms, so the walk
 // stays current through the pass.
-void LayoutCanvases() {
+void LayoutCanvases(bool inputPhase) {
     static LayoutWalk walk;
     static std::vector<Rect> rects; // by node
+    // The latest transform change when the last pass ended (its own moves included). While no
+    // transform has changed since and the walk is the same, every rect transform's local
+    // position is still the one that pass left, so only the rects are worked out again; and
+    // when no setter has changed a rect transform and the screen has kept its size either, the
+    // pass of the input phase (which mostly finds the world as the late pass left it) has
+    // nothing to do.
+    static uint64_t placedAt = 0, placedSetters = 0;
+    static int placedWidth = 0, placedHeight = 0;
+    static bool placed = false;
+    const bool still = placed && walk.Current() && Transform::LastChangeStamp() == placedAt;
+    if (inputPhase && still && RectTransform::SetterStamp() == placedSetters &&
+        Screen::width() == placedWidth && Screen::height() == placedHeight)
+        return;
     if (!walk.Current()) walk.Build();
     rects.resize(walk.nodes.size());
+    // The rect transforms and transforms are read in turn below; asked for together first, they
+    // come from memory side by side rather than one after the other.
+    for (const LayoutWalk::Node& n : walk.nodes)
+        if (n.rect) {
+            const char* fields = reinterpret_cast<const char*>(&n.rect->anchorMin);
+            __builtin_prefetch(fields);
+            __builtin_prefetch(fields + 64);
+            if (!still) n.transform->PrefetchPlacement();
+        }
     for (const LayoutWalk::Root& r : walk.roots) {
         Canvas* c = r.canvas;
+        const uint64_t before = Transform::LastChangeStamp();
         c->UpdatePlacement();
+        // A canvas put over a new screen or camera has a new local position of its own.
+        const bool rootStill = still && Transform::LastChangeStamp() == before;
         const Rect above = r.above ? r.above->rect() : Rect{};
         for (size_t i = r.begin; i < r.end; ++i) {
             const LayoutWalk::Node& n = walk.nodes[i];
             const Rect& parentRect = n.parent < 0 ? above : rects[static_cast<size_t>(n.parent)];
-            rects[i] = n.rect ? n.rect->SyncWithin(parentRect) : Rect{};
+            if (!n.rect)
+                rects[i] = Rect{};
+            else
+                rects[i] = rootStill ? n.rect->SyncWithinStill(parentRect, *n.transform)
+                                     : n.rect->SyncWithin(parentRect, *n.transform);
         }
     }
+    placedAt = Transform::LastChangeStamp();
+    placedSetters = RectTransform::SetterStamp();
+    placedWidth = Screen::width();
+    placedHeight = Screen::height();
+    placed = true;
 }
 
 } // namespace
@@ -110,10 +145,10 @@ void RegisterUiTypes() {
     RegisterType<LogConsole, Behaviour>("LogConsole");
 
     Engine::AddSystem(Phase::Input, "ui.events", [] {
-        LayoutCanvases();
+        LayoutCanvases(true);
         if (EventSystem* es = EventSystem::current()) es->Process();
     });
-    Engine::AddSystem(Phase::AfterLate, "ui.layout", [] { LayoutCanvases(); });
+    Engine::AddSystem(Phase::AfterLate, "ui.layout", [] { LayoutCanvases(false); });
     Engine::AddResetListener([] { NativeAlert::Reset(); });
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <cmath>
 #include <variant>
 
 namespace storage {
@@ -122,6 +123,62 @@ TEST_F(PreferenceStoreTest, SecondWriteWinsAfterReopen) {
     Reopen();
 
     EXPECT_EQ(store.GetInt("level_total"), 5);
+}
+
+// A value written again as it stands leaves the file as it is, without a write; any other value,
+// another kind of the same number or the other zero goes to the file at once.
+TEST_F(PreferenceStoreTest, OnlyAChangedValueIsWrittenToTheFile) {
+    struct Case {
+        const char* name;
+        KindCase first, second;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the same integer", {"k", 5}, {"k", 5}, false},
+        {"another integer", {"k", 5}, {"k", 6}, true},
+        {"the same float", {"k", 0.5f}, {"k", 0.5f}, false},
+        {"the other zero", {"k", 0.0f}, {"k", -0.0f}, true},
+        {"a float of the integer's number", {"k", 1}, {"k", 1.0f}, true},
+        {"the same text", {"k", std::string("a")}, {"k", std::string("a")}, false},
+        {"another text", {"k", std::string("a")}, {"k", std::string("ab")}, true},
+        {"another key", {"k", 5}, {"j", 5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        Write(store, c.first);
+        testing::CommitWatch watch(dir.Path() / PreferenceStore::kFileName);
+        Write(store, c.second);
+        EXPECT_EQ(watch.Committed(), c.written);
+        Reopen();
+        ExpectStored(store, c.second);
+        if (const float* f = std::get_if<float>(&c.second.value)) {
+            EXPECT_EQ(std::signbit(store.GetFloat(c.second.key)), std::signbit(*f));
+        }
+    }
+}
+
+// A value whose write could not reach the file is owed: written again as it stands, it goes to
+// the file then.
+TEST_F(PreferenceStoreTest, AnOwedValueWrittenAgainAsItStandsReachesTheFile) {
+    const auto path = dir.Path() / PreferenceStore::kFileName;
+    store.SetInt("k", 1);
+    {
+        // Another connection holds the write lock: the next write fails and is owed.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        store.SetInt("k", 2);
+        EXPECT_FALSE(store.InStep());
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(other);
+    }
+    testing::CommitWatch watch(path);
+    store.SetInt("k", 2);
+    EXPECT_TRUE(watch.Committed());
+    EXPECT_TRUE(store.InStep());
+    Reopen();
+    EXPECT_EQ(store.GetInt("k"), 2);
 }
 
 TEST_F(PreferenceStoreTest, DeleteKeyRemovesOnlyThatKeyForGood) {

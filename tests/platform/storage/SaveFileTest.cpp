@@ -40,6 +40,19 @@ protected:
     SaveFile file;
 };
 
+// A record saved again as it stands leaves the file as it is, without a write; a changed one
+// goes to the file at once.
+TEST_F(SaveFileTest, OnlyAChangedRecordIsWrittenToTheFile) {
+    file.Save("player", R"({"wood":3})");
+    testing::CommitWatch watch(FilePath());
+    file.Save("player", R"({"wood":3})");
+    EXPECT_FALSE(watch.Committed());
+    file.Save("player", R"({"wood":4})");
+    EXPECT_TRUE(watch.Committed());
+    Reopen();
+    EXPECT_EQ(file.Load("player"), R"({"wood":4})");
+}
+
 TEST_F(SaveFileTest, RecordsReadBackBeforeAndAfterReopen) {
     for (const RecordCase& c : kRecordCases)
         file.Save(c.key, c.text);

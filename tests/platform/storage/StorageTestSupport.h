@@ -76,4 +76,37 @@ inline bool ExecSql(const std::filesystem::path& path, const std::string& sql) {
     return rc == SQLITE_OK;
 }
 
+// Counts the writes that reach a database file: a connection of the test's own, whose
+// data_version changes whenever another connection commits to the file.
+class CommitWatch {
+public:
+    explicit CommitWatch(const std::filesystem::path& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        last_ = Version();
+    }
+    ~CommitWatch() { sqlite3_close_v2(db_); }
+    CommitWatch(const CommitWatch&) = delete;
+    CommitWatch& operator=(const CommitWatch&) = delete;
+    // Whether a commit reached the file since the last call (or since the watch began).
+    bool Committed() {
+        const long long now = Version();
+        const bool changed = now != last_;
+        last_ = now;
+        return changed;
+    }
+
+private:
+    long long Version() {
+        sqlite3_stmt* statement = nullptr;
+        long long version = -1;
+        if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            version = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return version;
+    }
+    sqlite3* db_ = nullptr;
+    long long last_ = -1;
+};
+
 } // namespace storage::testing

@@ -175,4 +175,58 @@ TEST_F(LayoutPassTest, ARootCanvasFollowsTheRectItSitsOn) {
     EXPECT_EQ(placed->localPosition(), Vector3(-10, -10, 0)) << "no rect around it: an empty one";
 }
 
+// What the updates of a frame see of the UI: the pass of the input phase has laid out what
+// changed since the last frame's late pass, before any Update runs, even where no transform
+// moved (a new screen size, a size set through its setter).
+class PositionProbe : public engine::Behaviour {
+public:
+    engine::Ref<Transform> watched;
+    Vector3 seen{-1};
+
+protected:
+    void Update() override {
+        if (Transform* t = watched.Get()) seen = t->localPosition();
+    }
+};
+
+TEST_F(LayoutPassTest, UpdatesSeeWhatChangedSinceTheLastFrameLaidOut) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* canvas)> change; // after a frame, before the next
+        Vector3 seen;                                   // by the next frame's updates
+    };
+    // The panel fills the canvas; the corner sits 10 px in from the panel's upper-right corner.
+    const Case cases[] = {
+        {"nothing", [](GameObject*) {}, CornerOf(1280, 720)},
+        {"a new screen size", [](GameObject*) { engine::Screen::SetSize(1000, 600); }, CornerOf(1000, 600)},
+        {"the panel's size through its setter",
+         [](GameObject* canvas) {
+             Find(canvas, "Panel")->GetComponent<RectTransform>()->SetSizeDelta({-200, -100});
+         },
+         CornerOf(1080, 620)},
+        {"the panel's anchors through their setter",
+         [](GameObject* canvas) {
+             Find(canvas, "Panel")->GetComponent<RectTransform>()->SetAnchorMax({0.5f, 1});
+         },
+         {310, 350, 0}},
+    };
+    for (const Case& c : cases) {
+        GameObject* canvas = Build(uitest::OverlayCanvas(
+            "Canvas",
+            json::array({Node("Panel", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                              json::array({Corner("Corner")}))})));
+        auto* probe = GameObject::Create("Probe")->AddComponent<PositionProbe>();
+        probe->watched = Find(canvas, "Panel/Corner")->transform();
+        Frame();
+        Frame();
+        c.change(canvas);
+        Frame();
+        EXPECT_EQ(probe->seen, c.seen) << c.name;
+        engine::Destroy(canvas);
+        engine::Destroy(probe->gameObject());
+        engine::Screen::SetSize(1280, 720);
+        Frame();
+    }
+}
+
 } // namespace
