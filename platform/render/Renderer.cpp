@@ -133,28 +133,23 @@ std::string Renderer::Init(const std::string& programCacheFile) {
     glGenBuffers(1, &g.cornerVbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    // Blobs and particles: the corners, then two instance attributes from the frame's buffer.
-    for (GLuint* vao : {&g.blobVao, &g.particleVao}) {
+    // A square's vertex array: the corners, then per-instance attributes first..last.
+    auto cornerVao = [&g](GLuint* vao, GLuint first, GLuint last) {
         glGenVertexArrays(1, vao);
         glBindVertexArray(*vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        for (GLuint a = 1; a <= 2; ++a) {
+        for (GLuint a = first; a <= last; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
-    }
-    // The stones' squares: the corners, then the mesh instances' attributes (2..9).
-    glGenVertexArrays(1, &g.stoneVao);
-    glBindVertexArray(g.stoneVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    for (GLuint a = 2; a <= 9; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-    }
+    };
+    // Blobs and particles: two instance attributes from the frame's buffer.
+    cornerVao(&g.blobVao, 1, 2);
+    cornerVao(&g.particleVao, 1, 2);
+    // The stones' squares: the mesh instances' attributes (2..9).
+    cornerVao(&g.stoneVao, 2, 9);
     glGenVertexArrays(1, &g.screenVao);
     glGenVertexArrays(1, &g.uiVao);
     glBindVertexArray(g.uiVao);

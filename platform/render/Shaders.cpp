@@ -37,10 +37,8 @@ vec4 Light(vec3 n, vec3 world, vec4 color, vec3 emission) {
 }
 )";
 
-const std::string kMeshVsText = std::string(R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iRow0;
+// A mesh instance's attributes, which the meshes and the stones' squares both read.
+const char* const kInstanceInputs = R"(layout(location = 2) in vec4 iRow0;
 layout(location = 3) in vec4 iRow1;
 layout(location = 4) in vec4 iRow2;
 layout(location = 5) in vec4 iColor;
@@ -48,9 +46,14 @@ layout(location = 6) in vec3 iEmission;
 layout(location = 7) in vec3 iNormal0;
 layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
-uniform mat4 uViewProj;
+)";
+
+const std::string kMeshVsText = std::string(R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+)") + kInstanceInputs + R"(uniform mat4 uViewProj;
 out vec4 vColor;
-)") + kLight + R"(
+)" + kLight + R"(
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -79,17 +82,9 @@ void main() { fragColor = vColor; }
 // linearly across the screen for a perspective or an orthographic camera, so they are
 // interpolated without perspective. Where the ellipsoid reaches behind the eye the square is
 // the whole target (the misses are discarded).
-const char* const kStoneVs = R"(#version 330 core
+const std::string kStoneVsText = std::string(R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
-layout(location = 2) in vec4 iRow0;
-layout(location = 3) in vec4 iRow1;
-layout(location = 4) in vec4 iRow2;
-layout(location = 5) in vec4 iColor;
-layout(location = 6) in vec3 iEmission;
-layout(location = 7) in vec3 iNormal0;
-layout(location = 8) in vec3 iNormal1;
-layout(location = 9) in vec3 iNormal2;
-uniform mat4 uViewProj;
+)") + kInstanceInputs + R"(uniform mat4 uViewProj;
 uniform mat4 uInvViewProj;
 uniform vec2 uHalfPixel; // half a pixel in normalised device units
 noperspective out vec3 vOrigin; // the pixel's ray on the near plane, in the stone's own space
@@ -128,6 +123,7 @@ void main() {
     vEmission = iEmission;
 }
 )";
+const char* const kStoneVs = kStoneVsText.c_str();
 
 const std::string kStoneFsText = std::string(R"(#version 330 core
 noperspective in vec3 vOrigin;
