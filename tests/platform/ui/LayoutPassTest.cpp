@@ -16,11 +16,7 @@ using engine::RectTransform;
 using engine::Transform;
 using engine::Vector3;
 using uitest::json;
-
-json Node(const std::string& name, json rect, json children = json::array()) {
-    rect["type"] = "RectTransform";
-    return {{"name", name}, {"components", json::array({rect})}, {"children", children}};
-}
+using uitest::Node;
 
 // 10 px in from the upper-right corner of the rect around it.
 json Corner(const std::string& name) {

@@ -8,11 +8,7 @@ using engine::Rect;
 using engine::RectTransform;
 using engine::Vector2;
 using uitest::json;
-
-json Node(const std::string& name, json rect, json children = json::array()) {
-    rect["type"] = "RectTransform";
-    return {{"name", name}, {"components", json::array({rect})}, {"children", children}};
-}
+using uitest::Node;
 
 void ExpectRect(const Rect& r, float x, float y, float w, float h, const std::string& what) {
     EXPECT_NEAR(r.x, x, 1e-3f) << what;

@@ -67,6 +67,12 @@ inline void Watch(engine::GameObject* g) {
     }
 }
 
+// An object whose only component is a rect transform with the given fields.
+inline json Node(const std::string& name, json rect, json children = json::array()) {
+    rect["type"] = "RectTransform";
+    return {{"name", name}, {"components", json::array({rect})}, {"children", children}};
+}
+
 // A UI element: a rect transform placed from the canvas centre, an image and an event trigger.
 inline json Element(const std::string& name, engine::Vector2 position, engine::Vector2 size,
                     json children = json::array(), bool trigger = true) {
