@@ -9,6 +9,9 @@ endif()
 if(WC_SANITIZE)
   target_compile_options(wc_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(wc_options INTERFACE -fsanitize=address,undefined)
+  # Line tables are all a sanitizer report needs to name the function, file and line; full debug
+  # information in every test program made this tree 17 GB, enough to fill a small disk.
+  target_compile_options(wc_options INTERFACE $<$<CXX_COMPILER_ID:Clang>:-gline-tables-only>)
 endif()
 target_include_directories(wc_options INTERFACE ${PROJECT_SOURCE_DIR})
 
