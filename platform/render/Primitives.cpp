@@ -12,7 +12,6 @@ struct Builder {
     MeshData m;
     int around = kDetailedMesh.around;
     int rings = kDetailedMesh.rings;
-    bool keepArea = false;
     uint32_t Add(Vector3 p, Vector3 n) {
         m.vertices.push_back({p, n});
         return static_cast<uint32_t>(m.vertices.size() - 1);
@@ -119,13 +118,6 @@ void Sphere(Builder& b) {
     std::vector<float> rad;
     SphereRows(0.5f, 0, -kPi / 2, kPi / 2, b.rings, pts, nrm, rad);
     b.Band(pts, nrm, rad);
-    if (b.keepArea) {
-        // The polygon of `around` sides inside a circle covers n/2 sin(2 pi / n) of its pi.
-        const float n = float(b.around);
-        const float widen = std::sqrt(kPi / (n / 2 * std::sin(2 * kPi / n)));
-        for (MeshVertex& v : b.m.vertices)
-            v.position *= widen;
-    }
 }
 
 void Cylinder(Builder& b) {
@@ -220,7 +212,6 @@ MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail) {
     Builder b;
     b.around = std::max(3, detail.around);
     b.rings = std::max(2, detail.rings / 2 * 2); // even, so a capsule's halves meet at its middle
-    b.keepArea = detail.keepArea;
     switch (mesh) {
     case PrimitiveMesh::None:
         break;

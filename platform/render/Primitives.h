@@ -30,19 +30,9 @@ struct MeshData {
 struct MeshDetail {
     int around = 20;
     int rings = 12;
-    // A sphere widened so that its outline keeps the circle's area: with few segments the
-    // polygon inside the circle would otherwise look thinner than the detailed form.
-    bool keepArea = false;
 };
 inline constexpr MeshDetail kDetailedMesh{20, 12};
 inline constexpr MeshDetail kCoarseMesh{10, 6};
-// Spheres a few pixels across (a stack's stones are hundreds of them) are coarser still: 8
-// segments around and 4 rings, widened (48 triangles instead of 100).
-inline constexpr MeshDetail kCoarseSphereMesh{8, 4, true};
-// The coarse form's detail of a round primitive.
-constexpr MeshDetail CoarseDetail(PrimitiveMesh mesh) {
-    return mesh == PrimitiveMesh::Sphere ? kCoarseSphereMesh : kCoarseMesh;
-}
 
 // The mesh of a primitive; None gives an empty mesh.
 MeshData BuildPrimitive(PrimitiveMesh mesh, MeshDetail detail = kDetailedMesh);

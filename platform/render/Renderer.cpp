@@ -116,9 +116,11 @@ std::string Renderer::Init(const std::string& programCacheFile) {
 
     glGenBuffers(Gl::kStreamBuffers, g.stream);
     for (int kind = 1; kind < kPrimitiveCount; ++kind) {
-        g.meshes[kind][0] = Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), kDetailedMesh));
-        g.meshes[kind][1] =
-            Gl::MakeMesh(BuildPrimitive(PrimitiveMesh(kind), CoarseDetail(PrimitiveMesh(kind))));
+        const auto mesh = PrimitiveMesh(kind);
+        g.meshes[kind][0] = Gl::MakeMesh(BuildPrimitive(mesh, kDetailedMesh));
+        // A sphere's coarse form is a square that casts rays (DrawnAsStones): it has no mesh.
+        if (HasCoarseForm(mesh) && mesh != PrimitiveMesh::Sphere)
+            g.meshes[kind][1] = Gl::MakeMesh(BuildPrimitive(mesh, kCoarseMesh));
     }
     // The ground's usual cuts, ready before the first frame.
     g.FineMesh(PrimitiveMesh::Box, {kFineCells, 1, kFineCells});

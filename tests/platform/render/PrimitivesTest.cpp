@@ -94,7 +94,7 @@ TEST(Primitives, NoVertexIsRepeated) {
         if (mesh == PrimitiveMesh::None) continue;
         const MeshData m =
             BuildPrimitive(mesh, i < engine::render::kPrimitiveCount ? engine::render::kDetailedMesh
-                                                                     : engine::render::CoarseDetail(mesh));
+                                                                     : engine::render::kCoarseMesh);
         for (size_t a = 0; a < m.vertices.size(); ++a)
             for (size_t b = a + 1; b < m.vertices.size(); ++b)
                 ASSERT_FALSE(glm::length(m.vertices[a].position - m.vertices[b].position) < 1e-5f &&
@@ -121,40 +121,11 @@ TEST(Primitives, CoarseFormsAreClosedAndLighter) {
          {PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder, PrimitiveMesh::Cone, PrimitiveMesh::Capsule}) {
         ASSERT_TRUE(engine::render::HasCoarseForm(mesh));
         const MeshData fine = BuildPrimitive(mesh),
-                       coarse = BuildPrimitive(mesh, engine::render::CoarseDetail(mesh));
+                       coarse = BuildPrimitive(mesh, engine::render::kCoarseMesh);
         EXPECT_LE(coarse.indices.size() * 2, fine.indices.size()) << int(mesh);
         EXPECT_GT(SignedVolume(coarse), SignedVolume(fine) * 0.8f) << int(mesh);
     }
     EXPECT_FALSE(engine::render::HasCoarseForm(PrimitiveMesh::Box));
-}
-
-// A stack's stones are hundreds of small spheres: their coarse form has fewer than half the
-// triangles of the other round primitives' coarse forms, and is widened so that it neither
-// shrinks (the polygons inside the circle) nor swells against the detailed sphere.
-TEST(Primitives, CoarseSphereIsLighterStillAndKeepsItsSize) {
-    const MeshData fine = BuildPrimitive(PrimitiveMesh::Sphere),
-                   coarse = BuildPrimitive(PrimitiveMesh::Sphere,
-                                           engine::render::CoarseDetail(PrimitiveMesh::Sphere)),
-                   narrow = BuildPrimitive(PrimitiveMesh::Sphere, {8, 4, false});
-    EXPECT_EQ(coarse.indices.size(), 48u * 3);
-    EXPECT_EQ(coarse.vertices.size(), 26u);
-    // Its outline across (the ring at the middle) covers the detailed one's area.
-    auto outlineArea = [](const MeshData& m) {
-        double area = 0;
-        std::vector<Vector3> ring;
-        for (const auto& v : m.vertices)
-            if (std::fabs(v.position.y) < 1e-5f) ring.push_back(v.position);
-        for (size_t i = 0; i < ring.size(); ++i) {
-            const Vector3 a = ring[i], b = ring[(i + 1) % ring.size()];
-            area += 0.5 * std::fabs(double(a.x) * b.z - double(b.x) * a.z);
-        }
-        return area;
-    };
-    EXPECT_NEAR(outlineArea(coarse), outlineArea(fine), outlineArea(fine) * 0.02);
-    EXPECT_LT(outlineArea(narrow), outlineArea(fine) * 0.92);
-    EXPECT_NEAR(SignedVolume(coarse), SignedVolume(fine), SignedVolume(fine) * 0.1f);
-    for (const auto& v : coarse.vertices)
-        EXPECT_LT(glm::length(v.position), 0.5f * 1.06f);
 }
 
 // The finely cut forms of large flat-faced objects: the same shape, outward, each face cut into
