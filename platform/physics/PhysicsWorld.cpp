@@ -302,12 +302,18 @@ bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
     const Vector3 scale{length[0], length[1], length[2]};
     const bool rescaled = scale != p.scale;
     p.scale = scale;
+    // (The ball's other fields keep the values WorldShape::Sphere gave them, which no placement of a
+    // ball changes. Everything is worked out in registers and stored once: a store read back at once
+    // in wider pieces would wait.)
+    const float radius = std::fabs(ball.radius()) * std::max(scale.x, std::max(scale.y, scale.z));
     geom::WorldShape& s = p.shape;
-    s = geom::WorldShape::Sphere(origin,
-                                 std::fabs(ball.radius()) * std::max(scale.x, std::max(scale.y, scale.z)));
-    p.aabb = {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
+    s.kind = geom::ShapeKind::Sphere;
+    s.center = origin;
+    s.radius = radius;
+    const geom::Aabb box{origin - Vector3(radius), origin + Vector3(radius)};
+    p.aabb = box;
     const uint32_t id = static_cast<uint32_t>(&p - proxies_.data());
-    sift_[id].box = p.aabb;
+    sift_[id].box = box;
     p.aligned = false;
     if (rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
@@ -326,27 +332,29 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
     geom::WorldShape& s = p.shape;
     s.radius = l.radius;
     s.halfExtents = l.halfExtents;
+    geom::Aabb box; // (stored once, from registers: see PlaceBall)
     switch (l.kind) {
     case geom::ShapeKind::Sphere:
         s.center = x + axes * l.center;
-        p.aabb = {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
+        box = {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
         break;
     case geom::ShapeKind::Box: {
         s.center = x + axes * l.center;
         s.axes = axes;
         const Vector3 e = geom::Abs(axes[0]) * s.halfExtents.x + geom::Abs(axes[1]) * s.halfExtents.y +
                           geom::Abs(axes[2]) * s.halfExtents.z;
-        p.aabb = {s.center - e, s.center + e};
+        box = {s.center - e, s.center + e};
         break;
     }
     case geom::ShapeKind::Capsule:
         s.a = x + axes * l.a;
         s.b = x + axes * l.b;
         s.center = (s.a + s.b) * 0.5f;
-        p.aabb = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
+        box = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
         break;
     }
-    sift_[id].box = p.aabb;
+    p.aabb = box;
+    sift_[id].box = box;
     p.aligned = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
     TriggerDirty(id);
