@@ -3,6 +3,8 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Types.h"
@@ -125,6 +127,7 @@ void PhysicsWorld::Register(Collider& c) {
     sift_[id].carrier = nullptr;
     p.bodySlot = -1;
     p.isTrigger = c.isTrigger_;
+    p.ball = dynamic_cast<const SphereCollider*>(&c);
     p.layer = &c.gameObject()->layer;
     p.hot = -1;
     c.proxy_ = static_cast<int32_t>(id);
@@ -192,6 +195,10 @@ void PhysicsWorld::TriggerChanged(Collider& c) {
     // Re-entering keeps the lists simple; the contacts it had end and begin anew as the pair's kind changed.
     Unregister(c);
     Register(c);
+}
+
+const geom::WorldShape* PhysicsWorld::PlacedShape(const Collider& c) const {
+    return c.proxy_ >= 0 ? &proxies_[static_cast<size_t>(c.proxy_)].shape : nullptr;
 }
 
 Rigidbody* PhysicsWorld::AttachedBody(const Collider& c) {
@@ -274,6 +281,47 @@ void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     TriggerDirty(static_cast<uint32_t>(&p - proxies_.data()));
 }
 
+// An item's pickup trigger: a ball on a child at the item's origin. Its frame's axes only turn the
+// ball's centre, which is nought, so they are not worked out: for an origin with no coordinate
+// nought and finite axes (columns of finite length above FromMatrix's least), the centre is the
+// origin itself, with the bits Frame::Point gives. The scales are the columns' lengths as
+// FromMatrix works them out, and the rest is SphereCollider::ComputeShape and Place.
+bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
+    using Lanes = float __attribute__((vector_size(16)));
+    const SphereCollider& ball = *p.ball;
+    const Vector3 origin(m[3]);
+    if (ball.center() != Vector3(0) || origin.x == 0 || origin.y == 0 || origin.z == 0) return false;
+    const Vector3 c[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
+    const Lanes cx{c[0].x, c[1].x, c[2].x, 0}, cy{c[0].y, c[1].y, c[2].y, 0}, cz{c[0].z, c[1].z, c[2].z, 0};
+    Lanes length = (cx * cx + cy * cy) + cz * cz;
+    for (int i = 0; i < 3; ++i)
+        length[i] = std::sqrt(length[i]);
+    constexpr float kLeast = 1e-8f, kInf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i)
+        if (!(length[i] > kLeast && length[i] < kInf)) return false;
+    const Vector3 scale{length[0], length[1], length[2]};
+    const bool rescaled = scale != p.scale;
+    p.scale = scale;
+    // (The ball's other fields keep the values WorldShape::Sphere gave them, which no placement of a
+    // ball changes. Everything is worked out in registers and stored once: a store read back at once
+    // in wider pieces would wait.)
+    const float radius = std::fabs(ball.radius()) * std::max(scale.x, std::max(scale.y, scale.z));
+    geom::WorldShape& s = p.shape;
+    s.kind = geom::ShapeKind::Sphere;
+    s.center = origin;
+    s.radius = radius;
+    const geom::Aabb box{origin - Vector3(radius), origin + Vector3(radius)};
+    p.aabb = box;
+    const uint32_t id = static_cast<uint32_t>(&p - proxies_.data());
+    sift_[id].box = box;
+    p.aligned = false;
+    if (rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
+    p.localKnown = false;
+    watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
+    TriggerDirty(id);
+    return true;
+}
+
 void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes) {
     Proxy& p = proxies_[id];
     if (!p.localKnown) {
@@ -284,27 +332,29 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
     geom::WorldShape& s = p.shape;
     s.radius = l.radius;
     s.halfExtents = l.halfExtents;
+    geom::Aabb box; // (stored once, from registers: see PlaceBall)
     switch (l.kind) {
     case geom::ShapeKind::Sphere:
         s.center = x + axes * l.center;
-        p.aabb = {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
+        box = {s.center - Vector3(s.radius), s.center + Vector3(s.radius)};
         break;
     case geom::ShapeKind::Box: {
         s.center = x + axes * l.center;
         s.axes = axes;
         const Vector3 e = geom::Abs(axes[0]) * s.halfExtents.x + geom::Abs(axes[1]) * s.halfExtents.y +
                           geom::Abs(axes[2]) * s.halfExtents.z;
-        p.aabb = {s.center - e, s.center + e};
+        box = {s.center - e, s.center + e};
         break;
     }
     case geom::ShapeKind::Capsule:
         s.a = x + axes * l.a;
         s.b = x + axes * l.b;
         s.center = (s.a + s.b) * 0.5f;
-        p.aabb = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
+        box = {glm::min(s.a, s.b) - Vector3(s.radius), glm::max(s.a, s.b) + Vector3(s.radius)};
         break;
     }
-    sift_[id].box = p.aabb;
+    p.aabb = box;
+    sift_[id].box = box;
     p.aligned = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
     TriggerDirty(id);
@@ -329,7 +379,8 @@ void PhysicsWorld::Refresh(uint32_t id, bool ownMove) {
     const geom::Aabb old = p.aabb;
     // (Colliders on a moved body's children read their matrices: that also keeps them clean, so the
     // transform sends them a new stamp when the body is next moved from outside.)
-    Place(p, geom::Frame::FromMatrix(p.transform->localToWorldMatrix()), /*reshaped=*/!ownMove);
+    const Matrix4x4& m = p.transform->localToWorldMatrix();
+    if (!ownMove || !p.ball || !PlaceBall(p, m)) Place(p, geom::Frame::FromMatrix(m), /*reshaped=*/!ownMove);
     Rehome(id);
     if (ownMove) return;
     // A new parent may bring another body (or none).

@@ -29,6 +29,7 @@
 namespace engine {
 
 class Collider;
+class SphereCollider;
 class Rigidbody;
 class Transform;
 class GameObject;
@@ -58,6 +59,8 @@ public:
     size_t ColliderCount() const { return live_.size(); }
     size_t BodyCount() const { return bodies_.size(); }
     size_t TriggerContactCount() const { return touches_.size() - freeTouches_.size(); }
+    // The shape of a live collider as the world last placed it (null when it is not live).
+    const geom::WorldShape* PlacedShape(const Collider& c) const;
 
     // --- called by the components ---
     void Register(Collider& c);
@@ -103,6 +106,9 @@ private:
         // The shape in its body's frame (scale applied), for placing a root body's own collider
         // from the pose the world just gave it without reading the transform back.
         geom::WorldShape local;
+        // The collider as a ball, when it is one: a ball at its object's origin is placed from the
+        // origin and the scales of its matrix alone (see PlaceBall).
+        const SphereCollider* ball = nullptr;
     };
     static_assert(offsetof(Proxy, aabb) + sizeof(geom::Aabb) <= 128);
     // What the stamp scan reads, packed apart from the proxies so the scan stays in cache.
@@ -174,6 +180,9 @@ private:
     void Rehome(uint32_t id);
     // Places the shape by the frame; its inertia is worked out anew when `reshaped` or rescaled.
     void Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
+    // Places a ball at its object's origin, moved with its body, as Place places it from the
+    // matrix's frame; false (nothing done) where the shortcut would not give the same numbers.
+    bool PlaceBall(Proxy& p, const Matrix4x4& m);
     // Reads the stamps of the colliders that moved lately; false when other transforms changed too.
     bool SyncHot(uint64_t now);
     void SyncAll();

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,63 @@ TEST_F(RigidbodyTest, AChildColliderFollowsItsBodyWhenTheGameMovesIt) {
     Step();
     ASSERT_EQ(Physics::OverlapSphereNonAlloc(item->transform()->position(), 0.1f, found, 1 << kItemsLayer),
               1);
+}
+
+// A pickup ball on a child of a tumbling item is placed by the step exactly where its matrix puts
+// it, bit for bit, step after step, whatever the scales, the ball's centre or where the item flies
+// (and a ray cast onto it meets it there).
+TEST_F(RigidbodyTest, ABallOnAChildIsPlacedByTheStepExactlyAsItsMatrixPlacesIt) {
+    struct Case {
+        const char* name;
+        Vector3 at;        // where the item is thrown from
+        Vector3 itemScale; // the item's own scale
+        Vector3 ballScale; // the ball's object's scale
+        Vector3 centre;    // the ball's centre on its object
+    };
+    const Case cases[] = {
+        {"unit scales", {1.3f, 2.1f, -0.7f}, Vector3(1), Vector3(1), Vector3(0)},
+        {"a scaled item", {-2.2f, 1.7f, 0.9f}, {1.5f, 0.5f, 1.0f}, Vector3(1), Vector3(0)},
+        {"a scaled ball", {0.4f, 2.5f, 3.1f}, Vector3(1), {2.0f, 1.0f, 0.5f}, Vector3(0)},
+        {"a ball off the origin", {2.9f, 1.9f, 1.1f}, Vector3(1), Vector3(1), {0.05f, 0, 0}},
+        {"thrown from nought across", {0, 2.0f, 0}, Vector3(1), Vector3(1), Vector3(0)},
+    };
+    auto bits = [](const Vector3& v) {
+        return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                       std::bit_cast<uint32_t>(v.z)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Reset();
+        Engine::CreateScene("Test");
+        Ground();
+        GameObject* item = Make("Item", c.at);
+        item->transform()->SetLocalScale(c.itemScale);
+        Box(item, {0.4f, 0.15f, 0.15f});
+        auto* rb = item->AddComponent<Rigidbody>();
+        GameObject* pickup = Make("Pickup", Vector3(0), kItemsLayer, item);
+        pickup->transform()->SetLocalPosition(Vector3(0));
+        pickup->transform()->SetLocalScale(c.ballScale);
+        SphereCollider* ball = Sphere(pickup, 0.3f, /*trigger=*/true);
+        ball->SetCenter(c.centre);
+        rb->AddRelativeForce({60, 40, -30});
+        rb->AddRelativeTorque({20, -35, 15});
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            Step();
+            const geom::WorldShape* placed = PhysicsWorld::Instance().PlacedShape(*ball);
+            ASSERT_NE(placed, nullptr);
+            const geom::WorldShape expected = ball->WorldShape();
+            ASSERT_EQ(bits(placed->center), bits(expected.center));
+            ASSERT_EQ(std::bit_cast<uint32_t>(placed->radius), std::bit_cast<uint32_t>(expected.radius));
+            const Vector3 from = expected.center + Vector3(0.01f, 3, 0.02f), down(0, -1, 0);
+            float distance = 0;
+            Vector3 normal;
+            ASSERT_TRUE(geom::RayCast(expected, from, down, 10, distance, normal));
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(from, down, hit, 10, 1 << kItemsLayer));
+            ASSERT_EQ(hit.distance, distance);
+        }
+    }
 }
 
 TEST_F(RigidbodyTest, AnObstaclePlacedBelowAFallingItemCatchesIt) {
