@@ -66,7 +66,11 @@ Camera* Canvas::EventCamera() const {
 
 void Canvas::UpdatePlacement() {
     if (renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
-    auto* rt = GetComponent<RectTransform>();
+    UpdatePlacement(GetComponent<RectTransform>());
+}
+
+void Canvas::UpdatePlacement(RectTransform* rt) {
+    if (renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     const float s = scaleFactor > 0 ? scaleFactor : 1.0f;
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     Transform* t = transform();

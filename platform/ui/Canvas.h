@@ -42,6 +42,8 @@ public:
     Vector2 WorldToScreen(const Vector3& world) const;
     // Places a screen-space canvas over the screen (the UI passes call it every frame).
     void UpdatePlacement();
+    // The same, with the canvas's own rect transform at hand (the layout pass keeps it).
+    void UpdatePlacement(RectTransform* ownRect);
 
     // Enabled canvases in the order they were enabled.
     static const std::vector<Canvas*>& All();

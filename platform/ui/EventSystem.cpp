@@ -66,8 +66,11 @@ struct CanvasHits {
 };
 
 // Pre-order walk of one root canvas: parents draw before children, siblings in order, so a
-// larger depth lies on top. `blocks` and `raycaster` carry the state of the ancestors down.
-void Walk(GameObject& g, const Vector3& world, bool blocks, bool raycaster, int& depth, CanvasHits& out) {
+// larger depth lies on top. `blocks` and `raycaster` carry the state of the ancestors down, and
+// `parentRect` the rect of the parent (empty when it has no rect transform), from which each
+// rect is worked out once on the way down.
+void Walk(GameObject& g, const Vector3& world, bool blocks, bool raycaster, int& depth, CanvasHits& out,
+          const Rect& parentRect) {
     if (!g.activeInHierarchy()) return;
     blocks = blocks && GroupsBlock(g);
     if (!blocks) return; // nothing below a non-blocking group is hit
@@ -77,21 +80,22 @@ void Walk(GameObject& g, const Vector3& world, bool blocks, bool raycaster, int&
             break;
         }
     const int myDepth = depth++;
+    const RectTransform* rt = g.GetComponent<RectTransform>();
+    const Rect rect = rt ? rt->RectIn(parentRect) : Rect{};
     if (raycaster) {
         for (auto& c : g.components()) {
             auto* target = ComponentCast<RaycastTarget>::From(c.get());
             if (!target || !target->IsRaycastTarget()) continue;
-            auto* rt = g.GetComponent<RectTransform>();
             if (!rt) break;
             const Vector3 local = g.transform()->InverseTransformPoint(world);
-            if (rt->rect().Contains({local.x, local.y}))
+            if (rect.Contains({local.x, local.y}))
                 out.hits.push_back(
                     RaycastResult{Ref<GameObject>(g), out.canvas, world, out.distance, myDepth});
             break;
         }
     }
     for (Transform* ch : g.transform()->children())
-        Walk(*ch->gameObject(), world, blocks, raycaster, depth, out);
+        Walk(*ch->gameObject(), world, blocks, raycaster, depth, out, rect);
 }
 
 } // namespace
@@ -116,8 +120,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) {
         CanvasHits ch{c, c->renderMode == RenderMode::ScreenSpaceOverlay, c->sortingOrder, distance, i, {}};
         Transform* parent = c->transform()->parent();
         bool blocks = !parent || CanvasGroup::BlocksRaycasts(*parent->gameObject());
+        const RectTransform* above = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
         int depth = 0;
-        Walk(*c->gameObject(), *world, blocks, false, depth, ch);
+        Walk(*c->gameObject(), *world, blocks, false, depth, ch, above ? above->rect() : Rect{});
         if (!ch.hits.empty()) canvases.push_back(std::move(ch));
     }
     std::sort(canvases.begin(), canvases.end(), [](const CanvasHits& a, const CanvasHits& b) {

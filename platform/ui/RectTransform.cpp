@@ -22,17 +22,6 @@ Rect RectTransform::rect() const {
     return RectWithin(ParentRectValue());
 }
 
-Rect RectTransform::RectWithin(const Rect& pr) const {
-    const Vector2 size = (anchorMax - anchorMin) * pr.size() + sizeDelta;
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-}
-
-Vector2 RectTransform::ReferencePoint(const Rect& pr) const {
-    const Vector2 lo = pr.min() + anchorMin * pr.size();
-    const Vector2 hi = pr.min() + anchorMax * pr.size();
-    return lo + (hi - lo) * pivot;
-}
-
 void RectTransform::Apply(const Rect& pr) {
     Apply(pr, *transform());
 }
@@ -64,8 +53,7 @@ Rect RectTransform::SyncWithin(const Rect& pr) {
     return SyncWithin(pr, *transform());
 }
 
-Rect RectTransform::SyncWithin(const Rect& pr, Transform& own) {
-    const Vector2 ref = ReferencePoint(pr);
+Rect RectTransform::SyncMoved(const Rect& pr, Transform& own, Vector2 ref) {
     const Vector3 lp = own.localPosition();
     if (!synced_) {
         if (KeepsItsPosition()) {

@@ -33,7 +33,10 @@ struct Rect {
 
 class RectTransform : public Component {
 public:
-    Vector2 anchorMin{0.5f, 0.5f};
+    // The authored fields and the layout's own record of where it last placed the object (the
+    // private fields at the end) fill one cache line of their own: the layout pass reads them
+    // all, for every element, every frame.
+    alignas(64) Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
     Vector2 sizeDelta{100, 100};
@@ -55,6 +58,9 @@ public:
 
     // The rect in this object's local space (the pivot at the origin).
     Rect rect() const;
+    // The same, for a caller that walks down a tree and knows the parent's rect already (an
+    // empty rect when the parent has no rect transform): rect() works it out from the parent's.
+    Rect RectIn(const Rect& parentRect) const { return RectWithin(parentRect); }
     // The four corners in world space: lower-left, upper-left, upper-right, lower-right.
     std::array<Vector3, 4> GetWorldCorners() const;
     // The rect in its root canvas, measured from the canvas's lower-left corner (pixels of a
@@ -71,7 +77,14 @@ public:
     Rect SyncWithin(const Rect& parentRect);
     // The same again, with this object's transform at hand (the layout pass keeps it beside the
     // rect transform, so the object is not looked up for it).
-    Rect SyncWithin(const Rect& parentRect, Transform& own);
+    // Inline for the layout pass: an element whose rect, anchors and local position stand as
+    // they were last brought in step (nearly all of them, nearly every frame) costs no call.
+    Rect SyncWithin(const Rect& parentRect, Transform& own) {
+        const Vector2 ref = ReferencePoint(parentRect);
+        if (synced_ && own.localPosition() == syncedLocal_ && ref == syncedRef_)
+            return RectWithin(parentRect);
+        return SyncMoved(parentRect, own, ref);
+    }
     // The same, for a caller that knows no transform has changed since this rect transform was
     // last brought in step: then only a change of the rect around it or of its own anchors or
     // pivot has anything to do, and its transform is not read.
@@ -93,8 +106,18 @@ private:
     friend class Canvas;
     RectTransform* ParentRect() const;
     Rect ParentRectValue() const;
-    Rect RectWithin(const Rect& parentRect) const;
-    Vector2 ReferencePoint(const Rect& parentRect) const;
+    Rect RectWithin(const Rect& pr) const {
+        const Vector2 size = (anchorMax - anchorMin) * pr.size() + sizeDelta;
+        return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    }
+    Vector2 ReferencePoint(const Rect& pr) const {
+        const Vector2 lo = pr.min() + anchorMin * pr.size();
+        const Vector2 hi = pr.min() + anchorMax * pr.size();
+        return lo + (hi - lo) * pivot;
+    }
+    // SyncWithin once something has changed (or on the first sync): `ref` is the reference point
+    // in `parentRect`.
+    Rect SyncMoved(const Rect& parentRect, Transform& own, Vector2 ref);
     // A world-space canvas with no rect above it: nothing lays it out, so its Transform's
     // position stands and the anchored position is read from it.
     bool KeepsItsPosition() const;

@@ -94,16 +94,11 @@ void LayoutCanvases(bool inputPhase) {
     // The rect transforms and transforms are read in turn below; asked for together first, they
     // come from memory side by side rather than one after the other.
     for (const LayoutWalk::Node& n : walk.nodes)
-        if (n.rect) {
-            const char* fields = reinterpret_cast<const char*>(&n.rect->anchorMin);
-            __builtin_prefetch(fields);
-            __builtin_prefetch(fields + 64);
-            if (!still) n.transform->PrefetchPlacement();
-        }
+        if (n.rect) __builtin_prefetch(&n.rect->anchorMin);
     for (const LayoutWalk::Root& r : walk.roots) {
         Canvas* c = r.canvas;
         const uint64_t before = Transform::LastChangeStamp();
-        c->UpdatePlacement();
+        c->UpdatePlacement(walk.nodes[r.begin].rect);
         // A canvas put over a new screen or camera has a new local position of its own.
         const bool rootStill = still && Transform::LastChangeStamp() == before;
         const Rect above = r.above ? r.above->rect() : Rect{};

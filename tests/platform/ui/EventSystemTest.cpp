@@ -270,6 +270,43 @@ TEST_F(EventSystemTest, WorldCanvasIsHitWhereTheCameraSeesIt) {
     EXPECT_TRUE(engine::EventSystem::RaycastAll(kCentre).empty()) << "the middle of the sign is bare";
 }
 
+// A sign that sits on an object with a rect is as big as that rect says, and so is an element
+// stretched over the sign: the pointer finds it all over the holder's rect and nowhere beyond.
+TEST_F(EventSystemTest, ASignOnARectTakesThePointerAllOverThatRect) {
+    WithEventSystem();
+    engine::GameObject* cam = Build({{"name", "Main Camera"},
+                                     {"transform", {{"position", {0, 0, -10}}}},
+                                     {"components", json::array({{{"type", "Camera"}}})}});
+    const json stretched = {
+        {"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}};
+    json sign = OverlayCanvas(
+        "Sign", json::array({{{"name", "Fill"},
+                              {"components",
+                               json::array({stretched, {{"type", "Image"}}, {{"type", "EventTrigger"}}})}}}));
+    sign["components"][0]["renderMode"] = "WorldSpace";
+    sign["components"].push_back(stretched);
+    engine::GameObject* holder =
+        Build({{"name", "Holder"},
+               {"transform", {{"position", {0, 0, 5}}, {"scale", {0.01, 0.01, 0.01}}}},
+               {"components", json::array({{{"type", "RectTransform"}, {"sizeDelta", {400, 200}}}})},
+               {"children", json::array({sign})}});
+    Frame();
+    engine::GameObject* fill = Find(holder, "Sign/Fill");
+    auto* camera = cam->GetComponent<engine::Camera>();
+    // The holder's rect spans 4 x 2 world units around its centre.
+    struct Case {
+        engine::Vector3 world;
+        bool hit;
+    };
+    for (const Case& c : {Case{{0, 0, 5}, true}, Case{{1.5f, 0.8f, 5}, true}, Case{{-1.9f, -0.9f, 5}, true},
+                          Case{{2.3f, 0, 5}, false}, Case{{0, 1.2f, 5}, false}}) {
+        const engine::Vector3 onScreen = camera->WorldToScreenPoint(c.world);
+        const auto hits = engine::EventSystem::RaycastAll({onScreen.x, onScreen.y});
+        const bool hitFill = !hits.empty() && hits.front().gameObject.Get() == fill;
+        EXPECT_EQ(hitFill, c.hit) << c.world.x << ", " << c.world.y;
+    }
+}
+
 TEST_F(EventSystemTest, OnlyTheFirstEnabledEventSystemWorks) {
     engine::GameObject* first = WithEventSystem();
     engine::GameObject* c = Panels(); // adds a second one
