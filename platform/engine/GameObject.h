@@ -266,6 +266,15 @@ public:
         __builtin_prefetch(&changeStamp_, 1);
     }
 
+    // The same for a read of the world position: the parent link, the local position of a root,
+    // and the dirty flag and translation of a child's world matrix.
+    void PrefetchPosition() const {
+        __builtin_prefetch(&localPosition_);
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&world_[3]);
+        __builtin_prefetch(&dirty_);
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
