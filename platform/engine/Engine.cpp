@@ -42,6 +42,21 @@ void Engine::RunStarts() {
     }
 }
 
+// The steps of a hook walk's asking ahead (see UpdateList::Walk).
+void Engine::AskForBehaviour(const Behaviour& b) {
+    const char* p = reinterpret_cast<const char*>(&b);
+    __builtin_prefetch(p);      // the class's hooks
+    __builtin_prefetch(p + 64); // its object, and the fields of most classes
+    __builtin_prefetch(p + 128);
+}
+void Engine::AskForObject(const Behaviour& b) {
+    if (const GameObject* g = b.gameObject_) __builtin_prefetch(&g->transform_);
+}
+void Engine::AskForTransform(const Behaviour& b) {
+    if (const GameObject* g = b.gameObject_)
+        if (const Transform* t = g->transform_) t->PrefetchPosition();
+}
+
 void Engine::FixedSteps() {
     Time::fixedAccumulator_ += Time::deltaTime_;
     int steps = 0;
@@ -76,7 +91,10 @@ void Engine::Tick(double realDeltaSeconds) {
     FixedSteps();
     RunStarts();
     // Updates, then what they queued for the main thread.
-    updates_.Walk([](Behaviour& b) { Guarded(&b, "Update", [&b] { b.Update(); }); });
+    // Most behaviours an Update reaches are cold by now, and most read their object's transform:
+    // the walk asks ahead for each behaviour, then its object, then its transform.
+    updates_.Walk([](Behaviour& b) { Guarded(&b, "Update", [&b] { b.Update(); }); }, AskForBehaviour,
+                  AskForObject, AskForTransform);
     MainThreadDispatcher::Tick();
     RunPhase(Phase::AfterUpdate);
     // Routines waiting on time, a frame or a condition; then tweens and animation.

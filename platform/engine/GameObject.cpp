@@ -1,4 +1,6 @@
 // Game objects: their components, their active switch and their place in the scene.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* type
     raw->type_ = type;
     raw->typeSlot_ = type ? type->id + 1 : 0;
     components_.push_back(std::move(c));
+    KeepSlotsFrom(components_.size() - 1);
     ++componentsStamp_;
     if (auto* b = AsBehaviour(raw)) Engine::RegisterBehaviour(*b);
     if (activeInHierarchy_) {
@@ -51,6 +54,23 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* type
         }
     }
     return raw;
+}
+
+std::unique_ptr<Component> GameObject::Detach(size_t i) {
+    std::unique_ptr<Component> c = std::move(components_[i]);
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+    KeepSlotsFrom(i);
+    ++componentsStamp_;
+    return c;
+}
+
+void GameObject::KeepSlotsFrom(size_t i) {
+    const size_t n = components_.size();
+    for (; i < kInlineSlots; ++i) {
+        const size_t slot = i < n ? components_[i]->TypeSlot() : 0;
+        // A slot too large to keep reads as "not kept": the look-up reads the component.
+        inlineSlots_[i] = slot <= UINT16_MAX ? static_cast<uint16_t>(slot) : 0;
+    }
 }
 
 Component* GameObject::AddComponent(const TypeDesc& type) {

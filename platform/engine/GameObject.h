@@ -2,6 +2,7 @@
 // that the engine calls in its frame order.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -265,6 +266,15 @@ public:
         __builtin_prefetch(&changeStamp_, 1);
     }
 
+    // The same for a read of the world position: the parent link, the local position of a root,
+    // and the dirty flag and translation of a child's world matrix.
+    void PrefetchPosition() const {
+        __builtin_prefetch(&localPosition_);
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&world_[3]);
+        __builtin_prefetch(&dirty_);
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -311,9 +321,8 @@ struct ComponentCast {
         } else {
             const size_t slot = c->TypeSlot();
             if (!slot) return dynamic_cast<T*>(c);
-            static std::vector<signed char> known; // by type slot: -1 not yet asked, 0 no, 1 yes
-            if (slot >= known.size()) known.resize(slot + 1, -1);
-            signed char& k = known[slot];
+            if (slot >= known_.size()) known_.resize(slot + 1, -1);
+            signed char& k = known_[slot];
             if (k < 0) k = dynamic_cast<T*>(c) ? 1 : 0;
             if (!k) return nullptr;
             if constexpr (std::is_base_of_v<Component, T>)
@@ -322,6 +331,18 @@ struct ComponentCast {
                 return dynamic_cast<T*>(c); // an interface beside Component
         }
     }
+    // True when a component of that type slot is known not to be a T, told without reading the
+    // component (slot 0, an unregistered class, is never known).
+    static bool KnownNot(size_t slot) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return false;
+        } else {
+            return slot && slot < known_.size() && known_[slot] == 0;
+        }
+    }
+
+private:
+    static inline std::vector<signed char> known_{}; // by type slot: -1 not yet asked, 0 no, 1 yes
 };
 
 class GameObject : public Object {
@@ -336,8 +357,6 @@ public:
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
-    int layer = 0;
-    std::string tag = "Untagged";
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -346,16 +365,24 @@ public:
     template <typename T>
     T* AddComponent();
     Component* AddComponent(const TypeDesc& type);
+    // The look-ups tell the components that are not a T by the type slots the object keeps, so
+    // that only the one that matches is read.
     template <typename T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = ComponentCast<T>::From(c.get())) return t;
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (ComponentCast<T>::KnownNot(InlineSlot(i))) continue;
+            if (auto* t = ComponentCast<T>::From(components_[i].get())) return t;
+        }
         return nullptr;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
-        for (auto& c : components_)
-            if (auto* t = ComponentCast<T>::From(c.get())) out.push_back(t);
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (ComponentCast<T>::KnownNot(InlineSlot(i))) continue;
+            if (auto* t = ComponentCast<T>::From(components_[i].get())) out.push_back(t);
+        }
     }
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
@@ -380,15 +407,33 @@ private:
     friend class Scene;
     friend class Behaviour;
     Component* Attach(std::unique_ptr<Component> c, const TypeDesc* type);
+    // Takes the component at index i out of the list (it is not freed here).
+    std::unique_ptr<Component> Detach(size_t i);
     void UpdateActiveInHierarchy(bool parentActive, std::vector<GameObject*>& changed);
     void SetSceneRecursive(Scene* s);
+    // The type slot kept for component i, or 0 when it is not kept (0 also stands for an
+    // unregistered class): a look-up then reads the component itself.
+    size_t InlineSlot(size_t i) const { return i < kInlineSlots ? inlineSlots_[i] : 0; }
+    // Writes the kept type slots of components i onwards anew from the list.
+    void KeepSlotsFrom(size_t i);
 
-    std::vector<std::unique_ptr<Component>> components_;
-    Transform* transform_ = nullptr;
-    Scene* scene_ = nullptr;
+    // What a look-up and an activity check read sit together on one cache line: the component
+    // list, the type slots of its first components, the active flags and the transform.
+    static constexpr size_t kInlineSlots = 12;
+    alignas(64) std::vector<std::unique_ptr<Component>> components_;
+    uint16_t inlineSlots_[kInlineSlots] = {};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // false until placed in a live scene
-    size_t ownerIndex_ = 0;          // slot in the engine's object list
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
+    size_t ownerIndex_ = 0; // slot in the engine's object list
+
+public:
+    // (Declared after the engine's fields so that those start the object's second cache line.)
+    int layer = 0;
+    std::string tag = "Untagged";
+
+private:
     static inline uint64_t componentsStamp_ = 0;
     static inline uint64_t hierarchyStamp_ = 0;
     static inline uint64_t activityStamp_ = 0;

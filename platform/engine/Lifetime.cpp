@@ -241,8 +241,8 @@ void Engine::DestroyPending() {
             }
             c->destroyed_ = true;
             auto& list = g->components_;
-            list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }));
-            ++GameObject::componentsStamp_;
+            const auto at = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            g->Detach(static_cast<size_t>(at - list.begin()));
         }
     }
     if (behaviourGaps_ > 64 && behaviourGaps_ * 4 > behaviours_.size()) {

@@ -51,6 +51,28 @@ public:
         walking_ = false;
         CompactIfSparse();
     }
+    // The same, asking ahead for what the hooks will read, in three steps that each follow a
+    // pointer the step before asked for: far(b) for the entry kFar places on, mid(b) for the one
+    // kMid on, near(b) for the one kNear on. Each reads the entry as it stands then, so a change
+    // made meanwhile by a hook only makes a guess wrong.
+    static constexpr size_t kFar = 12, kMid = 8, kNear = 4;
+    template <class F, class Far, class Mid, class Near>
+    void Walk(F&& fn, Far&& far, Mid&& mid, Near&& near) {
+        if (walking_) return;
+        walking_ = true;
+        auto ahead = [this](size_t at, auto& step) {
+            if (at < entries_.size())
+                if (Behaviour* b = entries_[at].behaviour) step(*b);
+        };
+        for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_) {
+            ahead(cursor_ + kFar, far);
+            ahead(cursor_ + kMid, mid);
+            ahead(cursor_ + kNear, near);
+            if (Behaviour* b = entries_[cursor_].behaviour) fn(*b);
+        }
+        walking_ = false;
+        CompactIfSparse();
+    }
     size_t Count() const { return entries_.size() - gaps_; }
     void Clear() {
         entries_.clear();

@@ -1,5 +1,5 @@
 // Costs of the engine core as the game meets them: instantiating a level piece from a template,
-// resolving handles, and one frame of a level's worth of behaviours.
+// resolving handles, looking up components, and one frame of a level's worth of behaviours.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -164,5 +164,45 @@ void BM_TickWith2000Behaviours(benchmark::State& state) {
     Engine::Reset();
 }
 BENCHMARK(BM_TickWith2000Behaviours)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Component look-ups across a level's worth of objects whose memory is cold, as a search for
+// the trees, stones and sites among every live object meets them: each object has its transform
+// and five other components, and the look-up asks for a class that only one in eight has (the
+// argument 0) or for the last of its components (1).
+struct BenchTag : Component {};
+struct BenchBark : Component {};
+void BM_GetComponentAcrossObjects(benchmark::State& state) {
+    Engine::Reset();
+    Register();
+    RegisterType<BenchTag, Component>("BenchTag");
+    RegisterType<BenchBark, Component>("BenchBark");
+    Engine::CreateScene("Level");
+    std::vector<GameObject*> objects;
+    std::vector<std::vector<char>> spacers; // parts of the objects apart, as a level's heap would
+    for (int i = 0; i < 16384; ++i) {
+        GameObject* g = GameObject::Create("Item");
+        g->AddComponent<BenchPad>();
+        spacers.emplace_back(160);
+        g->AddComponent<BenchMover>();
+        spacers.emplace_back(160);
+        g->AddComponent<BenchPad>();
+        g->AddComponent<BenchMover>();
+        if (i % 8 == 0)
+            g->AddComponent<BenchTag>();
+        else
+            g->AddComponent<BenchBark>();
+        objects.push_back(g);
+    }
+    const bool last = state.range(0) != 0;
+    for (auto _ : state) {
+        int found = 0;
+        for (GameObject* g : objects)
+            found += last ? g->GetComponent<BenchBark>() != nullptr : g->GetComponent<BenchTag>() != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(objects.size()));
+    Engine::Reset();
+}
+BENCHMARK(BM_GetComponentAcrossObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -71,6 +71,89 @@ TEST_F(TypeRegistryTest, ComponentLookUpsFollowTheClassesNotTheRegistration) {
     }
 }
 
+// Look-ups tell most components apart by the type slots their object keeps beside the list:
+// those must follow every add and removal, past the first dozen components too, and in copies.
+template <int N>
+struct Gear : Behaviour {};
+template <int N>
+struct Cog : Component {};
+
+TEST_F(TypeRegistryTest, ComponentLookUpsStayRightAsComponentsComeAndGo) {
+    RegisterType<Gear<0>, Behaviour>("LookUpGear0");
+    RegisterType<Gear<1>, Behaviour>("LookUpGear1");
+    RegisterType<Gear<2>, Behaviour>("LookUpGear2");
+    RegisterType<Cog<0>, Component>("LookUpCog0");
+    RegisterType<Cog<1>, Component>("LookUpCog1");
+    GameObject* g = GameObject::Create("Gearbox");
+    // transform, then gear0 cog0 gear1 cog1 gear2 five times over: 26 components.
+    std::vector<Component*> added;
+    for (int round = 0; round < 5; ++round) {
+        added.push_back(g->AddComponent<Gear<0>>());
+        added.push_back(g->AddComponent<Cog<0>>());
+        added.push_back(g->AddComponent<Gear<1>>());
+        added.push_back(g->AddComponent<Cog<1>>());
+        added.push_back(g->AddComponent<Gear<2>>());
+    }
+    added.push_back(g->AddComponent<Probe>());
+    // What the look-ups must answer: the first of each class still there, and all of them in order.
+    auto expect = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto first = [&](auto* match) -> Component* {
+            for (Component* c : added)
+                if (c && match(c)) return c;
+            return nullptr;
+        };
+        auto all = [&](auto* match) {
+            std::vector<Component*> out;
+            for (Component* c : added)
+                if (c && match(c)) out.push_back(c);
+            return out;
+        };
+        auto isGear0 = +[](Component* c) { return dynamic_cast<Gear<0>*>(c) != nullptr; };
+        auto isGear1 = +[](Component* c) { return dynamic_cast<Gear<1>*>(c) != nullptr; };
+        auto isGear2 = +[](Component* c) { return dynamic_cast<Gear<2>*>(c) != nullptr; };
+        auto isCog1 = +[](Component* c) { return dynamic_cast<Cog<1>*>(c) != nullptr; };
+        auto isProbe = +[](Component* c) { return dynamic_cast<Probe*>(c) != nullptr; };
+        for (int twice = 0; twice < 2; ++twice) { // the second time reads what the first remembered
+            EXPECT_EQ(g->GetComponent<Gear<0>>(), first(isGear0));
+            EXPECT_EQ(g->GetComponent<Gear<1>>(), first(isGear1));
+            EXPECT_EQ(g->GetComponent<Gear<2>>(), first(isGear2));
+            EXPECT_EQ(g->GetComponent<Cog<1>>(), first(isCog1));
+            EXPECT_EQ(g->GetComponent<Probe>(), first(isProbe));
+            EXPECT_EQ(g->GetComponent<Transform>(), g->transform());
+            std::vector<Gear<2>*> gears;
+            g->GetComponents(gears);
+            EXPECT_EQ(std::vector<Component*>(gears.begin(), gears.end()), all(isGear2));
+            std::vector<Cog<1>*> cogs;
+            g->GetComponents(cogs);
+            EXPECT_EQ(std::vector<Component*>(cogs.begin(), cogs.end()), all(isCog1));
+        }
+    };
+    expect("as added");
+    // Removals near the front shift every later component down, across the kept slots' end.
+    auto destroy = [&](size_t i) {
+        Destroy(added[i]);
+        added[i] = nullptr;
+    };
+    destroy(0);  // the first gear0
+    destroy(2);  // the first gear1
+    destroy(3);  // the first cog1
+    destroy(9);  // a gear2 around the end of the kept slots
+    destroy(25); // the probe, last
+    Frames();
+    expect("after removals");
+    added.push_back(g->AddComponent<Probe>());
+    expect("after adding again");
+    // A copy keeps its own slots: the same classes in the same order.
+    GameObject* copy = Instantiate(*g);
+    std::vector<Component*> copied;
+    for (size_t i = 1; i < copy->components().size(); ++i)
+        copied.push_back(copy->components()[i].get());
+    std::swap(added, copied);
+    std::swap(g, copy);
+    expect("in a copy");
+}
+
 TEST_F(TypeRegistryTest, EveryFieldKindLoadsFromATemplate) {
     GameObject* shop = Resources::LoadTemplate("templates/Shop");
     Kinds* k = shop->GetComponent<Kinds>();

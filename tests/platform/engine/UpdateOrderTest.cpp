@@ -2,12 +2,14 @@
 // enabled and active in the hierarchy, in creation order, however often it was switched off and
 // on, and also when an Update switches others on or off while the frame's updates run.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/UpdateList.h"
 #include "tests/platform/engine/EngineTestSupport.h"
 
 namespace enginetest {
@@ -188,6 +190,89 @@ TEST_F(UpdateOrderTest, HooksReachOnlyTheLiveBehavioursWhoseClassOverridesThem) 
     EXPECT_EQ(Engine::UpdateListCount(kLateUpdateHook), 0u);
     late->SetActive(true);
     EXPECT_EQ(Engine::UpdateListCount(kLateUpdateHook), 1u);
+}
+
+// The walk that asks ahead for what the hooks read visits exactly what the plain walk visits, and
+// hands its steps only behaviours still in the list: each step the entry its distance on, read
+// as the list stands when the walk gets there.
+TEST_F(UpdateOrderTest, AskingAheadSeesOnlyListedBehavioursAtTheirDistance) {
+    std::vector<std::unique_ptr<Probe>> made; // held by the lists only as pointers
+    for (int i = 0; i < 30; ++i)
+        made.push_back(std::make_unique<Probe>());
+    auto fill = [&](UpdateList& list) {
+        for (size_t i = 0; i < made.size(); ++i)
+            list.Insert(made[i].get(), i + 1);
+    };
+    auto indexOf = [&](const Behaviour& b) {
+        for (size_t i = 0; i < made.size(); ++i)
+            if (made[i].get() == &b) return static_cast<int>(i);
+        return -1;
+    };
+
+    // Unchanged, the steps see the entries kFar, kMid and kNear places on, in order.
+    {
+        UpdateList list;
+        fill(list);
+        std::vector<int> visited, far, mid, near;
+        auto record = [&](std::vector<int>& into) {
+            return [&](Behaviour& b) { into.push_back(indexOf(b)); };
+        };
+        list.Walk(record(visited), record(far), record(mid), record(near));
+        auto from = [](size_t first) {
+            std::vector<int> out;
+            for (size_t i = first; i < 30; ++i)
+                out.push_back(static_cast<int>(i));
+            return out;
+        };
+        EXPECT_EQ(visited, from(0));
+        EXPECT_EQ(far, from(UpdateList::kFar));
+        EXPECT_EQ(mid, from(UpdateList::kMid));
+        EXPECT_EQ(near, from(UpdateList::kNear));
+    }
+
+    // Hooks take out the entries just ahead, put one back and add others: both walks visit the
+    // same, and no step is handed one that is out.
+    auto walk = [&](bool askAhead) {
+        UpdateList list;
+        fill(list);
+        std::vector<bool> listed(made.size(), true);
+        std::vector<int> visited;
+        int handedUnlisted = 0;
+        std::vector<std::unique_ptr<Probe>> added;
+        auto hook = [&](Behaviour& b) {
+            const int i = indexOf(b);
+            visited.push_back(i);
+            if (i == 5)
+                for (int j = 6; j < 20; ++j) {
+                    list.Remove(static_cast<uint64_t>(j + 1));
+                    listed[static_cast<size_t>(j)] = false;
+                }
+            if (i == 5) {
+                list.Insert(made[9].get(), 10);
+                listed[9] = true;
+            }
+            if (i == 25) {
+                // One at the end (reached in this walk), one before the walk's place (the next).
+                added.push_back(std::make_unique<Probe>());
+                list.Insert(added.back().get(), 100);
+                list.Insert(made[12].get(), 13);
+                listed[12] = true;
+            }
+        };
+        auto step = [&](Behaviour& b) {
+            const int i = indexOf(b);
+            if (i >= 0 && !listed[static_cast<size_t>(i)]) ++handedUnlisted;
+        };
+        if (askAhead)
+            list.Walk(hook, step, step, step);
+        else
+            list.Walk(hook);
+        EXPECT_EQ(handedUnlisted, 0);
+        return visited;
+    };
+    const std::vector<int> plain = walk(false);
+    EXPECT_EQ(walk(true), plain);
+    EXPECT_EQ(plain, (std::vector<int>{0, 1, 2, 3, 4, 5, 9, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, -1}));
 }
 
 } // namespace
