@@ -177,15 +177,18 @@ void PhysicsWorld::UpdateTriggers() {
     DispatchPass();
 }
 
-// The grid's candidates whose bounds meet `box`, other than `self` and the parts of `body`, in the
-// grid's order. Most candidates lie clear, and which ones do is not predictable: each list is first
-// sifted a few dozen at a time without a branch per candidate, each box test one pair of SIMD
-// compares, and only the candidates left are handed on.
+// The grid's candidates whose bounds meet `box`, other than `self`, the parts of `body` and (unless
+// `solidsToo`) solid colliders, in the grid's order. Most candidates lie clear, and which ones do is not
+// predictable: each list is first sifted a few dozen at a time without a branch per candidate, each box test
+// one pair of SIMD compares, and only the candidates left are handed on.
 template <typename F>
-void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn) {
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, bool solidsToo,
+                               F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
+    const uint8_t* const trigger = triggerSlot_.data();
+    const uint8_t anyKind = solidsToo ? 1 : 0;
     grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
         const uint32_t* const ids = list.data();
         const size_t count = list.size();
@@ -196,8 +199,8 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigid
             for (size_t i = at; i < end; ++i) {
                 const uint32_t id = ids[i];
                 near[found] = id;
-                found +=
-                    static_cast<size_t>((id != self) & (sift[id].carrier != body) & test.Meets(sift[id].box));
+                found += static_cast<size_t>((id != self) & ((anyKind | trigger[id]) != 0) &
+                                             (sift[id].carrier != body) & test.Meets(sift[id].box));
             }
             for (size_t i = 0; i < found; ++i)
                 fn(near[i]);
@@ -231,7 +234,7 @@ void PhysicsWorld::RetestTriggers() {
         const geom::Aabb reach = mp.aabb;
         // One of the two must carry a rigid body, and parts of one body do not touch each other:
         // the sift turns away candidates with the collider's own body (or, without one, none).
-        ForEachNear(reach, m, mp.body, [&](uint32_t id) {
+        ForEachNear(reach, m, mp.body, /*solidsToo=*/mp.isTrigger, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
@@ -285,7 +288,7 @@ void PhysicsWorld::RetestFromTriggers() {
         const uint32_t mark = NextMark();
         const geom::Aabb reach = tp.aabb;
         // (The sift turns away the trigger's own body's parts, and without a body, others without.)
-        ForEachNear(reach, t, tp.body, [&](uint32_t id) {
+        ForEachNear(reach, t, tp.body, /*solidsToo=*/true, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
