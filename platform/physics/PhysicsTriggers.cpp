@@ -1,6 +1,7 @@
 // Trigger contacts: kept from step to step, re-tested where a collider moved, and the enter, stay
 // and exit callbacks of each pass in their order.
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fault.h"
@@ -188,24 +189,32 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigid
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
     const uint8_t* const trigger = triggerSlot_.data();
-    const uint8_t anyKind = solidsToo ? 1 : 0;
-    grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
-        const uint32_t* const ids = list.data();
-        const size_t count = list.size();
-        uint32_t near[kSift];
-        for (size_t at = 0; at < count; at += kSift) {
-            const size_t end = std::min(count, at + kSift);
-            size_t found = 0;
-            for (size_t i = at; i < end; ++i) {
-                const uint32_t id = ids[i];
-                near[found] = id;
-                found += static_cast<size_t>((id != self) & ((anyKind | trigger[id]) != 0) &
-                                             (sift[id].carrier != body) & test.Meets(sift[id].box));
+    // (Two copies of the walk: a trigger's re-test, which takes both kinds, reads no kind at all.)
+    auto walk = [&](auto allKinds) {
+        grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
+            const uint32_t* const ids = list.data();
+            const size_t count = list.size();
+            uint32_t near[kSift];
+            for (size_t at = 0; at < count; at += kSift) {
+                const size_t end = std::min(count, at + kSift);
+                size_t found = 0;
+                for (size_t i = at; i < end; ++i) {
+                    const uint32_t id = ids[i];
+                    near[found] = id;
+                    bool kind = true;
+                    if constexpr (!decltype(allKinds)::value) kind = trigger[id] != 0;
+                    found += static_cast<size_t>((id != self) & kind & (sift[id].carrier != body) &
+                                                 test.Meets(sift[id].box));
+                }
+                for (size_t i = 0; i < found; ++i)
+                    fn(near[i]);
             }
-            for (size_t i = 0; i < found; ++i)
-                fn(near[i]);
-        }
-    });
+        });
+    };
+    if (solidsToo)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
 }
 
 // A contact can only begin or end where one of its two colliders was placed, registered or given
