@@ -248,6 +248,12 @@ public:
     uint64_t changeStamp() const { return changeStamp_; }
     // The latest change stamp given to any transform: unchanged means nothing moved since.
     static uint64_t LastChangeStamp() { return stampCounter_; }
+    // Arms the watch of a transform whose placement was just read by someone who follows it (a
+    // collider sits on it): its next change, and only that one until it is armed again, counts one
+    // in WatchedChangeCount(). So that count stays put while only unwatched transforms move, and
+    // rises by one per watched transform that moved since it was read.
+    void ArmWatch() const { watch_ = 1; }
+    static uint64_t WatchedChangeCount() { return watchedCounter_; }
     // Asks for the cache lines that a read or a write of the local placement touches, ahead of a
     // loop reaching this transform.
     void PrefetchPlacement() const {
@@ -289,6 +295,9 @@ private:
     void MarkWorldDirty() {
         dirty_ = true;
         changeStamp_ = ++stampCounter_;
+        const bool armed = watch_ == 1;
+        watchedCounter_ += armed;
+        watch_ += armed;
         if (!children_.empty()) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
@@ -305,8 +314,10 @@ private:
     mutable Matrix4x4 local_{1};
     mutable bool dirty_ = true;
     mutable bool localDirty_ = true;
+    mutable uint8_t watch_ = 0; // 0 unwatched, 1 armed, 2 changed since armed
     uint64_t changeStamp_ = 0;
     static inline uint64_t stampCounter_ = 0;
+    static inline uint64_t watchedCounter_ = 0;
 };
 
 // The cast behind the component look-ups: what dynamic_cast<T*> answers, remembered per pair

@@ -54,15 +54,15 @@ void PhysicsWorld::Step(float dt) {
         // The bodies are scattered in memory: ask early for the line of the body four ahead that
         // says whether it moves; three ahead, if it does, for the fields a step reads (up to the
         // remembered impulses); two ahead, for what those fields point to: its transform and the
-        // proxies of its colliders. Kinematic and sleeping bodies, most of a resting level, cost
-        // only their first line.
-        if (i + 4 < n) __builtin_prefetch(&bodies_[i + 4]->isKinematic_);
-        if (i + 3 < n && MayStep(*bodies_[i + 3])) {
+        // proxies of its colliders. Kinematic and sleeping bodies, most of a resting level, once
+        // passed by, are not read at all (mayStep_).
+        if (i + 4 < n && mayStep_[i + 4]) __builtin_prefetch(&bodies_[i + 4]->isKinematic_);
+        if (i + 3 < n && mayStep_[i + 3] && MayStep(*bodies_[i + 3])) {
             const char* ahead = reinterpret_cast<const char*>(bodies_[i + 3]);
             for (size_t line = 0; line < kBodyStepLines; ++line)
                 __builtin_prefetch(ahead + 64 * line);
         }
-        if (i + 2 < n && MayStep(*bodies_[i + 2])) {
+        if (i + 2 < n && mayStep_[i + 2] && MayStep(*bodies_[i + 2])) {
             const Rigidbody& next = *bodies_[i + 2];
             __builtin_prefetch(next.poseTransform_);
             __builtin_prefetch(reinterpret_cast<const char*>(next.poseTransform_) + 64);
@@ -74,13 +74,20 @@ void PhysicsWorld::Step(float dt) {
         }
         // One ahead, the transforms of its colliders below its own (an item's pickup trigger), whose
         // world matrices its move makes it read: their proxies were asked for one step earlier.
-        if (i + 1 < n && MayStep(*bodies_[i + 1])) {
+        if (i + 1 < n && mayStep_[i + 1] && MayStep(*bodies_[i + 1])) {
             const Rigidbody& next = *bodies_[i + 1];
             for (uint32_t id : next.proxies_) {
                 const Proxy& p = proxies_[id];
                 if (p.transform != next.poseTransform_) p.transform->PrefetchWorldMatrix();
                 __builtin_prefetch(&watch_[static_cast<size_t>(p.live)], 1);
             }
+        }
+        // A body asleep or kinematic with nothing pending is not stepped: it is marked so, and later
+        // steps pass it by until it wakes.
+        if (!mayStep_[i]) continue;
+        if (!bodies_[i]->pending_ && (bodies_[i]->sleeping_ || bodies_[i]->isKinematic_)) {
+            mayStep_[i] = 0;
+            continue;
         }
         BodyStep& b = group_[grouped];
         b.contacts = solver_.get() + grouped * kMaxContacts;
@@ -105,6 +112,7 @@ void PhysicsWorld::Step(float dt) {
     // transform.
     if (ownExact_ && Transform::LastChangeStamp() - syncedStamp_ == ownStamps_) {
         syncedStamp_ = Transform::LastChangeStamp();
+        syncedWatched_ = Transform::WatchedChangeCount();
         movedOwn_ = false;
     }
     SyncTransforms();

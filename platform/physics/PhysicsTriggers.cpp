@@ -1,6 +1,7 @@
 // Trigger contacts: kept from step to step, re-tested where a collider moved, and the enter, stay
 // and exit callbacks of each pass in their order.
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fault.h"
@@ -177,32 +178,43 @@ void PhysicsWorld::UpdateTriggers() {
     DispatchPass();
 }
 
-// The grid's candidates whose bounds meet `box`, other than `self` and the parts of `body`, in the
-// grid's order. Most candidates lie clear, and which ones do is not predictable: each list is first
-// sifted a few dozen at a time without a branch per candidate, each box test one pair of SIMD
-// compares, and only the candidates left are handed on.
+// The grid's candidates whose bounds meet `box`, other than `self`, the parts of `body` and (unless
+// `solidsToo`) solid colliders, in the grid's order. Most candidates lie clear, and which ones do is not
+// predictable: each list is first sifted a few dozen at a time without a branch per candidate, each box test
+// one pair of SIMD compares, and only the candidates left are handed on.
 template <typename F>
-void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn) {
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, bool solidsToo,
+                               F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
-    grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
-        const uint32_t* const ids = list.data();
-        const size_t count = list.size();
-        uint32_t near[kSift];
-        for (size_t at = 0; at < count; at += kSift) {
-            const size_t end = std::min(count, at + kSift);
-            size_t found = 0;
-            for (size_t i = at; i < end; ++i) {
-                const uint32_t id = ids[i];
-                near[found] = id;
-                found +=
-                    static_cast<size_t>((id != self) & (sift[id].carrier != body) & test.Meets(sift[id].box));
+    const uint8_t* const trigger = triggerSlot_.data();
+    // (Two copies of the walk: a trigger's re-test, which takes both kinds, reads no kind at all.)
+    auto walk = [&](auto allKinds) {
+        grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
+            const uint32_t* const ids = list.data();
+            const size_t count = list.size();
+            uint32_t near[kSift];
+            for (size_t at = 0; at < count; at += kSift) {
+                const size_t end = std::min(count, at + kSift);
+                size_t found = 0;
+                for (size_t i = at; i < end; ++i) {
+                    const uint32_t id = ids[i];
+                    near[found] = id;
+                    bool kind = true;
+                    if constexpr (!decltype(allKinds)::value) kind = trigger[id] != 0;
+                    found += static_cast<size_t>((id != self) & kind & (sift[id].carrier != body) &
+                                                 test.Meets(sift[id].box));
+                }
+                for (size_t i = 0; i < found; ++i)
+                    fn(near[i]);
             }
-            for (size_t i = 0; i < found; ++i)
-                fn(near[i]);
-        }
-    });
+        });
+    };
+    if (solidsToo)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
 }
 
 // A contact can only begin or end where one of its two colliders was placed, registered or given
@@ -231,7 +243,7 @@ void PhysicsWorld::RetestTriggers() {
         const geom::Aabb reach = mp.aabb;
         // One of the two must carry a rigid body, and parts of one body do not touch each other:
         // the sift turns away candidates with the collider's own body (or, without one, none).
-        ForEachNear(reach, m, mp.body, [&](uint32_t id) {
+        ForEachNear(reach, m, mp.body, /*solidsToo=*/mp.isTrigger, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
@@ -285,7 +297,7 @@ void PhysicsWorld::RetestFromTriggers() {
         const uint32_t mark = NextMark();
         const geom::Aabb reach = tp.aabb;
         // (The sift turns away the trigger's own body's parts, and without a body, others without.)
-        ForEachNear(reach, t, tp.body, [&](uint32_t id) {
+        ForEachNear(reach, t, tp.body, /*solidsToo=*/true, [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;

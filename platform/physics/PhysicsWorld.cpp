@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/engine/Engine.h"
@@ -81,12 +82,14 @@ void PhysicsWorld::Clear() {
     }
     proxies_.clear();
     sift_.clear();
+    triggerSlot_.clear();
     freeProxies_.clear();
     live_.clear();
     watch_.clear();
     hot_.clear();
     triggers_.clear();
     bodies_.clear();
+    mayStep_.clear();
     sleeping_ = 0;
     grid_.Clear();
     obstacles_.Clear();
@@ -116,6 +119,7 @@ void PhysicsWorld::Register(Collider& c) {
         links_.emplace_back();
         retest_.push_back(0);
         sift_.emplace_back();
+        triggerSlot_.push_back(0);
     }
     Links& l = links_[id];
     l.componentCount = ~size_t{0};
@@ -128,6 +132,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.bodySlot = -1;
     p.isTrigger = c.isTrigger_;
     p.ball = dynamic_cast<const SphereCollider*>(&c);
+    triggerSlot_[id] = p.isTrigger ? 1 : 0;
     p.layer = &c.gameObject()->layer;
     p.hot = -1;
     c.proxy_ = static_cast<int32_t>(id);
@@ -140,6 +145,7 @@ void PhysicsWorld::Register(Collider& c) {
         triggers_.push_back(id);
     }
     Place(p, geom::Frame::FromMatrix(p.transform->localToWorldMatrix()));
+    TriggerDirty(id);
     p.cells = grid_.RangeOf(p.aabb);
     grid_.Insert(id, p.cells);
     p.obstacle = false;
@@ -268,17 +274,21 @@ void PhysicsWorld::UpdateObstacle(uint32_t id) {
     p.obstacle = want;
 }
 
-void PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
+bool PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     const bool rescaled = frame.scale != p.scale;
     p.scale = frame.scale;
-    p.shape = p.collider->ComputeShape(frame);
+    const geom::WorldShape shape = p.collider->ComputeShape(frame);
+    // (Compared bit for bit: a zero of the other sign counts as a move.)
+    const bool moved = std::memcmp(&shape, &p.shape, sizeof shape) != 0;
+    p.shape = shape;
     p.aabb = p.shape.Bounds();
     sift_[static_cast<size_t>(&p - proxies_.data())].box = p.aabb;
     p.aligned = p.shape.kind == geom::ShapeKind::Box && IsIdentity(p.shape.axes);
     if (reshaped || rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
-    TriggerDirty(static_cast<uint32_t>(&p - proxies_.data()));
+    p.transform->ArmWatch();
+    return moved;
 }
 
 // An item's pickup trigger: a ball on a child at the item's origin. Its frame's axes only turn the
@@ -318,6 +328,7 @@ bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
     if (rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
+    p.transform->ArmWatch();
     TriggerDirty(id);
     return true;
 }
@@ -357,6 +368,7 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
     sift_[id].box = box;
     p.aligned = false;
     watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
+    p.transform->ArmWatch();
     TriggerDirty(id);
     Rehome(id);
 }
@@ -379,8 +391,14 @@ void PhysicsWorld::Refresh(uint32_t id, bool ownMove) {
     const geom::Aabb old = p.aabb;
     // (Colliders on a moved body's children read their matrices: that also keeps them clean, so the
     // transform sends them a new stamp when the body is next moved from outside.)
+    // Re-placed just where it was (its transform was set to the same placement, or a parent moved
+    // and came back), its trigger contacts stand: a contact can only change where one of its
+    // colliders changed shape, and the other one is re-tested when it did. (An item's pickup ball
+    // placed with its body's move is always re-tested.)
     const Matrix4x4& m = p.transform->localToWorldMatrix();
-    if (!ownMove || !p.ball || !PlaceBall(p, m)) Place(p, geom::Frame::FromMatrix(m), /*reshaped=*/!ownMove);
+    if (!(ownMove && p.ball && PlaceBall(p, m)) &&
+        Place(p, geom::Frame::FromMatrix(m), /*reshaped=*/!ownMove))
+        TriggerDirty(id);
     Rehome(id);
     if (ownMove) return;
     // A new parent may bring another body (or none).
@@ -390,18 +408,23 @@ void PhysicsWorld::Refresh(uint32_t id, bool ownMove) {
 }
 
 // Every transform change takes the next number of one counter, and a transform's stamp is the number
-// of its latest change. So when the distinct new stamps of the hot colliders number as many as the
-// counter rose since the last sync, every change went to them and no other collider moved.
+// of its latest change. Each placing of a collider arms its transform's watch, and the first change
+// of an armed transform counts one in Transform::WatchedChangeCount(): after a sync every collider's
+// transform is armed, so that count rises by one per collider transform that moved since (more if
+// one was placed again in between). It stays put while only transforms without colliders move (the
+// camera, a tweened prop): nothing is read then. And when the distinct new stamps of the hot
+// colliders number as many as it rose, every collider that moved is hot, however often it moved.
 void PhysicsWorld::SyncTransforms() {
     const uint64_t now = Transform::LastChangeStamp();
     if (now == syncedStamp_) return;
-    if (movedOwn_ || !SyncHot(now)) SyncAll();
+    const uint64_t watched = Transform::WatchedChangeCount();
+    if (movedOwn_ || (watched != syncedWatched_ && !SyncHot(watched - syncedWatched_))) SyncAll();
     movedOwn_ = false;
     syncedStamp_ = now;
+    syncedWatched_ = watched;
 }
 
-bool PhysicsWorld::SyncHot(uint64_t now) {
-    const uint64_t rose = now - syncedStamp_;
+bool PhysicsWorld::SyncHot(uint64_t rose) {
     // Past a quarter of the world (and a few), reading them all costs little more.
     if (hot_.empty() || rose > hot_.size() || hot_.size() > std::max<size_t>(32, live_.size() / 4))
         return false;
@@ -469,6 +492,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb.body_ >= 0) return;
     rb.body_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&rb);
+    mayStep_.push_back(1);
     rb.poseTransform_ = rb.transform();
     rb.near_.count = 0xFF;
     // Colliders on an object with two bodies go with the first; a move of the other leaves them
@@ -497,6 +521,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool teardown) {
     bodies_[bi] = bodies_.back();
     bodies_[bi]->body_ = static_cast<int32_t>(bi);
     bodies_.pop_back();
+    mayStep_[bi] = mayStep_.back();
+    mayStep_.pop_back();
     rb.body_ = -1;
     std::vector<uint32_t> carried;
     carried.swap(rb.proxies_);
@@ -537,6 +563,8 @@ void PhysicsWorld::SleepBody(Rigidbody& rb) {
 
 void PhysicsWorld::WakeBody(Rigidbody& rb) {
     rb.quietSteps_ = 0;
+    // (Also the way of every force added: a sleeping body with one pending is stepped.)
+    if (rb.body_ >= 0) mayStep_[static_cast<size_t>(rb.body_)] = 1;
     if (!rb.sleeping_) return;
     rb.sleeping_ = false;
     --sleeping_;

@@ -4,8 +4,9 @@
 //
 // Colliders follow their transforms through Transform::changeStamp(): before a query or a step the
 // world re-reads every collider whose stamp moved since it last looked. Nothing is read when no
-// transform changed at all (Transform::LastChangeStamp()); when only colliders that moved lately
-// changed (the player walking), only those are read; any other change reads every collider's stamp.
+// transform that carries a collider changed (Transform::WatchedChangeCount()); when only colliders
+// that moved lately changed (the player walking), only those are read; any other change of a
+// collider's transform reads every collider's stamp.
 // A step's own moves of bodies that place every collider they carry, on their objects and below
 // (an item with its pickup trigger), leave nothing to read.
 //
@@ -179,12 +180,15 @@ private:
     // Moves the proxy to the grid cells of its new bounds.
     void Rehome(uint32_t id);
     // Places the shape by the frame; its inertia is worked out anew when `reshaped` or rescaled.
-    void Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
+    // False when the shape came out exactly as it was.
+    bool Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
     // Places a ball at its object's origin, moved with its body, as Place places it from the
-    // matrix's frame; false (nothing done) where the shortcut would not give the same numbers.
+    // matrix's frame, and marks it for re-testing; false (nothing done) where the shortcut would
+    // not give the same numbers.
     bool PlaceBall(Proxy& p, const Matrix4x4& m);
-    // Reads the stamps of the colliders that moved lately; false when other transforms changed too.
-    bool SyncHot(uint64_t now);
+    // Reads the stamps of the colliders that moved lately; false when the `rose` watched transforms
+    // that changed since the last sync (Transform::WatchedChangeCount()) may not all be theirs.
+    bool SyncHot(uint64_t rose);
     void SyncAll();
     void MarkHot(uint32_t id);
     void DropHot(uint32_t id);
@@ -231,9 +235,9 @@ private:
     void RetestTriggers();
     void RetestFromTriggers();
     // Calls fn(id) for the grid's candidates other than `self` whose bounds meet `box` and whose
-    // body is not `body`.
+    // body is not `body`: triggers only unless `solidsToo`.
     template <typename F>
-    void ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, F&& fn);
+    void ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, bool solidsToo, F&& fn);
     uint32_t AddTouch(uint32_t a, uint32_t b);
     // Forgets a contact without a callback.
     void RemoveTouch(uint32_t t);
@@ -268,12 +272,16 @@ private:
         const Rigidbody* carrier = nullptr;
     };
     std::vector<Sift> sift_;
+    // Per proxy slot, whether it is a trigger: a solid collider's re-test turns away the solid
+    // candidates (no contact between two of them) from this small array, without their proxies.
+    std::vector<uint8_t> triggerSlot_;
     std::vector<uint32_t> freeProxies_;
     std::vector<uint32_t> live_;
     std::vector<Watch> watch_;
     std::vector<Hot> hot_;
     std::vector<uint64_t> hotStamps_; // scratch of SyncHot
     uint64_t syncedStamp_ = ~0ULL;    // Transform::LastChangeStamp() when every proxy was last up to date
+    uint64_t syncedWatched_ = 0;      // Transform::WatchedChangeCount() at the same time
     uint32_t stepCount_ = 0;
     bool movedOwn_ = false; // the world moved bodies since the last sync
     // The stamps that the step's own moves of bodies handed out, and whether each went to a
@@ -282,6 +290,10 @@ private:
     bool ownExact_ = true;
     std::vector<uint32_t> triggers_;
     std::vector<Rigidbody*> bodies_;
+    // Per body (as in bodies_): 0 only while it sleeps or is kinematic, with no force pending: the
+    // step then passes it by without reading it (a resting pile's bodies lie scattered in memory).
+    // Waking a body, which every added force and every change of kinematic does, sets it again.
+    std::vector<uint8_t> mayStep_;
     size_t sleeping_ = 0;
     geom::SpatialGrid grid_{2.0f};      // every live collider
     geom::SpatialGrid obstacles_{2.0f}; // what dynamic bodies land on

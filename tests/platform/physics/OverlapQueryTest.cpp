@@ -1,4 +1,6 @@
 #include <array>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +163,79 @@ TEST_F(OverlapQueryTest, QueriesWhileThePlayerWalksSeeEveryOtherMoveToo) {
                       (std::set<std::string>{"Tree"}));
             const Vector3 worker = workers[1]->transform()->position();
             EXPECT_EQ(Found(worker, 0.1f, 1), (std::set<std::string>{"Worker1"}));
+        }
+    }
+}
+
+// Most frames move transforms that carry no collider (the camera, tweened props, animated parts):
+// those moves alone leave every collider where it is, and a collider that moves among them, itself
+// or through a parent without one, is still found where it went.
+TEST_F(OverlapQueryTest, QueriesFollowCollidersAmongMovesOfTransformsWithoutOne) {
+    GameObject* camera = Make("Camera", {0, 10, -10});
+    GameObject* prop = Make("Prop", {0, 0, 30});
+    Make("PropPart", {0, 1, 0}, 0, prop);
+    GameObject* stone = Make("Stone", {10, 0, 0});
+    Sphere(stone, 0.3f);
+    GameObject* holder = Make("Holder", {-10, 0, 0});
+    GameObject* carried = Make("Carried", {0, 1, 0}, 0, holder);
+    Sphere(carried, 0.3f);
+    GameObject* player = Make("Player", {0, 0, 10});
+    player->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Sphere(player, 0.3f);
+    Step();
+
+    struct Move {
+        const char* what;
+        std::function<void(float x)> apply;
+    };
+    const Move moves[] = {
+        {"the camera and a prop alone",
+         [&](float x) {
+             camera->transform()->SetPosition({x, 10, -10});
+             prop->transform()->SetPosition({x, 0, 30});
+         }},
+        {"the camera and a stone",
+         [&](float x) {
+             camera->transform()->SetPosition({x, 10, -10});
+             stone->transform()->SetPosition({10, 0, x});
+         }},
+        {"a holder without a collider carrying one",
+         [&](float x) {
+             prop->transform()->SetPosition({x, 0, 30});
+             holder->transform()->SetPosition({-10, 0, x});
+         }},
+        {"a stone moved twice beside the walking player",
+         [&](float x) {
+             player->transform()->SetPosition({x, 0, 10});
+             stone->transform()->SetPosition({20, 0, x});
+             camera->transform()->SetPosition({x, 10, -10});
+             stone->transform()->SetPosition({10, 0, x});
+         }},
+        {"a collider put on the camera after it moved",
+         [&](float x) {
+             camera->transform()->SetPosition({x, 10, -10});
+             if (!camera->GetComponent<Collider>()) Sphere(camera, 0.3f);
+         }},
+    };
+    const GameObject* const watched[] = {stone, carried, player, camera};
+    std::map<std::string, Vector3> was;
+    float x = 0;
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what);
+        for (int frame = 0; frame < 4; ++frame) {
+            x += 0.5f;
+            move.apply(x);
+            for (const GameObject* g : watched) {
+                if (!g->GetComponent<Collider>()) continue;
+                const std::string& name = g->name;
+                const Vector3 at = g->transform()->position();
+                EXPECT_EQ(Found(at, 0.1f), (std::set<std::string>{name})) << "frame " << frame;
+                if (was.count(name) && glm::length(was[name] - at) > 1.0f) {
+                    EXPECT_TRUE(Found(was[name], 0.1f).empty()) << name << " left a trace, frame " << frame;
+                }
+                was[name] = at;
+            }
+            if (frame % 2 == 1) Step();
         }
     }
 }

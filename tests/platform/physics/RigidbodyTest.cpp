@@ -104,6 +104,47 @@ TEST_F(RigidbodyTest, KinematicBodiesStayWherePutUntilMadeDynamic) {
     EXPECT_GT(g->transform()->position().x, 0) << "a kinematic body keeps the velocity it was given";
 }
 
+// Kinematic and sleeping bodies are passed by, step after step, until something wakes them; a
+// body that leaves the world hands its place in the list to another, which goes on as it was.
+TEST_F(RigidbodyTest, BodiesPassedByWhileIdleMoveAgainOnceWokenWhereverTheyStand) {
+    Ground();
+    std::vector<Rigidbody*> held;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* g = Make("Held" + std::to_string(i), {3.0f * i, 5, 0});
+        Sphere(g, 0.2f);
+        held.push_back(g->AddComponent<Rigidbody>());
+        held.back()->SetIsKinematic(true);
+    }
+    GameObject* resting = Make("Resting", {0, 0.15f, 5});
+    Box(resting, Vector3(0.3f));
+    auto* rest = resting->AddComponent<Rigidbody>();
+    GameObject* falling = Make("Falling", {-5, 20, 0});
+    Sphere(falling, 0.2f);
+    falling->AddComponent<Rigidbody>();
+    Step(20);
+    ASSERT_TRUE(rest->IsSleeping());
+    ASSERT_LT(falling->transform()->position().y, 20);
+
+    // The falling body (last in the list) takes the place of the first held one.
+    held[0]->gameObject()->SetActive(false);
+    const float y = falling->transform()->position().y;
+    Step();
+    EXPECT_LT(falling->transform()->position().y, y) << "it goes on falling from its new place";
+
+    held[1]->SetIsKinematic(false);
+    rest->AddForce({0, 3, 0}, ForceMode::VelocityChange);
+    Step();
+    EXPECT_LT(held[1]->transform()->position().y, 5);
+    EXPECT_GT(resting->transform()->position().y, 0.16f);
+    EXPECT_EQ(held[2]->transform()->position(), Vector3(6, 5, 0));
+    rest->Sleep();
+    rest->WakeUp();
+    rest->AddForce({0, 3, 0}, ForceMode::VelocityChange);
+    const float up = resting->transform()->position().y;
+    Step();
+    EXPECT_GT(resting->transform()->position().y, up);
+}
+
 TEST_F(RigidbodyTest, FrozenAxesDoNotMove) {
     GameObject* g = Make("Item", {0, 5, 0});
     Sphere(g, 0.2f);
