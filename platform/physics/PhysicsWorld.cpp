@@ -297,7 +297,6 @@ bool PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
 // origin itself, with the bits Frame::Point gives. The scales are the columns' lengths as
 // FromMatrix works them out, and the rest is SphereCollider::ComputeShape and Place.
 bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
-    using Lanes = float __attribute__((vector_size(16)));
     const SphereCollider& ball = *p.ball;
     const Vector3 origin(m[3]);
     if (ball.center() != Vector3(0) || origin.x == 0 || origin.y == 0 || origin.z == 0) return false;
