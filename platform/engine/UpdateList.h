@@ -44,12 +44,8 @@ public:
     // Calls fn(Behaviour&) for every entry in creation order.
     template <class F>
     void Walk(F&& fn) {
-        if (walking_) return; // a hook cannot run its own frame phase again
-        walking_ = true;
-        for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_)
-            if (Behaviour* b = entries_[cursor_].behaviour) fn(*b);
-        walking_ = false;
-        CompactIfSparse();
+        constexpr auto none = [](Behaviour&) {};
+        Walk(fn, none, none, none);
     }
     // The same, asking ahead for what the hooks will read, in three steps that each follow a
     // pointer the step before asked for: far(b) for the entry kFar places on, mid(b) for the one
@@ -58,7 +54,7 @@ public:
     static constexpr size_t kFar = 12, kMid = 8, kNear = 4;
     template <class F, class Far, class Mid, class Near>
     void Walk(F&& fn, Far&& far, Mid&& mid, Near&& near) {
-        if (walking_) return;
+        if (walking_) return; // a hook cannot run its own frame phase again
         walking_ = true;
         auto ahead = [this](size_t at, auto& step) {
             if (at < entries_.size())

@@ -274,6 +274,11 @@ void PhysicsWorld::UpdateObstacle(uint32_t id) {
     p.obstacle = want;
 }
 
+void PhysicsWorld::Followed(Proxy& p) {
+    watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
+    p.transform->ArmWatch();
+}
+
 bool PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     const bool rescaled = frame.scale != p.scale;
     p.scale = frame.scale;
@@ -286,8 +291,7 @@ bool PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     p.aligned = p.shape.kind == geom::ShapeKind::Box && IsIdentity(p.shape.axes);
     if (reshaped || rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
-    watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
-    p.transform->ArmWatch();
+    Followed(p);
     return moved;
 }
 
@@ -326,8 +330,7 @@ bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
     p.aligned = false;
     if (rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
-    watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
-    p.transform->ArmWatch();
+    Followed(p);
     TriggerDirty(id);
     return true;
 }
@@ -366,8 +369,7 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
     p.aabb = box;
     sift_[id].box = box;
     p.aligned = false;
-    watch_[static_cast<size_t>(p.live)].stamp = p.transform->changeStamp();
-    p.transform->ArmWatch();
+    Followed(p);
     TriggerDirty(id);
     Rehome(id);
 }

@@ -182,6 +182,9 @@ private:
     // Places the shape by the frame; its inertia is worked out anew when `reshaped` or rescaled.
     // False when the shape came out exactly as it was.
     bool Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
+    // The collider now stands as its transform does: its stamp is recorded and its watch armed, so
+    // the transform's next change counts in Transform::WatchedChangeCount().
+    void Followed(Proxy& p);
     // Places a ball at its object's origin, moved with its body, as Place places it from the
     // matrix's frame, and marks it for re-testing; false (nothing done) where the shortcut would
     // not give the same numbers.
