@@ -95,10 +95,13 @@ void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldSha
 void PhysicsWorld::AddContactsOf(const geom::WorldShape& s, const geom::WorldShape& other, bool otherAligned,
                                  float margin) {
     using geom::ShapeKind;
-    if (s.kind != ShapeKind::Sphere && !(s.kind == ShapeKind::Box && other.kind == ShapeKind::Box)) {
+    if (s.kind == ShapeKind::Box && other.kind != ShapeKind::Box) {
+        AddBoxAgainstRound(s, other, margin);
+        return;
+    }
+    if (s.kind == ShapeKind::Capsule) {
         // Nothing to gather while the ball around the body's shape stays clear of the obstacle.
-        const float ball =
-            s.kind == ShapeKind::Box ? glm::length(s.halfExtents) : 0.5f * glm::length(s.b - s.a) + s.radius;
+        const float ball = 0.5f * glm::length(s.b - s.a) + s.radius;
         Vector3 n;
         if (geom::SignedDistance(other, s.center, n) > ball + margin) return;
     }
@@ -122,37 +125,79 @@ void PhysicsWorld::AddContactsOf(const geom::WorldShape& s, const geom::WorldSha
             AddFeature(mid, s.radius, other, margin, 2);
         break;
     }
-    case ShapeKind::Box: {
-        if (other.kind == ShapeKind::Box) {
-            AddBoxCorners(s, other, otherAligned, margin);
-            break;
-        }
-        // A ball or a capsule: a corner farther from its centre or segment than its radius and
-        // the margin has no contact, which a squared distance tells.
-        const float far = other.radius + margin;
-        // Corner i is centre + axes (halfExtents -+ by bits 0, 1, 2), summed as the matrix product
-        // sums, with the partial sums shared.
-        const Vector3 hx = s.axes[0] * s.halfExtents.x, hy = s.axes[1] * s.halfExtents.y,
-                      hz = s.axes[2] * s.halfExtents.z;
-        const Vector3 xy[4] = {-hx - hy, hx - hy, -hx + hy, hx + hy};
-        const Vector3 offsets[8] = {xy[0] - hz, xy[1] - hz, xy[2] - hz, xy[3] - hz,
-                                    xy[0] + hz, xy[1] + hz, xy[2] + hz, xy[3] + hz};
-        for (int i = 0; i < 8; ++i) {
-            const Vector3 corner = s.center + offsets[i];
-            const Vector3 nearest = other.kind == ShapeKind::Sphere
-                                        ? other.center
-                                        : geom::ClosestPointOnSegment(other.a, other.b, corner);
-            if (SqrMagnitude(corner - nearest) >= far * far) continue;
-            AddFeature(corner, 0, other, margin, static_cast<uint32_t>(i));
-        }
-        const Vector3 target = other.kind == ShapeKind::Sphere
-                                   ? other.center
-                                   : geom::ClosestPointOnSegment(other.a, other.b, s.center);
-        const Vector3 p = geom::ClosestPointOnBox(s, target);
-        if (SqrMagnitude(p - target) > 1e-10f) AddFeature(p, 0, other, margin, 8);
+    case ShapeKind::Box:
+        AddBoxCorners(s, other, otherAligned, margin);
         break;
     }
+}
+
+// A box against a ball or a capsule (a stone, a tree): its eight corners and its point nearest the
+// obstacle's centre or segment.
+void PhysicsWorld::AddBoxAgainstRound(const geom::WorldShape& s, const geom::WorldShape& other,
+                                      float margin) {
+    using geom::ShapeKind;
+    const bool capsule = other.kind == ShapeKind::Capsule;
+    // The obstacle's point nearest the box's centre: the box's ball stays clear of the obstacle when
+    // that point is farther than its radius and the margin (as SignedDistance tells it), and it is
+    // the point the box's nearest point is taken to.
+    const Vector3 target = capsule ? geom::ClosestPointOnSegment(other.a, other.b, s.center) : other.center;
+    if (glm::length(s.center - target) - other.radius > glm::length(s.halfExtents) + margin) return;
+
+    // A corner farther from the obstacle's centre or segment than its radius and the margin has no
+    // contact, which a squared distance tells. Corner i is centre + axes (halfExtents -+ by bits 0, 1,
+    // 2), summed as the matrix product sums, with the partial sums shared; the corners are worked out
+    // four at a time (0-3, then 4-7), one axis to a register, each lane by the steps
+    // ClosestPointOnSegment and SqrMagnitude take for one corner, so the numbers are the same.
+    const Vector3 hx = s.axes[0] * s.halfExtents.x, hy = s.axes[1] * s.halfExtents.y,
+                  hz = s.axes[2] * s.halfExtents.z;
+    const Lanes sx{-1, 1, -1, 1}, sy{-1, -1, 1, 1};
+    const Vector3 ab = other.b - other.a;
+    const float len2 = glm::dot(ab, ab);
+    const bool point = !capsule || len2 <= 1e-12f; // the nearest point is the same for every corner
+    const Vector3& from = capsule ? other.a : other.center;
+    const float far = other.radius + margin;
+    const Lanes farSq = Splat(far * far);
+    Lanes corner[2][3], diff[2][3], sq[2];
+    unsigned near = 0; // bit i: corner i is within reach
+    for (int half = 0; half < 2; ++half) {
+        for (int k = 0; k < 3; ++k) {
+            const Lanes xy = sx * hx[k] + sy * hy[k];
+            corner[half][k] = Splat(s.center[k]) + (half == 0 ? xy - hz[k] : xy + hz[k]);
+        }
+        Lanes nearest[3];
+        if (point) {
+            for (int k = 0; k < 3; ++k)
+                nearest[k] = Splat(from[k]);
+        } else {
+            const Lanes along = ((corner[half][0] - from.x) * ab.x + (corner[half][1] - from.y) * ab.y) +
+                                (corner[half][2] - from.z) * ab.z;
+            // Clamp01 of the quotient: max with 0 first, then min with 1, NaN left as it is.
+            Lanes t = along / Splat(len2);
+            t = Select(t < Lanes{}, Lanes{}, t);
+            t = Select(Splat(1.0f) < t, Splat(1.0f), t);
+            for (int k = 0; k < 3; ++k)
+                nearest[k] = Splat(from[k]) + ab[k] * t;
+        }
+        for (int k = 0; k < 3; ++k)
+            diff[half][k] = corner[half][k] - nearest[k];
+        sq[half] =
+            (diff[half][0] * diff[half][0] + diff[half][1] * diff[half][1]) + diff[half][2] * diff[half][2];
+        const Mask reached = ~(sq[half] >= farSq); // (a NaN is not turned away)
+        for (int j = 0; j < 4; ++j)
+            near |= (reached[j] != 0 ? 1u : 0u) << (4 * half + j);
     }
+    // A reached corner's contact as AddFeature makes it, from the nearest point just found.
+    for (; near != 0; near &= near - 1) {
+        const int i = std::countr_zero(near), half = i >> 2, j = i & 3;
+        const Vector3 p{corner[half][0][j], corner[half][1][j], corner[half][2][j]};
+        const Vector3 d{diff[half][0][j], diff[half][1][j], diff[half][2][j]};
+        const float len = std::sqrt(sq[half][j]);
+        const Vector3 n = len > 1e-7f ? d / len : Vec3::up;
+        const float dist = (len - other.radius) - 0.0f;
+        if (dist < margin) AddContact({p - n * 0.0f, n, obstacleKey_ | static_cast<uint32_t>(i), dist});
+    }
+    const Vector3 p = geom::ClosestPointOnBox(s, target);
+    if (SqrMagnitude(p - target) > 1e-10f) AddFeature(p, 0, other, margin, 8);
 }
 
 void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w,
@@ -171,10 +216,11 @@ void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3
     const float reach = glm::length(box.hi - mid) + glm::length(mid - x);
     const float margin = kContactOffset + (glm::length(v) + glm::length(w) * reach) * dt;
     const geom::Aabb query = box.Expanded(margin);
-    // The obstacle's bounds from the packed copy: its proxy is loaded only when they meet.
+    // The obstacle's bounds from the packed copy, tested without a branch: its proxy is loaded only
+    // when they meet.
     const Sift* const sift = sift_.data();
-    auto visit = [&](uint32_t id) {
-        if (!sift[id].box.Overlaps(query)) return;
+    const BoxTest test(query);
+    auto meet = [&](uint32_t id) {
         const Proxy& o = proxies_[id];
         obstacleKey_ = (static_cast<uint64_t>(id) << 8) | ((o.generation & 0xFu) << 4);
         for (uint32_t own : rb.proxies_)
@@ -183,26 +229,46 @@ void PhysicsWorld::GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3
 
     // A body resting or moving within the same cells meets the same obstacles, in the same order,
     // as at its last step while no change of the obstacle grid touched those cells (the player
-    // walking elsewhere): no need to search it again.
+    // walking elsewhere): no need to search it again. The bounds of all of them are tested first,
+    // then the few that meet the body's are gone through in their order.
     const geom::SpatialGrid::Range cells = obstacles_.RangeOf(query);
     Rigidbody::NearObstacles& near = rb.near_;
     const uint64_t version = obstacles_.version();
     if (near.count != 0xFF && near.x0 == cells.x0 && near.z0 == cells.z0 && near.x1 == cells.x1 &&
         near.z1 == cells.z1 && !obstacles_.ChangedWithin(near.version, cells)) {
         near.version = version;
+        unsigned meets = 0; // bit k: near.ids[k] meets the body's bounds
         for (uint8_t k = 0; k < near.count; ++k)
-            visit(near.ids[k]);
+            meets |= (test.Meets(sift[near.ids[k]].box) ? 1u : 0u) << k;
+        for (; meets != 0; meets &= meets - 1)
+            meet(near.ids[std::countr_zero(meets)]);
         return;
     }
+    // A search: a candidate listed in several cells is gone through once, told by the list of those
+    // found so far while it is short (no proxy is read for that), by the proxies' marks after.
+    uint32_t seen[32];
     size_t found = 0;
-    const uint32_t mark = NextMark();
+    uint32_t mark = 0;
     obstacles_.ForEachCandidate(query, [&](uint32_t id) {
-        Proxy& o = proxies_[id];
-        if (o.mark == mark) return;
-        o.mark = mark;
+        if (mark == 0) {
+            for (size_t k = 0; k < found; ++k)
+                if (seen[k] == id) return;
+            if (found < std::size(seen)) {
+                seen[found] = id;
+            } else {
+                mark = NextMark();
+                for (uint32_t s : seen)
+                    proxies_[s].mark = mark;
+            }
+        }
+        if (mark != 0) {
+            Proxy& o = proxies_[id];
+            if (o.mark == mark) return;
+            o.mark = mark;
+        }
         if (found < std::size(near.ids)) near.ids[found] = id;
         ++found;
-        visit(id);
+        if (test.Meets(sift[id].box)) meet(id);
     });
     near.x0 = cells.x0;
     near.z0 = cells.z0;

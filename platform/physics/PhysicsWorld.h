@@ -229,6 +229,7 @@ private:
                     uint32_t feature);
     void AddBoxCorners(const geom::WorldShape& body, const geom::WorldShape& box, bool boxAligned,
                        float margin);
+    void AddBoxAgainstRound(const geom::WorldShape& body, const geom::WorldShape& round, float margin);
     void UpdateTriggers();
     // Marks a collider for re-testing its trigger contacts at the next pass.
     void TriggerDirty(uint32_t id);
