@@ -12,6 +12,19 @@ namespace engine {
 
 using namespace physics_detail;
 
+namespace {
+
+// Bit j set where lane j of the mask is.
+unsigned Bits(const Mask& m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(std::bit_cast<__m128>(m)));
+#else
+    return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u) | (m[2] != 0 ? 4u : 0u) | (m[3] != 0 ? 8u : 0u);
+#endif
+}
+
+} // namespace
+
 // Inlined into every feature test: a call per contact point costs more than the copy.
 [[gnu::always_inline]] inline void PhysicsWorld::AddContact(const Contact& c) {
     if (gathered_ == contacts_.size()) contacts_.resize(2 * contacts_.size());
@@ -59,8 +72,7 @@ void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldSha
             corner[half][k] = half == 0 ? xy - hz[k] : xy + hz[k];
             far |= AbsLanes(corner[half][k]) - e[k] >= reachable;
         }
-        for (int j = 0; j < 4; ++j)
-            near |= (far[j] == 0 ? 1u : 0u) << (4 * half + j);
+        near |= (~Bits(far) & 0xFu) << (4 * half);
     }
     for (; near != 0; near &= near - 1) {
         const int i = std::countr_zero(near);
