@@ -177,12 +177,8 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
             break;
         }
     b.unit = unit;
-    // (A body in the air with nothing added, a third of a busy step's, needs neither.)
-    auto worldInverseInertia = [&] {
-        const Vector3 invLocal =
-            ToVector(Quotients(Lanes{1, 1, 1, 1}, ToLanes(glm::max(unit * mass, Vector3(1e-9f)))));
-        return WorldInverseInertia(b.R, invLocal);
-    };
+    const Vector3 invLocal =
+        ToVector(Quotients(Lanes{1, 1, 1, 1}, ToLanes(glm::max(unit * mass, Vector3(1e-9f)))));
     glm::mat3 invInertia(0.0f);
     bool inertiaKnown = false;
 
@@ -190,7 +186,7 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
     Vector3 v = rb.velocity_, w = rb.angularVelocity_;
     if (rb.useGravity_) v += Physics::gravity * dt;
     if (rb.pending_) {
-        invInertia = worldInverseInertia();
+        invInertia = WorldInverseInertia(b.R, invLocal);
         inertiaKnown = true;
         v += rb.force_ * (invMass * dt) + rb.acceleration_ * dt + rb.impulse_ * invMass + rb.velocityChange_;
         w += invInertia * (rb.torque_ * dt + rb.angularImpulse_) + rb.angularAcceleration_ * dt +
@@ -207,7 +203,7 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
     b.count = 0;
     GatherContacts(rb, b.x, v, w, dt);
     if (gathered_ > 0) {
-        if (!inertiaKnown) invInertia = worldInverseInertia();
+        if (!inertiaKnown) invInertia = WorldInverseInertia(b.R, invLocal);
         b.invInertia = LaneMatrix(invInertia);
         b.v = ToLanes(v);
         b.w = ToLanes(w);
