@@ -237,10 +237,10 @@ private:
     // triggers, from every trigger's side.
     void RetestTriggers();
     void RetestFromTriggers();
-    // Calls fn(id) for the grid's candidates other than `self` whose bounds meet `box` and whose
-    // body is not `body`: triggers only unless `solidsToo`.
-    template <typename F>
-    void ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, bool solidsToo, F&& fn);
+    // Calls fn(id) for the grid's candidates other than `self` whose bounds meet `box`, whose body is
+    // not `body` and that `admit(id)` lets through.
+    template <typename Admit, typename F>
+    void ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, Admit&& admit, F&& fn);
     uint32_t AddTouch(uint32_t a, uint32_t b);
     // Forgets a contact without a callback.
     void RemoveTouch(uint32_t t);
