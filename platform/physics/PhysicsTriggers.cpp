@@ -220,14 +220,14 @@ void PhysicsWorld::UpdateTriggers() {
     DispatchPass();
 }
 
-// The grid's candidates whose bounds meet `box`, other than `self`, the parts of `body` and those that
-// `admit(id)` turns away, in the grid's order. Most candidates lie clear, and which ones do is not
-// predictable: each list is first sifted a few dozen at a time without a branch per candidate, each box test
-// one pair of SIMD compares, and only the candidates left are handed on. (`admit` reads only small arrays
-// by slot, never a proxy, and is joined without a branch too.)
+// The grid's candidates whose bounds meet `box`, other than the parts of `body` and those that
+// `admit(id)` turns away, in the grid's order. `body` is the body of the collider looking round (null
+// without one), so the collider itself, whose carrier that is, is turned away with its body's parts. Most
+// candidates lie clear, and which ones do is not predictable: each list is first sifted a few dozen at a time
+// without a branch per candidate, each box test one pair of SIMD compares, and only the candidates left are
+// handed on. (`admit` reads only small arrays by slot, never a proxy, and is joined without a branch too.)
 template <typename Admit, typename F>
-void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, Admit&& admit,
-                               F&& fn) {
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, const Rigidbody* body, Admit&& admit, F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
@@ -236,8 +236,7 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigid
         for (size_t i = 0; i < count; ++i) {
             const uint32_t id = ids[i];
             near[found] = id;
-            found += static_cast<size_t>((id != self) & admit(id) & (sift[id].carrier != body) &
-                                         test.Meets(sift[id].box));
+            found += static_cast<size_t>(admit(id) & (sift[id].carrier != body) & test.Meets(sift[id].box));
         }
         return found;
     };
@@ -305,10 +304,10 @@ void PhysicsWorld::RetestTriggers() {
         const uint8_t* const trigger = triggerSlot_.data();
         if (mp.isTrigger)
             ForEachNear(
-                reach, m, mp.body, [](uint32_t) { return true; }, meet);
+                reach, mp.body, [](uint32_t) { return true; }, meet);
         else
             ForEachNear(
-                reach, m, mp.body, [trigger](uint32_t id) { return trigger[id] != 0; }, meet);
+                reach, mp.body, [trigger](uint32_t id) { return trigger[id] != 0; }, meet);
         std::vector<uint32_t>& list = links_[m].touches;
         // Backwards, so that a removal moves a contact already looked at into the gap.
         for (size_t i = list.size(); i-- > 0;) {
@@ -386,10 +385,10 @@ void PhysicsWorld::RetestFromTriggers() {
         };
         if (moved)
             ForEachNear(
-                reach, t, tp.body, [=](uint32_t id) { return (trigger[id] == 0) | (id > t); }, meet);
+                reach, tp.body, [=](uint32_t id) { return (trigger[id] == 0) | (id > t); }, meet);
         else
             ForEachNear(
-                reach, t, tp.body,
+                reach, tp.body,
                 [=](uint32_t id) { return ((trigger[id] == 0) | (id > t)) & (marked[id] != 0); }, meet);
     }
     // The contacts re-tested and not found again have ended (each was listed once, by its trigger).
