@@ -97,6 +97,18 @@ float SignedDistance(const WorldShape& s, const Vector3& p, Vector3& normal);
 bool OverlapsSphere(const WorldShape& s, const Vector3& center, float radius);
 // True when the two shapes overlap or touch.
 bool Overlaps(const WorldShape& a, const WorldShape& b);
+// OverlapsSphere(box, center, radius) for a box whose axes are the world's (as the ground's and most
+// pads' are), with the same result: such a box takes a point to its own coordinates by the offset
+// from its centre alone, bit for bit (each coordinate gains only products by nought, which change
+// nothing but the sign of a nought, and the distance works with magnitudes). Only an offset that is
+// not finite, which those products would turn into NaN, is left to OverlapsSphere.
+inline bool OverlapsSphereAligned(const WorldShape& box, const Vector3& center, float radius) {
+    const Vector3 d = center - box.center;
+    if (!(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z)))
+        return OverlapsSphere(box, center, radius);
+    const Vector3 outside = glm::max(Abs(d) - box.halfExtents, Vector3(0));
+    return glm::dot(outside, outside) <= radius * radius;
+}
 
 // First entry of the ray into the shape within maxDistance. A ray that starts inside the shape
 // does not hit it. `direction` must be unit length; `distance` is along it.

@@ -1,7 +1,9 @@
 // Trigger contacts: kept from step to step, re-tested where a collider moved, and the enter, stay
 // and exit callbacks of each pass in their order.
 #include <algorithm>
-#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fault.h"
@@ -20,6 +22,46 @@ bool PhysicsWorld::Valid(uint32_t id, uint32_t gen) const {
 }
 
 namespace {
+
+// A trigger's contacts re-tested from its side that it keeps on hand (see RetestFromTriggers).
+constexpr size_t kFew = 8;
+
+// The place of `id` among a trigger's partners on hand (kFew of them, the unused ones the trigger's
+// own slot), or -1.
+int FindPartner(const uint32_t* partners, uint32_t id) {
+#if defined(__SSE2__)
+    static_assert(kFew % 4 == 0);
+    const __m128i probe = _mm_set1_epi32(static_cast<int>(id));
+    for (size_t i = 0; i < kFew; i += 4) {
+        const __m128i four = _mm_load_si128(reinterpret_cast<const __m128i*>(partners + i));
+        const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, probe)));
+        if (hits) return static_cast<int>(i) + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    return -1;
+#else
+    for (size_t i = 0; i < kFew; ++i)
+        if (partners[i] == id) return static_cast<int>(i);
+    return -1;
+#endif
+}
+
+// Whether two placed shapes meet, as geom::Overlaps(a, b) says; `aAligned` and `bAligned` tell boxes
+// along the world axes. The commonest pairs of a re-test, an item's pickup ball against another ball,
+// the ground or a pad, are worked out here without the general walk.
+[[gnu::always_inline]] inline bool Meets(const geom::WorldShape& a, bool aAligned, const geom::WorldShape& b,
+                                         bool bAligned) {
+    using geom::ShapeKind;
+    if (b.kind == ShapeKind::Sphere) {
+        if (a.kind == ShapeKind::Sphere) {
+            const float rr = a.radius + b.radius;
+            return SqrMagnitude(a.center - b.center) <= rr * rr;
+        }
+        if (aAligned) return geom::OverlapsSphereAligned(a, b.center, b.radius);
+    } else if (a.kind == ShapeKind::Sphere && bAligned) {
+        return geom::OverlapsSphereAligned(b, a.center, a.radius);
+    }
+    return geom::Overlaps(a, b);
+}
 
 // A loud entry whose contact ended: dropped when the stays are next listed.
 constexpr uint32_t kEnded = ~0u;
@@ -178,43 +220,43 @@ void PhysicsWorld::UpdateTriggers() {
     DispatchPass();
 }
 
-// The grid's candidates whose bounds meet `box`, other than `self`, the parts of `body` and (unless
-// `solidsToo`) solid colliders, in the grid's order. Most candidates lie clear, and which ones do is not
-// predictable: each list is first sifted a few dozen at a time without a branch per candidate, each box test
-// one pair of SIMD compares, and only the candidates left are handed on.
-template <typename F>
-void PhysicsWorld::ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, bool solidsToo,
-                               F&& fn) {
+// The grid's candidates whose bounds meet `box`, other than the parts of `body` and those that
+// `admit(id)` turns away, in the grid's order. `body` is the body of the collider looking round (null
+// without one), so the collider itself, whose carrier that is, is turned away with its body's parts. Most
+// candidates lie clear, and which ones do is not predictable: each list is first sifted a few dozen at a time
+// without a branch per candidate, each box test one pair of SIMD compares, and only the candidates left are
+// handed on. (`admit` reads only small arrays by slot, never a proxy, and is joined without a branch too.)
+template <typename Admit, typename F>
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, const Rigidbody* body, Admit&& admit, F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
-    const uint8_t* const trigger = triggerSlot_.data();
-    // (Two copies of the walk: a trigger's re-test, which takes both kinds, reads no kind at all.)
-    auto walk = [&](auto allKinds) {
-        grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
-            const uint32_t* const ids = list.data();
-            const size_t count = list.size();
-            uint32_t near[kSift];
-            for (size_t at = 0; at < count; at += kSift) {
-                const size_t end = std::min(count, at + kSift);
-                size_t found = 0;
-                for (size_t i = at; i < end; ++i) {
-                    const uint32_t id = ids[i];
-                    near[found] = id;
-                    bool kind = true;
-                    if constexpr (!decltype(allKinds)::value) kind = trigger[id] != 0;
-                    found += static_cast<size_t>((id != self) & kind & (sift[id].carrier != body) &
-                                                 test.Meets(sift[id].box));
-                }
-                for (size_t i = 0; i < found; ++i)
-                    fn(near[i]);
-            }
-        });
+    auto sifted = [&](const uint32_t* ids, size_t count, uint32_t* near) {
+        size_t found = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t id = ids[i];
+            near[found] = id;
+            found += static_cast<size_t>(admit(id) & (sift[id].carrier != body) & test.Meets(sift[id].box));
+        }
+        return found;
     };
-    if (solidsToo)
-        walk(std::true_type{});
-    else
-        walk(std::false_type{});
+    // A box of a few cells (an item's pickup ball, a pad) has its candidates in one run.
+    uint32_t run[geom::SpatialGrid::kGatherRoom];
+    if (const int count = grid_.Gather(box, run); count >= 0) {
+        uint32_t near[geom::SpatialGrid::kGatherRoom];
+        const size_t found = sifted(run, static_cast<size_t>(count), near);
+        for (size_t i = 0; i < found; ++i)
+            fn(near[i]);
+        return;
+    }
+    grid_.ForEachList(box, [&](std::span<const uint32_t> list) {
+        uint32_t near[kSift];
+        for (size_t at = 0; at < list.size(); at += kSift) {
+            const size_t found = sifted(list.data() + at, std::min(list.size() - at, kSift), near);
+            for (size_t i = 0; i < found; ++i)
+                fn(near[i]);
+        }
+    });
 }
 
 // A contact can only begin or end where one of its two colliders was placed, registered or given
@@ -243,7 +285,7 @@ void PhysicsWorld::RetestTriggers() {
         const geom::Aabb reach = mp.aabb;
         // One of the two must carry a rigid body, and parts of one body do not touch each other:
         // the sift turns away candidates with the collider's own body (or, without one, none).
-        ForEachNear(reach, m, mp.body, /*solidsToo=*/mp.isTrigger, [&](uint32_t id) {
+        auto meet = [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
@@ -257,7 +299,15 @@ void PhysicsWorld::RetestTriggers() {
                 touches_[lo.touch].seen = true;
             else
                 AddTouch(first ? m : id, first ? id : m);
-        });
+        };
+        // (Two copies of the walk: a trigger's, which takes both kinds, reads no kind at all.)
+        const uint8_t* const trigger = triggerSlot_.data();
+        if (mp.isTrigger)
+            ForEachNear(
+                reach, mp.body, [](uint32_t) { return true; }, meet);
+        else
+            ForEachNear(
+                reach, mp.body, [trigger](uint32_t id) { return trigger[id] != 0; }, meet);
         std::vector<uint32_t>& list = links_[m].touches;
         // Backwards, so that a removal moves a contact already looked at into the gap.
         for (size_t i = list.size(); i-- > 0;) {
@@ -278,38 +328,68 @@ void PhysicsWorld::RetestTriggers() {
 // Many colliders moved (a burst of thrown items): every trigger looks round itself instead, and each
 // contact is settled from its trigger's side (of two triggers, from the lower slot's), where one of
 // its two colliders is marked.
+//
+// A trigger's contacts to re-test are most often one or two (an item's pickup ball on the ground):
+// up to kFew are kept on hand, their partners side by side, and a partner found again is looked up
+// among them with one SIMD compare of each four. Only a trigger with more contacts marks its
+// partners' links instead. The sift turns away what this side does not settle without loading a
+// proxy: the triggers of lower slots, and when the trigger did not move, the candidates that did not.
 void PhysicsWorld::RetestFromTriggers() {
     unseen_.clear();
+    const uint8_t* const trigger = triggerSlot_.data();
+    const uint8_t* const marked = retest_.data();
     for (uint32_t t : triggers_) {
         const Proxy& tp = proxies_[t];
         const bool moved = retest_[t];
-        const uint32_t visit = NextVisit();
-        for (uint32_t k : links_[t].touches) {
+        const std::vector<uint32_t>& own = links_[t].touches;
+        const bool few = own.size() <= kFew;
+        const uint32_t visit = few ? 0 : NextVisit();
+        alignas(16) uint32_t partners[kFew];
+        uint32_t held[kFew];
+        std::fill_n(partners, kFew, t); // (no candidate is the trigger itself)
+        size_t kept = 0;
+        for (uint32_t k : own) {
             Touch& r = touches_[k];
             if (r.a != t) continue;
-            Links& lo = links_[r.b];
-            if (!moved && !retest_[r.b]) continue;
-            lo.visit = visit;
-            lo.touch = k;
+            if (!moved && !marked[r.b]) continue;
             r.seen = false;
             unseen_.push_back(k);
+            if (few) {
+                partners[kept] = r.b;
+                held[kept++] = k;
+            } else {
+                Links& lo = links_[r.b];
+                lo.visit = visit;
+                lo.touch = k;
+            }
         }
         const uint32_t mark = NextMark();
         const geom::Aabb reach = tp.aabb;
         // (The sift turns away the trigger's own body's parts, and without a body, others without.)
-        ForEachNear(reach, t, tp.body, /*solidsToo=*/true, [&](uint32_t id) {
+        auto meet = [&](uint32_t id) {
             Proxy& o = proxies_[id];
             if (o.mark == mark) return;
             o.mark = mark;
-            if (o.isTrigger && id < t) return;
-            if (!moved && !retest_[id]) return; // neither moved: the contact, or its absence, stands
-            const Links& lo = links_[id];
-            if (!geom::Overlaps(tp.shape, o.shape)) return;
-            if (lo.visit == visit)
-                touches_[lo.touch].seen = true;
-            else
+            if (!Meets(tp.shape, tp.aligned, o.shape, o.aligned)) return;
+            if (few) {
+                const int at = FindPartner(partners, id);
+                if (at >= 0)
+                    touches_[held[at]].seen = true;
+                else
+                    AddTouch(t, id);
+            } else if (links_[id].visit == visit) {
+                touches_[links_[id].touch].seen = true;
+            } else {
                 AddTouch(t, id);
-        });
+            }
+        };
+        if (moved)
+            ForEachNear(
+                reach, tp.body, [=](uint32_t id) { return (trigger[id] == 0) | (id > t); }, meet);
+        else
+            ForEachNear(
+                reach, tp.body,
+                [=](uint32_t id) { return ((trigger[id] == 0) | (id > t)) & (marked[id] != 0); }, meet);
     }
     // The contacts re-tested and not found again have ended (each was listed once, by its trigger).
     for (uint32_t k : unseen_) {

@@ -238,10 +238,10 @@ private:
     // triggers, from every trigger's side.
     void RetestTriggers();
     void RetestFromTriggers();
-    // Calls fn(id) for the grid's candidates other than `self` whose bounds meet `box` and whose
-    // body is not `body`: triggers only unless `solidsToo`.
-    template <typename F>
-    void ForEachNear(const geom::Aabb& box, uint32_t self, const Rigidbody* body, bool solidsToo, F&& fn);
+    // Calls fn(id) for the grid's candidates whose bounds meet `box`, whose body is not `body` (that of
+    // the collider looking round, which is turned away with it) and that `admit(id)` lets through.
+    template <typename Admit, typename F>
+    void ForEachNear(const geom::Aabb& box, const Rigidbody* body, Admit&& admit, F&& fn);
     uint32_t AddTouch(uint32_t a, uint32_t b);
     // Forgets a contact without a callback.
     void RemoveTouch(uint32_t t);
@@ -269,8 +269,8 @@ private:
     std::vector<Proxy> proxies_;
     // Each proxy's bounds (as its aabb) and body (as its body) packed apart, two to a cache line, so
     // that a trigger re-test turns away the grid's candidates that lie clear of it, and the parts of
-    // the collider's own body (or, without one, the others without one), without loading their
-    // proxies.
+    // the collider's own body, itself among them (or, without one, the others without one and
+    // itself), without loading their proxies.
     struct alignas(32) Sift {
         geom::Aabb box;
         const Rigidbody* carrier = nullptr;

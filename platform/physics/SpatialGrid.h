@@ -163,6 +163,48 @@ public:
                 if (const IdList* cell = Find(x, z)) fn(std::span<const uint32_t>(*cell));
     }
 
+    // Room Gather needs: the large list's few entries and four cells' lists of a few dozen each.
+    static constexpr size_t kGatherLarge = 8;
+    static constexpr size_t kGatherRoom = 128;
+    // ForEachList's candidates of a box that spans at most two cells each way, copied into `out` (room
+    // for kGatherRoom) in the same order: their count. -1 when the box spans more, the lists would not
+    // fit, or the dense table is not in use: ForEachList then walks them. The box's few cells are looked
+    // up without a loop and a list held in its own place is copied whole by that place, so that a
+    // caller sifts one run of candidates instead of a run per cell.
+    int Gather(const Aabb& box, uint32_t* out) const {
+        if (dense_.empty() || large_.size() > kGatherLarge) return -1;
+        size_t n = large_.size();
+        if (n == 1)
+            out[0] = large_[0]; // (the ground, most often: no call to copy one id)
+        else
+            std::copy(large_.begin(), large_.end(), out);
+        const Range r = ClampToOccupied(RangeOf(box));
+        if (r.x1 < r.x0 || r.z1 < r.z0) return static_cast<int>(n);
+        const int64_t wide = static_cast<int64_t>(r.x1) - r.x0, deep = static_cast<int64_t>(r.z1) - r.z0;
+        if (wide > 1 || deep > 1 || (wide + 1) * (deep + 1) > static_cast<int64_t>(cellCount_)) return -1;
+        // (Clamped to the populated cells, which the dense table covers, the four places lie in it.)
+        const size_t at = static_cast<size_t>((r.x0 - dense_x0_) * dense_h_ + (r.z0 - dense_z0_));
+        const size_t dz = static_cast<size_t>(deep), dx = static_cast<size_t>(wide * dense_h_);
+        // The cells in ForEachList's order, x by x; one the box does not span, or that holds nothing,
+        // reads as the empty list.
+        const uint32_t slots[4] = {dense_[at], dense_[at + dz] & (0u - static_cast<uint32_t>(dz)),
+                                   dense_[at + dx] & (0u - static_cast<uint32_t>(wide)),
+                                   dense_[at + dx + dz] & (0u - static_cast<uint32_t>(wide & deep))};
+        const Cell* const cells = cells_.data();
+        for (const uint32_t slot : slots) {
+            const IdList& list = slot ? cells[slot - 1].ids : none_;
+            const size_t size = list.size();
+            if (size <= IdList::kInline) {
+                // (A list's place holds kInline ids at least, so the whole place is read.)
+                std::copy_n(list.data(), IdList::kInline, out + n);
+            } else {
+                if (n + size + 3 * IdList::kInline > kGatherRoom) return -1;
+                std::copy_n(list.data(), size, out + n);
+            }
+            n += size;
+        }
+        return static_cast<int>(n);
+    }
     // The entries of one cell (null when it holds none), for walking a ray through the grid.
     const IdList* Find(int x, int z) const {
         if (!dense_.empty()) {
@@ -242,6 +284,7 @@ private:
     int64_t dense_x0_ = 0, dense_z0_ = 0, dense_w_ = 0, dense_h_ = 0;
     static constexpr int64_t kDenseCells = int64_t{1} << 16;
     std::vector<uint32_t> large_;
+    IdList none_; // what Gather reads for a cell that holds nothing
     Range occupied_{};
     uint64_t version_ = 0;
     // The cells of the latest changes, by version (a clear counts as a change of every cell).
