@@ -96,14 +96,14 @@ void PhysicsWorld::Step(float dt) {
         if (b.count == 0) {
             FinishStep(b, dt);
         } else if (++grouped == kGroup) {
-            SolveGroup(grouped);
+            SolveGroup(grouped, dt);
             for (size_t k = 0; k < grouped; ++k)
                 FinishStep(group_[k], dt);
             grouped = 0;
         }
     }
     if (grouped > 0) {
-        SolveGroup(grouped);
+        SolveGroup(grouped, dt);
         for (size_t k = 0; k < grouped; ++k)
             FinishStep(group_[k], dt);
     }
@@ -207,7 +207,7 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
         b.invInertia = LaneMatrix(invInertia);
         b.v = ToLanes(v);
         b.w = ToLanes(w);
-        SetUpContacts(b, dt);
+        SetUpContacts(b);
     } else {
         rb.remembered_ = 0;
         b.v = ToLanes(v);

@@ -211,14 +211,14 @@ private:
     // A body's step in three parts: velocities and contacts (false: the body is not stepped), the
     // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
-    void SolveGroup(size_t bodies);
+    void SolveGroup(size_t bodies, float dt);
     void FinishStep(BodyStep& b, float dt);
     // How many transforms below the body's own that carry its colliders took a stamp after `before`.
     uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
     void GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w, float dt);
-    // Turns contacts_ into the body's solver contacts, started from last step's impulses.
-    void SetUpContacts(BodyStep& b, float dt);
+    // Turns contacts_ into the body's solver contacts, each with last step's impulses under its key.
+    void SetUpContacts(BodyStep& b);
     // Keeps the impulses for the next step and says how far to push the body out; true when it
     // touches something.
     bool EndContacts(BodyStep& b, Vector3& correction);
