@@ -120,7 +120,7 @@ void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const
 
 } // namespace
 
-void PhysicsWorld::SetUpContacts(BodyStep& b) {
+void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
     const auto first = contacts_.begin();
     if (gathered_ > kMaxContacts) {
         std::nth_element(
@@ -129,10 +129,32 @@ void PhysicsWorld::SetUpContacts(BodyStep& b) {
         gathered_ = kMaxContacts;
     }
     const size_t count = gathered_;
-    SolverContact* const cs = b.contacts;
-    const Lanes x = ToLanes(b.x);
     const Rigidbody& rb = *b.rb;
     const size_t remembered = rb.remembered_;
+    // Each contact's entry in last step's impulses: the first with its key, found without a branch
+    // per entry (`remembered` where there is none).
+    size_t found[kMaxContacts];
+    size_t kept = 0;
+    bool meets = false; // touching, or closing within the step
+    const Vector3 v = ToVector(b.v);
+    for (size_t i = 0; i < count; ++i) {
+        const Contact& g = contacts_[i];
+        size_t at = remembered;
+        for (size_t k = remembered; k-- > 0;)
+            at = rb.contactMemory_[k].key == g.key ? k : at;
+        found[i] = at;
+        kept += at < remembered ? 1 : 0;
+        meets |= (g.separation <= kSlop) | (glm::dot(v, g.normal) * dt < -g.separation);
+    }
+    // A group's solve takes as long as its slowest body, so bodies wait with those like them. A body
+    // started from none of last step's impulses settles after one iteration when nothing it meets
+    // pushes; started from some, mostly when its last solve did; and the others mostly take every
+    // iteration. Then by how many contacts it has.
+    const bool quick = kept == 0 ? !meets : rb.solveRounds_ == 1;
+    b.kind = quick ? (count <= 2 ? 0 : 1) : (count <= 2 ? 2 : count <= 4 ? 3 : 4);
+    b.contacts = solver_.get() + (b.kind * kGroup + waiting_[b.kind]) * kMaxContacts;
+    SolverContact* const cs = b.contacts;
+    const Lanes x = ToLanes(b.x);
     for (size_t i = 0; i < count; ++i) {
         const Contact& g = contacts_[i];
         SolverContact& c = cs[i];
@@ -140,18 +162,14 @@ void PhysicsWorld::SetUpContacts(BodyStep& b) {
         c.r = ToLanes(g.point) - x;
         c.key = g.key;
         c.separation = g.separation;
-        // The first entry with the contact's key, found without a branch per entry.
-        size_t found = remembered;
-        for (size_t k = remembered; k-- > 0;)
-            found = rb.contactMemory_[k].key == g.key ? k : found;
-        c.remembered = found < remembered ? -1 : 0;
-        const Rigidbody::ContactMemory& m = rb.contactMemory_[found < remembered ? found : 0];
+        c.remembered = found[i] < remembered ? -1 : 0;
+        const Rigidbody::ContactMemory& m = rb.contactMemory_[found[i] < remembered ? found[i] : 0];
         c.kept = Lanes{m.jn, m.jt1, m.jt2, 0.0f};
     }
     b.count = count;
 }
 
-void PhysicsWorld::SolveGroup(size_t bodies, float dt) {
+void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
     // Each body's solve is its own: contacts in turn, iterations until no velocity changes by more
     // than kConverged. The group's bodies are solved in the lanes of two registers, four to each,
     // contact i of each at once; a lane whose body has fewer contacts, or has converged, is left as
@@ -161,14 +179,14 @@ void PhysicsWorld::SolveGroup(size_t bodies, float dt) {
     static_assert(kGroup % kLanes == 0);
     constexpr size_t kHalves = kGroup / kLanes;
     Lanes v[kHalves][3] = {}, w[kHalves][3] = {}, invMass[kHalves] = {};
-    Mask count[kHalves] = {}, active[kHalves] = {};
+    Mask count[kHalves] = {}, active[kHalves] = {}, rounds[kHalves] = {};
     for (size_t h = 0; h < kHalves; ++h) {
         // A lane without a body takes the group's first body's numbers, and no contact.
         const BodyStep* in[kLanes];
         size_t longest = 0;
         for (size_t l = 0; l < kLanes; ++l) {
             const size_t k = h * kLanes + l;
-            in[l] = &group_[k < bodies ? k : 0];
+            in[l] = &group[k < bodies ? k : 0];
             if (k >= bodies) continue;
             count[h][l] = static_cast<int32_t>(in[l]->count);
             active[h][l] = -1;
@@ -191,10 +209,12 @@ void PhysicsWorld::SolveGroup(size_t bodies, float dt) {
         // Whether a change of velocity reached kConverged in this iteration (as the largest change
         // not being below it: a NaN change counts for nothing either way).
         Mask big[kHalves] = {};
+        for (size_t h = 0; h < kHalves; ++h)
+            rounds[h] -= active[h];
         // Contacts up to the most of a body still solving: settled ones drop out of the walk.
         size_t longest = 0;
         for (size_t k = 0; k < bodies; ++k)
-            longest = active[k / kLanes][k % kLanes] != 0 ? std::max(longest, group_[k].count) : longest;
+            longest = active[k / kLanes][k % kLanes] != 0 ? std::max(longest, group[k].count) : longest;
         for (size_t i = 0; i < longest; ++i)
             for (size_t h = 0; h < kHalves; ++h) {
                 SolverRow& c = rows_[h * kMaxContacts + i];
@@ -247,10 +267,12 @@ void PhysicsWorld::SolveGroup(size_t bodies, float dt) {
             active[h] &= big[h];
     }
     for (size_t k = 0; k < bodies; ++k) {
-        BodyStep& b = group_[k];
+        BodyStep& b = group[k];
         const size_t h = k / kLanes, l = k % kLanes;
         b.v = Lanes{v[h][0][l], v[h][1][l], v[h][2][l], 0.0f};
         b.w = Lanes{w[h][0][l], w[h][1][l], w[h][2][l], 0.0f};
+        b.lane = k;
+        b.rb->solveRounds_ = static_cast<uint8_t>(rounds[h][l]);
     }
 }
 

@@ -184,8 +184,9 @@ struct BodyStep {
     Lanes v, w;
     LaneMatrix invInertia{glm::mat3(0.0f)};
     SolverContact* contacts; // its share of solver_
-    size_t lane;             // its lane in rows_
+    size_t lane;             // its lane in rows_, once solved
     size_t count;            // contacts in the solve
+    size_t kind;             // the waiting group it is solved with
 };
 
 } // namespace engine::physics_detail
