@@ -41,20 +41,36 @@ void ProductRows(const Lanes (*m)[3], const Lanes* v, Lanes* out) {
         out[j] = (m[0][j] * v[0] + m[1][j] * v[1]) + m[2][j] * v[2];
 }
 
+// A row's tangent terms, for its four lanes at once: the unit vector along (n.y, -n.x, 0) where the
+// normal leans along x, else along (0, n.z, -n.y) (none for a vector too short to have one), n x t1,
+// and each one's r x t, spin change and effective mass.
+void SetUpTangents(SolverRow& row, const Lanes (*inertia)[3], const Lanes& invMass) {
+    const Lanes one = Splat(1), zero = Splat(0);
+    const Lanes* const n = row.n;
+    const Mask leans = AbsLanes(n[0]) > Splat(0.57f);
+    const Lanes u[3] = {Select(leans, n[1], zero), Select(leans, -n[0], n[2]), Select(leans, zero, -n[1])};
+    const Lanes m = SqrtLanes(DotRows(u, u));
+    const Mask longEnough = m > Splat(1e-5f);
+    for (int k = 0; k < 3; ++k)
+        row.t1[k] = Select(longEnough, u[k] / m, zero);
+    CrossRows(n, row.t1, row.t2);
+    CrossRows(row.r, row.t1, row.rt1);
+    CrossRows(row.r, row.t2, row.rt2);
+    ProductRows(inertia, row.rt1, row.at1);
+    ProductRows(inertia, row.rt2, row.at2);
+    row.invKT1 = one / (invMass + DotRows(row.rt1, row.at1));
+    row.invKT2 = one / (invMass + DotRows(row.rt2, row.at2));
+    row.tangents = true;
+}
+
 // Rows 0 to `longest` - 1 of four bodies, one to a lane (the solve starts from each lane's v and w,
-// which the remembered impulses then change): the normal's terms and the target speed, the
-// tangents' terms, and last step's impulses where the same feature touches the same obstacle
-// again. Each lane's numbers are those one body's set-up alone gives; a lane whose body has fewer
-// contacts gets numbers from whatever its contact slots hold past them, which change nothing of it.
+// which the remembered impulses then change): the normal's terms and the target speed, and last
+// step's impulses where the same feature touches the same obstacle again, with the tangents' terms
+// they need; a row that starts from none gets its tangents once one of its lanes pushes or holds.
+// Each lane's numbers are those one body's set-up alone gives; a lane whose body has fewer contacts
+// gets numbers from whatever its contact slots hold past them, which change nothing of it.
 void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const Mask& count, float dt,
-               Lanes* v, Lanes* w, const Lanes& invMass) {
-    Lanes inertia[3][3]; // [column][row]
-    Transpose(in[0]->invInertia.c0, in[1]->invInertia.c0, in[2]->invInertia.c0, in[3]->invInertia.c0,
-              inertia[0]);
-    Transpose(in[0]->invInertia.c1, in[1]->invInertia.c1, in[2]->invInertia.c1, in[3]->invInertia.c1,
-              inertia[1]);
-    Transpose(in[0]->invInertia.c2, in[1]->invInertia.c2, in[2]->invInertia.c2, in[3]->invInertia.c2,
-              inertia[2]);
+               Lanes* v, Lanes* w, const Lanes& invMass, const Lanes (*inertia)[3]) {
     // The target speeds are worked out from the velocities before any remembered impulse.
     const Lanes v0[3] = {v[0], v[1], v[2]}, w0[3] = {w[0], w[1], w[2]};
     const Lanes one = Splat(1), zero = Splat(0), step = Splat(dt);
@@ -62,16 +78,16 @@ void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const
         const SolverContact &c0 = in[0]->contacts[i], &c1 = in[1]->contacts[i], &c2 = in[2]->contacts[i],
                             &c3 = in[3]->contacts[i];
         SolverRow& row = rows[i];
-        Lanes r[3], kept[3];
+        Lanes kept[3];
         Transpose(c0.n, c1.n, c2.n, c3.n, row.n);
-        Transpose(c0.r, c1.r, c2.r, c3.r, r);
+        Transpose(c0.r, c1.r, c2.r, c3.r, row.r);
         Transpose(c0.kept, c1.kept, c2.kept, c3.kept, kept);
         const Lanes separation{c0.separation, c1.separation, c2.separation, c3.separation};
         const Mask remembered{c0.remembered, c1.remembered, c2.remembered, c3.remembered};
         const Lanes* const n = row.n;
 
         // 1 / effective mass along the normal, and the speed that closes the gap within the step.
-        CrossRows(r, n, row.rn);
+        CrossRows(row.r, n, row.rn);
         ProductRows(inertia, row.rn, row.an);
         row.invKN = one / (invMass + DotRows(row.rn, row.an));
         const Lanes closing = -separation / step;
@@ -83,23 +99,6 @@ void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const
         // step: bounce a little off fast impacts.
         row.target = Select(apart & ~row.impact, closing, Select(fast, Splat(-kRestitution) * vn, zero));
 
-        // The tangents: the unit vector along (n.y, -n.x, 0) where the normal leans along x, else
-        // along (0, n.z, -n.y) (none for a vector too short to have one), and n x t1.
-        const Mask leans = AbsLanes(n[0]) > Splat(0.57f);
-        const Lanes u[3] = {Select(leans, n[1], zero), Select(leans, -n[0], n[2]),
-                            Select(leans, zero, -n[1])};
-        const Lanes m = SqrtLanes(DotRows(u, u));
-        const Mask longEnough = m > Splat(1e-5f);
-        for (int k = 0; k < 3; ++k)
-            row.t1[k] = Select(longEnough, u[k] / m, zero);
-        CrossRows(n, row.t1, row.t2);
-        CrossRows(r, row.t1, row.rt1);
-        CrossRows(r, row.t2, row.rt2);
-        ProductRows(inertia, row.rt1, row.at1);
-        ProductRows(inertia, row.rt2, row.at2);
-        row.invKT1 = one / (invMass + DotRows(row.rt1, row.at1));
-        row.invKT2 = one / (invMass + DotRows(row.rt2, row.at2));
-
         // Start from last step's impulses, the friction within its bound, where the contact is no
         // fresh strike.
         const int32_t at = static_cast<int32_t>(i);
@@ -108,7 +107,9 @@ void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const
         row.jn = Select(warm, kept[0], zero);
         row.jt1 = Select(warm, ClampLanes(kept[1], -limit, limit), zero);
         row.jt2 = Select(warm, ClampLanes(kept[2], -limit, limit), zero);
+        row.tangents = false;
         if (!Any(warm)) continue;
+        SetUpTangents(row, inertia, invMass);
         const Mask warmOff = ~warm & kSignBit;
         for (int k = 0; k < 3; ++k) {
             v[k] +=
@@ -179,6 +180,7 @@ void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
     static_assert(kGroup % kLanes == 0);
     constexpr size_t kHalves = kGroup / kLanes;
     Lanes v[kHalves][3] = {}, w[kHalves][3] = {}, invMass[kHalves] = {};
+    Lanes inertia[kHalves][3][3]; // the inverse inertias, [column][row]
     Mask count[kHalves] = {}, active[kHalves] = {}, rounds[kHalves] = {};
     for (size_t h = 0; h < kHalves; ++h) {
         // A lane without a body takes the group's first body's numbers, and no contact.
@@ -196,7 +198,14 @@ void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
         Transpose(in[0]->v, in[1]->v, in[2]->v, in[3]->v, v[h]);
         Transpose(in[0]->w, in[1]->w, in[2]->w, in[3]->w, w[h]);
         invMass[h] = Lanes{in[0]->invMass, in[1]->invMass, in[2]->invMass, in[3]->invMass};
-        SetUpRows(in, rows_.get() + h * kMaxContacts, longest, count[h], dt, v[h], w[h], invMass[h]);
+        Transpose(in[0]->invInertia.c0, in[1]->invInertia.c0, in[2]->invInertia.c0, in[3]->invInertia.c0,
+                  inertia[h][0]);
+        Transpose(in[0]->invInertia.c1, in[1]->invInertia.c1, in[2]->invInertia.c1, in[3]->invInertia.c1,
+                  inertia[h][1]);
+        Transpose(in[0]->invInertia.c2, in[1]->invInertia.c2, in[2]->invInertia.c2, in[3]->invInertia.c2,
+                  inertia[h][2]);
+        SetUpRows(in, rows_.get() + h * kMaxContacts, longest, count[h], dt, v[h], w[h], invMass[h],
+                  inertia[h]);
     }
     const Lanes zero = Splat(0), friction = Splat(kFriction), converged = Splat(kConverged);
     auto anyActive = [&] {
@@ -241,6 +250,7 @@ void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
                 // pushes or holds (a gap not closing this step has none).
                 const Mask holds = live & ~((c.jn == zero) & (c.jt1 == zero) & (c.jt2 == zero));
                 if (!Any(holds)) continue;
+                if (!c.tangents) SetUpTangents(c, inertia[h], im);
                 const Lanes limit = friction * c.jn, low = -limit;
                 const Lanes vt1 = Dot2Rows(vh, c.t1, wh, c.rt1);
                 const Lanes jt1 = ClampLanes(c.jt1 - vt1 * c.invKT1, low, limit);

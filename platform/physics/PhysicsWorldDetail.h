@@ -164,12 +164,13 @@ struct SolverContact {
 // works on four bodies' contacts with every sum of a body's summed in the order one body's solve
 // alone sums it. Per direction (normal and two tangents) a contact keeps r x dir, the spin change
 // per unit impulse and the effective mass, so each iteration is a few products. Every field of a
-// lane in the solve is set when the solve starts.
+// lane in the solve is set when the solve starts, the tangent terms once a lane of the row needs them.
 struct SolverRow {
-    Lanes n[3], rn[3], an[3]; // normal; r x n; I⁻¹ (r x n)
+    Lanes n[3], r[3], rn[3], an[3]; // normal; from the centre to the point; r x n; I⁻¹ (r x n)
     Lanes t1[3], rt1[3], at1[3], t2[3], rt2[3], at2[3];
     Lanes invKN, target, jn, jt1, jt2, invKT1, invKT2;
-    Mask impact; // reached within this step at a bouncing speed
+    Mask impact;   // reached within this step at a bouncing speed
+    bool tangents; // the tangent terms are worked out
 };
 
 // A body in the middle of its step: what the solve needs and what placing it afterwards needs.
