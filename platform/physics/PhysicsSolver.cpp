@@ -1,5 +1,5 @@
-// The contact solve: a body's contacts set up from last step's impulses, eight bodies solved in the
-// lanes of two registers, and what is kept for the next step.
+// The contact solve: a body's contacts matched with last step's impulses, eight bodies' contacts set
+// up and solved in the lanes of two registers, and what is kept for the next step.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,39 +14,109 @@ using namespace physics_detail;
 
 namespace {
 
-struct Tangents {
-    Lanes t1, rt1, at1, t2, rt2, at2;
-    float invKT1, invKT2;
-};
-
-Tangents PrepareFriction(const Lanes& normal, const Lanes& r, float invMass, const LaneMatrix& invInertia) {
-    Tangents f;
-    const Vector3 n = ToVector(normal);
-    f.t1 = UnitLanes(std::fabs(n.x) > 0.57f ? Vector3(n.y, -n.x, 0) : Vector3(0, n.z, -n.y));
-    f.t2 = Cross(normal, f.t1);
-    f.rt1 = Cross(r, f.t1);
-    f.rt2 = Cross(r, f.t2);
-    f.at1 = invInertia * f.rt1;
-    f.at2 = invInertia * f.rt2;
-    const Lanes k =
-        Quotients(Lanes{1, 1, 0, 0}, Lanes{invMass + Dot(f.rt1, f.at1), invMass + Dot(f.rt2, f.at2), 1, 1});
-    f.invKT1 = k[0];
-    f.invKT2 = k[1];
-    return f;
+// Four lanes' vectors (x, y, z and a spare) turned into their x, y and z across the lanes.
+void Transpose(const Lanes& a, const Lanes& b, const Lanes& c, const Lanes& d, Lanes* out) {
+    const Lanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+                cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Lanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7),
+                cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
 }
 
-void StoreFriction(SolverRow& row, size_t lane, const Tangents& f) {
-    for (int k = 0; k < 3; ++k) {
-        row.t1[k][lane] = f.t1[k];
-        row.rt1[k][lane] = f.rt1[k];
-        row.at1[k][lane] = f.at1[k];
-        row.t2[k][lane] = f.t2[k];
-        row.rt2[k][lane] = f.rt2[k];
-        row.at2[k][lane] = f.at2[k];
+// The lane by lane forms of Cross, Dot and LaneMatrix's product, each vector by its x, y and z, with
+// the same products summed in the same order.
+void CrossRows(const Lanes* a, const Lanes* b, Lanes* out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+Lanes DotRows(const Lanes* a, const Lanes* b) {
+    return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2];
+}
+// m[column][row] times v.
+void ProductRows(const Lanes (*m)[3], const Lanes* v, Lanes* out) {
+    for (int j = 0; j < 3; ++j)
+        out[j] = (m[0][j] * v[0] + m[1][j] * v[1]) + m[2][j] * v[2];
+}
+
+// A row's tangent terms, for its four lanes at once: the unit vector along (n.y, -n.x, 0) where the
+// normal leans along x, else along (0, n.z, -n.y) (none for a vector too short to have one), n x t1,
+// and each one's r x t, spin change and effective mass.
+void SetUpTangents(SolverRow& row, const Lanes (*inertia)[3], const Lanes& invMass) {
+    const Lanes one = Splat(1), zero = Splat(0);
+    const Lanes* const n = row.n;
+    const Mask leans = AbsLanes(n[0]) > Splat(0.57f);
+    const Lanes u[3] = {Select(leans, n[1], zero), Select(leans, -n[0], n[2]), Select(leans, zero, -n[1])};
+    const Lanes m = SqrtLanes(DotRows(u, u));
+    const Mask longEnough = m > Splat(1e-5f);
+    for (int k = 0; k < 3; ++k)
+        row.t1[k] = Select(longEnough, u[k] / m, zero);
+    CrossRows(n, row.t1, row.t2);
+    CrossRows(row.r, row.t1, row.rt1);
+    CrossRows(row.r, row.t2, row.rt2);
+    ProductRows(inertia, row.rt1, row.at1);
+    ProductRows(inertia, row.rt2, row.at2);
+    row.invKT1 = one / (invMass + DotRows(row.rt1, row.at1));
+    row.invKT2 = one / (invMass + DotRows(row.rt2, row.at2));
+    row.tangents = true;
+}
+
+// Rows 0 to `longest` - 1 of four bodies, one to a lane (the solve starts from each lane's v and w,
+// which the remembered impulses then change): the normal's terms and the target speed, and last
+// step's impulses where the same feature touches the same obstacle again, with the tangents' terms
+// they need; a row that starts from none gets its tangents once one of its lanes pushes or holds.
+// Each lane's numbers are those one body's set-up alone gives; a lane whose body has fewer contacts
+// gets numbers from whatever its contact slots hold past them, which change nothing of it.
+void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const Mask& count, float dt,
+               Lanes* v, Lanes* w, const Lanes& invMass, const Lanes (*inertia)[3]) {
+    // The target speeds are worked out from the velocities before any remembered impulse.
+    const Lanes v0[3] = {v[0], v[1], v[2]}, w0[3] = {w[0], w[1], w[2]};
+    const Lanes one = Splat(1), zero = Splat(0), step = Splat(dt);
+    for (size_t i = 0; i < longest; ++i) {
+        const SolverContact &c0 = in[0]->contacts[i], &c1 = in[1]->contacts[i], &c2 = in[2]->contacts[i],
+                            &c3 = in[3]->contacts[i];
+        SolverRow& row = rows[i];
+        Lanes kept[3];
+        Transpose(c0.n, c1.n, c2.n, c3.n, row.n);
+        Transpose(c0.r, c1.r, c2.r, c3.r, row.r);
+        Transpose(c0.kept, c1.kept, c2.kept, c3.kept, kept);
+        const Lanes separation{c0.separation, c1.separation, c2.separation, c3.separation};
+        const Mask remembered{c0.remembered, c1.remembered, c2.remembered, c3.remembered};
+        const Lanes* const n = row.n;
+
+        // 1 / effective mass along the normal, and the speed that closes the gap within the step.
+        CrossRows(row.r, n, row.rn);
+        ProductRows(inertia, row.rn, row.an);
+        row.invKN = one / (invMass + DotRows(row.rn, row.an));
+        const Lanes closing = -separation / step;
+        const Lanes vn = DotRows(v0, n) + DotRows(w0, row.rn);
+        const Mask fast = vn < Splat(-kBounceThreshold);
+        const Mask apart = separation > Splat(kSlop);
+        row.impact = apart & fast & (-vn * step > separation);
+        // Apart: may close the gap within this step, no further. Touching, or striking within this
+        // step: bounce a little off fast impacts.
+        row.target = Select(apart & ~row.impact, closing, Select(fast, Splat(-kRestitution) * vn, zero));
+
+        // Start from last step's impulses, the friction within its bound, where the contact is no
+        // fresh strike.
+        const int32_t at = static_cast<int32_t>(i);
+        const Mask warm = remembered & ~row.impact & (Mask{at, at, at, at} < count);
+        const Lanes limit = Splat(kFriction) * kept[0];
+        row.jn = Select(warm, kept[0], zero);
+        row.jt1 = Select(warm, ClampLanes(kept[1], -limit, limit), zero);
+        row.jt2 = Select(warm, ClampLanes(kept[2], -limit, limit), zero);
+        row.tangents = false;
+        if (!Any(warm)) continue;
+        SetUpTangents(row, inertia, invMass);
+        const Mask warmOff = ~warm & kSignBit;
+        for (int k = 0; k < 3; ++k) {
+            v[k] +=
+                Term(((n[k] * row.jn + row.t1[k] * row.jt1) + row.t2[k] * row.jt2) * invMass, warm, warmOff);
+            w[k] += Term((row.an[k] * row.jn + row.at1[k] * row.jt1) + row.at2[k] * row.jt2, warm, warmOff);
+        }
     }
-    row.invKT1[lane] = f.invKT1;
-    row.invKT2[lane] = f.invKT2;
-    row.friction[lane] = -1;
 }
 
 } // namespace
@@ -60,74 +130,47 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
         gathered_ = kMaxContacts;
     }
     const size_t count = gathered_;
+    const Rigidbody& rb = *b.rb;
+    const size_t remembered = rb.remembered_;
+    // Each contact's entry in last step's impulses: the first with its key, found without a branch
+    // per entry (`remembered` where there is none).
+    size_t found[kMaxContacts];
+    size_t kept = 0;
+    bool meets = false; // touching, or closing within the step
+    const Vector3 v = ToVector(b.v);
+    for (size_t i = 0; i < count; ++i) {
+        const Contact& g = contacts_[i];
+        size_t at = remembered;
+        for (size_t k = remembered; k-- > 0;)
+            at = rb.contactMemory_[k].key == g.key ? k : at;
+        found[i] = at;
+        kept += at < remembered ? 1 : 0;
+        meets |= (g.separation <= kSlop) | (glm::dot(v, g.normal) * dt < -g.separation);
+    }
+    // A group's solve takes as long as its slowest body, so bodies wait with those like them. A body
+    // started from none of last step's impulses settles after one iteration when nothing it meets
+    // pushes; started from some, mostly when its last solve did; and the others mostly take every
+    // iteration. Then by how many contacts it has.
+    const bool quick = kept == 0 ? !meets : rb.solveRounds_ == 1;
+    b.kind = quick ? (count <= 2 ? 0 : 1) : (count <= 2 ? 2 : count <= 4 ? 3 : 4);
+    b.contacts = solver_.get() + (b.kind * kGroup + waiting_[b.kind]) * kMaxContacts;
     SolverContact* const cs = b.contacts;
-    SolverRow* const rows = rows_.get() + b.lane / kLanes * kMaxContacts;
-    const size_t lane = b.lane % kLanes;
     const Lanes x = ToLanes(b.x);
-    const float invMass = b.invMass;
-    Lanes v = b.v, w = b.w;
     for (size_t i = 0; i < count; ++i) {
         const Contact& g = contacts_[i];
         SolverContact& c = cs[i];
-        SolverRow& row = rows[i];
         c.n = ToLanes(g.normal);
         c.r = ToLanes(g.point) - x;
         c.key = g.key;
         c.separation = g.separation;
-        const Lanes rn = Cross(c.r, c.n);
-        const Lanes an = b.invInertia * rn;
-        // 1 / effective mass along the normal, and the speed that closes the gap within the step.
-        const Lanes q = Quotients(Lanes{1.0f, -c.separation, 0, 0}, Lanes{invMass + Dot(rn, an), dt, 1, 1});
-        const float vn = Dot(v, c.n) + Dot(w, rn);
-        const bool fast = vn < -kBounceThreshold;
-        const bool apart = c.separation > kSlop;
-        c.impact = apart & fast & (-vn * dt > c.separation);
-        // Apart: may close the gap within this step, no further. Touching, or striking within this
-        // step: bounce a little off fast impacts. (Both worked out, one kept: no branch to mispredict.)
-        const float closing = q[1], bounce = fast ? -kRestitution * vn : 0.0f;
-        for (int k = 0; k < 3; ++k) {
-            row.n[k][lane] = c.n[k];
-            row.rn[k][lane] = rn[k];
-            row.an[k][lane] = an[k];
-        }
-        row.invKN[lane] = q[0];
-        row.target[lane] = (apart & !c.impact) ? closing : bounce;
-        row.jn[lane] = row.jt1[lane] = row.jt2[lane] = 0;
-        row.friction[lane] = 0;
+        c.remembered = found[i] < remembered ? -1 : 0;
+        const Rigidbody::ContactMemory& m = rb.contactMemory_[found[i] < remembered ? found[i] : 0];
+        c.kept = Lanes{m.jn, m.jt1, m.jt2, 0.0f};
     }
-    // Start from last step's impulses where the same feature touches the same obstacle again.
-    const Rigidbody& rb = *b.rb;
-    if (rb.remembered_ > 0)
-        for (size_t i = 0; i < count; ++i) {
-            SolverContact& c = cs[i];
-            if (c.impact) continue;
-            // The first entry with the contact's key, found without a branch per entry.
-            const size_t remembered = rb.remembered_;
-            size_t found = remembered;
-            for (size_t k = remembered; k-- > 0;)
-                found = rb.contactMemory_[k].key == c.key ? k : found;
-            if (found == remembered) continue;
-            const Rigidbody::ContactMemory& m = rb.contactMemory_[found];
-            SolverRow& row = rows[i];
-            const Tangents f = PrepareFriction(c.n, c.r, invMass, b.invInertia);
-            StoreFriction(row, lane, f);
-            const float jn = m.jn;
-            const float limit = kFriction * jn;
-            const float jt1 = std::clamp(m.jt1, -limit, limit);
-            const float jt2 = std::clamp(m.jt2, -limit, limit);
-            row.jn[lane] = jn;
-            row.jt1[lane] = jt1;
-            row.jt2[lane] = jt2;
-            const Lanes an{row.an[0][lane], row.an[1][lane], row.an[2][lane], 0.0f};
-            v += (c.n * jn + f.t1 * jt1 + f.t2 * jt2) * invMass;
-            w += an * jn + f.at1 * jt1 + f.at2 * jt2;
-        }
-    b.v = v;
-    b.w = w;
     b.count = count;
 }
 
-void PhysicsWorld::SolveGroup(size_t bodies) {
+void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
     // Each body's solve is its own: contacts in turn, iterations until no velocity changes by more
     // than kConverged. The group's bodies are solved in the lanes of two registers, four to each,
     // contact i of each at once; a lane whose body has fewer contacts, or has converged, is left as
@@ -137,17 +180,32 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
     static_assert(kGroup % kLanes == 0);
     constexpr size_t kHalves = kGroup / kLanes;
     Lanes v[kHalves][3] = {}, w[kHalves][3] = {}, invMass[kHalves] = {};
-    Mask count[kHalves] = {}, active[kHalves] = {};
-    for (size_t k = 0; k < bodies; ++k) {
-        const BodyStep& b = group_[k];
-        const size_t h = k / kLanes, l = k % kLanes;
-        for (int j = 0; j < 3; ++j) {
-            v[h][j][l] = b.v[j];
-            w[h][j][l] = b.w[j];
+    Lanes inertia[kHalves][3][3]; // the inverse inertias, [column][row]
+    Mask count[kHalves] = {}, active[kHalves] = {}, rounds[kHalves] = {};
+    for (size_t h = 0; h < kHalves; ++h) {
+        // A lane without a body takes the group's first body's numbers, and no contact.
+        const BodyStep* in[kLanes];
+        size_t longest = 0;
+        for (size_t l = 0; l < kLanes; ++l) {
+            const size_t k = h * kLanes + l;
+            in[l] = &group[k < bodies ? k : 0];
+            if (k >= bodies) continue;
+            count[h][l] = static_cast<int32_t>(in[l]->count);
+            active[h][l] = -1;
+            longest = std::max(longest, in[l]->count);
         }
-        invMass[h][l] = b.invMass;
-        count[h][l] = static_cast<int32_t>(b.count);
-        active[h][l] = -1;
+        if (longest == 0) continue;
+        Transpose(in[0]->v, in[1]->v, in[2]->v, in[3]->v, v[h]);
+        Transpose(in[0]->w, in[1]->w, in[2]->w, in[3]->w, w[h]);
+        invMass[h] = Lanes{in[0]->invMass, in[1]->invMass, in[2]->invMass, in[3]->invMass};
+        Transpose(in[0]->invInertia.c0, in[1]->invInertia.c0, in[2]->invInertia.c0, in[3]->invInertia.c0,
+                  inertia[h][0]);
+        Transpose(in[0]->invInertia.c1, in[1]->invInertia.c1, in[2]->invInertia.c1, in[3]->invInertia.c1,
+                  inertia[h][1]);
+        Transpose(in[0]->invInertia.c2, in[1]->invInertia.c2, in[2]->invInertia.c2, in[3]->invInertia.c2,
+                  inertia[h][2]);
+        SetUpRows(in, rows_.get() + h * kMaxContacts, longest, count[h], dt, v[h], w[h], invMass[h],
+                  inertia[h]);
     }
     const Lanes zero = Splat(0), friction = Splat(kFriction), converged = Splat(kConverged);
     auto anyActive = [&] {
@@ -160,10 +218,12 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
         // Whether a change of velocity reached kConverged in this iteration (as the largest change
         // not being below it: a NaN change counts for nothing either way).
         Mask big[kHalves] = {};
+        for (size_t h = 0; h < kHalves; ++h)
+            rounds[h] -= active[h];
         // Contacts up to the most of a body still solving: settled ones drop out of the walk.
         size_t longest = 0;
         for (size_t k = 0; k < bodies; ++k)
-            longest = active[k / kLanes][k % kLanes] != 0 ? std::max(longest, group_[k].count) : longest;
+            longest = active[k / kLanes][k % kLanes] != 0 ? std::max(longest, group[k].count) : longest;
         for (size_t i = 0; i < longest; ++i)
             for (size_t h = 0; h < kHalves; ++h) {
                 SolverRow& c = rows_[h * kMaxContacts + i];
@@ -172,6 +232,7 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
                 const Lanes im = invMass[h];
                 const int32_t at = static_cast<int32_t>(i);
                 const Mask live = active[h] & (Mask{at, at, at, at} < count[h]);
+                if (!Any(live)) continue;
                 // The normal impulse stays pushing.
                 const Lanes vn = Dot2Rows(vh, c.n, wh, c.rn);
                 const Lanes jn = MaxZero(c.jn + (c.target - vn) * c.invKN);
@@ -189,14 +250,7 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
                 // pushes or holds (a gap not closing this step has none).
                 const Mask holds = live & ~((c.jn == zero) & (c.jt1 == zero) & (c.jt2 == zero));
                 if (!Any(holds)) continue;
-                if (const Mask fresh = holds & ~c.friction; Any(fresh))
-                    for (size_t l = 0; l < kLanes; ++l)
-                        if (fresh[l]) {
-                            const BodyStep& b = group_[h * kLanes + l];
-                            StoreFriction(
-                                c, l,
-                                PrepareFriction(b.contacts[i].n, b.contacts[i].r, b.invMass, b.invInertia));
-                        }
+                if (!c.tangents) SetUpTangents(c, inertia[h], im);
                 const Lanes limit = friction * c.jn, low = -limit;
                 const Lanes vt1 = Dot2Rows(vh, c.t1, wh, c.rt1);
                 const Lanes jt1 = ClampLanes(c.jt1 - vt1 * c.invKT1, low, limit);
@@ -223,10 +277,12 @@ void PhysicsWorld::SolveGroup(size_t bodies) {
             active[h] &= big[h];
     }
     for (size_t k = 0; k < bodies; ++k) {
-        BodyStep& b = group_[k];
+        BodyStep& b = group[k];
         const size_t h = k / kLanes, l = k % kLanes;
         b.v = Lanes{v[h][0][l], v[h][1][l], v[h][2][l], 0.0f};
         b.w = Lanes{w[h][0][l], w[h][1][l], w[h][2][l], 0.0f};
+        b.lane = k;
+        b.rb->solveRounds_ = static_cast<uint8_t>(rounds[h][l]);
     }
 }
 
@@ -253,7 +309,7 @@ bool PhysicsWorld::EndContacts(BodyStep& b, Vector3& correction) {
     size_t struck = count;
     for (size_t i = 0; i < count; ++i) {
         const SolverContact& c = cs[i];
-        const bool first = c.impact & (rows[i].jn[lane] > 0) & (c.separation < strike);
+        const bool first = (rows[i].impact[lane] != 0) & (rows[i].jn[lane] > 0) & (c.separation < strike);
         strike = first ? c.separation : strike;
         struck = first ? i : struck;
     }

@@ -46,9 +46,10 @@ void PhysicsWorld::Step(float dt) {
     ownExact_ = true;
     // Bodies that touch something wait in a group until it is full, then their contacts are solved
     // side by side, one body to a lane of the same instructions: each solve is a long chain of
-    // dependent sums, and eight chains in two registers then cost little more than one does. Bodies
-    // do not touch each other, so the order changes no result.
-    size_t grouped = 0;
+    // dependent sums, and eight chains in two registers then cost little more than one does. A
+    // group's solve takes as long as its longest, so bodies wait with their kind: few contacts or
+    // more, quick to settle or not. Bodies do not touch each other, so the order changes no result.
+    BodyStep b;
     const size_t n = bodies_.size();
     for (size_t i = 0; i < n; ++i) {
         // The bodies are scattered in memory: ask early for the line of the body four ahead that
@@ -89,23 +90,34 @@ void PhysicsWorld::Step(float dt) {
             mayStep_[i] = 0;
             continue;
         }
-        BodyStep& b = group_[grouped];
-        b.contacts = solver_.get() + grouped * kMaxContacts;
-        b.lane = grouped;
         if (!BeginStep(*bodies_[i], dt, b)) continue;
         if (b.count == 0) {
             FinishStep(b, dt);
-        } else if (++grouped == kGroup) {
-            SolveGroup(grouped);
-            for (size_t k = 0; k < grouped; ++k)
-                FinishStep(group_[k], dt);
-            grouped = 0;
+            continue;
+        }
+        BodyStep* const group = group_.get() + b.kind * kGroup;
+        size_t& waiting = waiting_[b.kind];
+        group[waiting] = b;
+        if (++waiting == kGroup) {
+            SolveGroup(group, kGroup, dt);
+            for (size_t k = 0; k < kGroup; ++k)
+                FinishStep(group[k], dt);
+            waiting = 0;
         }
     }
-    if (grouped > 0) {
-        SolveGroup(grouped);
-        for (size_t k = 0; k < grouped; ++k)
-            FinishStep(group_[k], dt);
+    // The groups' last bodies, kind by kind, solved together.
+    BodyStep* const rest = group_.get() + kKinds * kGroup;
+    size_t left = 0;
+    for (size_t kind = 0; kind < kKinds; ++kind) {
+        std::copy_n(group_.get() + kind * kGroup, waiting_[kind], rest + left);
+        left += waiting_[kind];
+        waiting_[kind] = 0;
+    }
+    for (size_t from = 0; from < left; from += kGroup) {
+        const size_t bodies = std::min(kGroup, left - from);
+        SolveGroup(rest + from, bodies, dt);
+        for (size_t k = 0; k < bodies; ++k)
+            FinishStep(rest[from + k], dt);
     }
     // When every stamp handed out since the sync above went to a moved body's transform or to the
     // transforms of its colliders below it, all placed with the move, no collider is behind its

@@ -32,9 +32,9 @@ bool IsIdentity(const glm::mat3& m) {
 } // namespace
 
 PhysicsWorld::PhysicsWorld()
-    : contacts_(4 * kMaxContacts), solver_(std::make_unique<SolverContact[]>(kGroup * kMaxContacts)),
+    : contacts_(4 * kMaxContacts), solver_(std::make_unique<SolverContact[]>(kKinds * kGroup * kMaxContacts)),
       rows_(std::make_unique<SolverRow[]>(kGroup / kLanes * kMaxContacts)),
-      group_(std::make_unique<BodyStep[]>(kGroup)) {}
+      group_(std::make_unique<BodyStep[]>(2 * kKinds * kGroup)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Instance() {

@@ -211,13 +211,14 @@ private:
     // A body's step in three parts: velocities and contacts (false: the body is not stepped), the
     // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
-    void SolveGroup(size_t bodies);
+    void SolveGroup(BodyStep* group, size_t bodies, float dt);
     void FinishStep(BodyStep& b, float dt);
     // How many transforms below the body's own that carry its colliders took a stamp after `before`.
     uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
     void GatherContacts(Rigidbody& rb, const Vector3& x, const Vector3& v, const Vector3& w, float dt);
-    // Turns contacts_ into the body's solver contacts, started from last step's impulses.
+    // Turns contacts_ into the body's solver contacts, each with last step's impulses under its key,
+    // in the next place of the waiting group of its kind (b.kind).
     void SetUpContacts(BodyStep& b, float dt);
     // Keeps the impulses for the next step and says how far to push the body out; true when it
     // touches something.
@@ -324,11 +325,16 @@ private:
     static constexpr size_t kMaxContacts = 16; // the deepest ones are solved when more are found
     static constexpr size_t kLanes = 4;        // bodies in the lanes of one register
     static constexpr size_t kGroup = 8;        // bodies solved side by side, in two registers
-    std::unique_ptr<SolverContact[]> solver_;  // kMaxContacts per body of the group
-    // kMaxContacts per register: contact i of each of its bodies (the group's body k is in lane
-    // k % kLanes of the rows from (k / kLanes) * kMaxContacts on).
+    // Touching bodies wait for their solve in groups of a kind: whether they are likely to settle
+    // after one iteration, and how many contacts they have (see SetUpContacts).
+    static constexpr size_t kKinds = 5;
+    std::unique_ptr<SolverContact[]> solver_; // kMaxContacts per place of each kind's group
+    // kMaxContacts per register: contact i of each of its bodies (the solved group's body k is in
+    // lane k % kLanes of the rows from (k / kLanes) * kMaxContacts on).
     std::unique_ptr<SolverRow[]> rows_;
+    // kGroup places per kind, then as many for the groups' last bodies, solved together.
     std::unique_ptr<BodyStep[]> group_;
+    size_t waiting_[kKinds] = {};
     uint64_t obstacleKey_ = 0; // the obstacle whose contacts are being gathered
 };
 

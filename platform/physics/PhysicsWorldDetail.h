@@ -16,7 +16,6 @@
 namespace engine::physics_detail {
 
 // Contact response tuned for thrown resource items: a small bounce, firm friction, quick rest.
-// Contact response tuned for thrown resource items: a small bounce, firm friction, quick rest.
 inline constexpr float kRestitution = 0.15f;
 inline constexpr float kBounceThreshold = 1.0f; // m/s: slower impacts do not bounce
 inline constexpr float kFriction = 0.6f;
@@ -64,16 +63,14 @@ inline Lanes Quotients(const Lanes& a, Lanes b) {
     b[3] = 1.0f; // the spare lane divides nothing by zero
     return a / b;
 }
-// The unit vector along v (as Normalized(v)), with its three quotients in one division.
-inline Lanes UnitLanes(const Vector3& v) {
-    // A vector of length 1 exactly (a tangent of a contact on level ground) is its own quotient:
-    // the root and the division are skipped, the numbers stay the same.
-    const float m2 = glm::dot(v, v);
-    if (m2 == 1.0f) return ToLanes(v);
-    const float m = std::sqrt(m2);
-    return m > 1e-5f ? Quotients(ToLanes(v), Lanes{m, m, m, 1.0f}) : Lanes{};
+// The square root of each lane, correctly rounded as std::sqrt is.
+inline Lanes SqrtLanes(const Lanes& a) {
+#if defined(__SSE2__)
+    return std::bit_cast<Lanes>(_mm_sqrt_ps(std::bit_cast<__m128>(a)));
+#else
+    return Lanes{std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3])};
+#endif
 }
-
 // A 3 x 3 matrix by its columns.
 struct LaneMatrix {
     Lanes c0, c1, c2;
@@ -153,25 +150,27 @@ private:
     Lanes hi_, lo_;
 };
 
-// A contact as the solve's set-up and end see it, one body's contacts in a row. The solve itself
-// works on SolverRow.
+// A contact as gathered for the solve, one body's contacts in a row, with what the body kept of it
+// from last step: the solve's rows are built from these four bodies at a time.
 struct SolverContact {
     Lanes n, r; // normal; from the body's centre to the contact point
+    Lanes kept; // last step's jn, jt1, jt2 for the contact's key, where `remembered`
     float separation;
+    int32_t remembered; // all ones: last step kept impulses under the key
     uint64_t key;
-    bool impact; // reached within this step at a bouncing speed
 };
 
 // Contact i of four bodies of a group, one body to a lane, each vector by its x, y and z: an iteration
 // works on four bodies' contacts with every sum of a body's summed in the order one body's solve
 // alone sums it. Per direction (normal and two tangents) a contact keeps r x dir, the spin change
 // per unit impulse and the effective mass, so each iteration is a few products. Every field of a
-// lane in the solve is set when the solve starts, the tangent terms once the contact pushes.
+// lane in the solve is set when the solve starts, the tangent terms once a lane of the row needs them.
 struct SolverRow {
-    Lanes n[3], rn[3], an[3]; // normal; r x n; I⁻¹ (r x n)
+    Lanes n[3], r[3], rn[3], an[3]; // normal; from the centre to the point; r x n; I⁻¹ (r x n)
     Lanes t1[3], rt1[3], at1[3], t2[3], rt2[3], at2[3];
     Lanes invKN, target, jn, jt1, jt2, invKT1, invKT2;
-    Mask friction; // tangent terms worked out
+    Mask impact;   // reached within this step at a bouncing speed
+    bool tangents; // the tangent terms are worked out
 };
 
 // A body in the middle of its step: what the solve needs and what placing it afterwards needs.
@@ -186,8 +185,9 @@ struct BodyStep {
     Lanes v, w;
     LaneMatrix invInertia{glm::mat3(0.0f)};
     SolverContact* contacts; // its share of solver_
-    size_t lane;             // its lane in rows_
+    size_t lane;             // its lane in rows_, once solved
     size_t count;            // contacts in the solve
+    size_t kind;             // the waiting group it is solved with
 };
 
 } // namespace engine::physics_detail

@@ -134,6 +134,7 @@ private:
     };
     static constexpr size_t kRemembered = 16;
     uint8_t remembered_ = 0;
+    uint8_t solveRounds_ = 0; // iterations its last contact solve took (whom it is solved with)
     // The obstacles found near the body at a step: the cells searched, the obstacle grid's version
     // then, and the proxies (count 0xFF: too many to keep). Valid while both stay the same.
     struct NearObstacles {
