@@ -254,8 +254,12 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     for (size_t k = rb.proxies_.size(); k-- > 0;) {
         if (k >= rb.proxies_.size()) continue;
         const uint32_t id = rb.proxies_[k];
-        if (root && proxies_[id].transform == t)
+        Proxy& p = proxies_[id];
+        if (root && p.transform == t)
             PlaceOwn(id, x, axes);
+        else if (root && p.ball && p.transform->parent() == t && p.transform->AtParentOrigin() &&
+                 PlaceBallBelow(p, *t, x, q, axes))
+            Rehome(id);
         else
             Refresh(id, /*ownMove=*/true);
     }
