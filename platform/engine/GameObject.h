@@ -284,6 +284,13 @@ public:
         __builtin_prefetch(&changeStamp_, 1);
     }
 
+    // The same for a follower that counts the world matrix as read (CountAsRead): the parent link,
+    // the flags and the stamp.
+    void PrefetchFlags() const {
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&changeStamp_, 1);
+    }
+
     // The same for a read of the world position: the parent link, the local position of a root,
     // and the dirty flag and translation of a child's world matrix.
     void PrefetchPosition() const {

@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -329,6 +330,7 @@ bool PhysicsWorld::PlaceBallBelow(Proxy& p, const Transform& body, const Vector3
                      Lanes{r[0].z, r[1].z, r[2].z, 0} * scale))
         return false;
     p.transform->CountAsRead();
+    Rehome(static_cast<uint32_t>(&p - proxies_.data()));
     return true;
 }
 
@@ -336,8 +338,12 @@ bool PhysicsWorld::PlaceBallAt(Proxy& p, const Vector3& origin, const Lanes& cx,
                                const Lanes& cz) {
     const SphereCollider& ball = *p.ball;
     Lanes length = (cx * cx + cy * cy) + cz * cz;
+#if defined(__SSE2__)
+    length = std::bit_cast<Lanes>(_mm_sqrt_ps(std::bit_cast<__m128>(length))); // the three roots at once
+#else
     for (int i = 0; i < 3; ++i)
         length[i] = std::sqrt(length[i]);
+#endif
     constexpr float kLeast = 1e-8f, kInf = std::numeric_limits<float>::infinity();
     for (int i = 0; i < 3; ++i)
         if (!(length[i] > kLeast && length[i] < kInf)) return false;
@@ -406,7 +412,11 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
 void PhysicsWorld::Rehome(uint32_t id) {
     Proxy& p = proxies_[id];
     // Mostly it stays in the cells it was in: that is told without working out the range.
-    if (grid_.Keeps(p.cells, p.aabb)) return;
+    if (!grid_.Keeps(p.cells, p.aabb)) MoveCells(id);
+}
+
+void PhysicsWorld::MoveCells(uint32_t id) {
+    Proxy& p = proxies_[id];
     const geom::SpatialGrid::Range cells = grid_.RangeOf(p.aabb);
     if (cells == p.cells) return;
     grid_.Remove(id, p.cells);

@@ -8,7 +8,9 @@
 // that moved lately changed (the player walking), only those are read; any other change of a
 // collider's transform reads every collider's stamp.
 // A step's own moves of bodies that place every collider they carry, on their objects and below
-// (an item with its pickup trigger), leave nothing to read.
+// (an item with its pickup trigger), leave nothing to read. An item's pickup ball, on a child at the
+// item's origin, is placed from the pose the step gave the item: neither world matrix is worked out
+// until someone asks for it.
 //
 // Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
 // were placed, registered or given another body since the last step (a resting pile is left
@@ -181,6 +183,7 @@ private:
     void PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes);
     // Moves the proxy to the grid cells of its new bounds.
     void Rehome(uint32_t id);
+    void MoveCells(uint32_t id); // (Rehome's move, when the cells may have changed)
     // Places the shape by the frame; its inertia is worked out anew when `reshaped` or rescaled.
     // False when the shape came out exactly as it was.
     bool Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
@@ -192,7 +195,7 @@ private:
     // not give the same numbers.
     bool PlaceBall(Proxy& p, const Matrix4x4& m);
     // The same for the ball on a child at the origin of a root body just placed at x turned by q (as
-    // the matrix axes), from that pose, without working out a matrix.
+    // the matrix axes), from that pose, without working out a matrix; it is rehomed too.
     bool PlaceBallBelow(Proxy& p, const Transform& body, const Vector3& x, const Quaternion& q,
                         const glm::mat3& axes);
     // Places the ball at `origin` with the columns of its matrix given by their x, y and z lanes.
