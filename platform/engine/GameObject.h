@@ -254,6 +254,18 @@ public:
     // rises by one per watched transform that moved since it was read.
     void ArmWatch() const { watch_ = 1; }
     static uint64_t WatchedChangeCount() { return watchedCounter_; }
+    // Whether the world matrix is the parent's times the unit matrix: a child whose kept local
+    // matrix is the unit one (at its parent's origin, unturned, unscaled). Where the parent's matrix
+    // is finite, this one then holds the parent's numbers, but for the signs of its zeros.
+    bool AtParentOrigin() const { return parent_ && !localDirty_ && localUnit_; }
+    // For a follower that works out what it needs of the world matrix from the local placements
+    // itself: the matrix counts as read (the next move of a parent stamps this transform, as after a
+    // read) but is worked out only when someone reads it, to the same numbers.
+    void CountAsRead() const {
+        if (!dirty_) return;
+        dirty_ = false;
+        stale_ = true;
+    }
     // Asks for the cache lines that a read or a write of the local placement touches, ahead of a
     // loop reaching this transform.
     void PrefetchPlacement() const {
@@ -269,6 +281,13 @@ public:
         __builtin_prefetch(reinterpret_cast<const char*>(&world_) + 63, 1);
         __builtin_prefetch(&local_);
         __builtin_prefetch(reinterpret_cast<const char*>(&local_) + 63);
+        __builtin_prefetch(&changeStamp_, 1);
+    }
+
+    // The same for a follower that counts the world matrix as read (CountAsRead): the parent link,
+    // the flags and the stamp.
+    void PrefetchFlags() const {
+        __builtin_prefetch(&parent_);
         __builtin_prefetch(&changeStamp_, 1);
     }
 
@@ -314,6 +333,9 @@ private:
     mutable Matrix4x4 local_{1};
     mutable bool dirty_ = true;
     mutable bool localDirty_ = true;
+    mutable bool localUnit_ = false; // local_ is the unit matrix (while localDirty_ is false)
+    // Counted as read since the last change, but world_ not worked out yet (see CountAsRead).
+    mutable bool stale_ = false;
     mutable uint8_t watch_ = 0; // 0 unwatched, 1 armed, 2 changed since armed
     uint64_t changeStamp_ = 0;
     static inline uint64_t stampCounter_ = 0;

@@ -64,17 +64,19 @@ Matrix4x4 Transform::LocalMatrix() const {
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (dirty_) {
+    if (dirty_ || stale_) {
         if (!parent_) {
             world_ = LocalMatrix();
         } else {
             if (localDirty_) {
                 local_ = LocalMatrix();
+                localUnit_ = local_ == Matrix4x4(1.0f);
                 localDirty_ = false;
             }
             world_ = MatrixOf(Product(ColumnsOf(parent_->localToWorldMatrix()), ColumnsOf(local_)));
         }
         dirty_ = false;
+        stale_ = false;
     }
     return world_;
 }
@@ -96,9 +98,19 @@ void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
+// As SetPosition(p) then SetRotation(q), to the same numbers and stamps: the position's change
+// stamps this transform and the children whose matrices were read, the rotation's change stamps it
+// once more (its watch has counted already, and the children are marked).
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    if (parent_) {
+        SetPosition(p);
+        SetRotation(q);
+        return;
+    }
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+    changeStamp_ = ++stampCounter_;
 }
 
 Vector3 Transform::lossyScale() const {

@@ -73,13 +73,21 @@ void PhysicsWorld::Step(float dt) {
                     __builtin_prefetch(p + 64 * line);
             }
         }
-        // One ahead, the transforms of its colliders below its own (an item's pickup trigger), whose
-        // world matrices its move makes it read: their proxies were asked for one step earlier.
+        // One ahead, the transforms of its colliders below its own, whose world matrices its move
+        // makes it read, or for an item's pickup ball (placed from the item's pose) the flags of its
+        // transform and the ball's size: their proxies were asked for one step earlier.
         if (i + 1 < n && mayStep_[i + 1] && MayStep(*bodies_[i + 1])) {
             const Rigidbody& next = *bodies_[i + 1];
             for (uint32_t id : next.proxies_) {
                 const Proxy& p = proxies_[id];
-                if (p.transform != next.poseTransform_) p.transform->PrefetchWorldMatrix();
+                if (p.transform == next.poseTransform_) {
+                } else if (p.ball) {
+                    p.transform->PrefetchFlags();
+                    __builtin_prefetch(p.ball);
+                    __builtin_prefetch(reinterpret_cast<const char*>(p.ball) + 64);
+                } else {
+                    p.transform->PrefetchWorldMatrix();
+                }
                 __builtin_prefetch(&watch_[static_cast<size_t>(p.live)], 1);
             }
         }
@@ -266,9 +274,11 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     for (size_t k = rb.proxies_.size(); k-- > 0;) {
         if (k >= rb.proxies_.size()) continue;
         const uint32_t id = rb.proxies_[k];
-        if (root && proxies_[id].transform == t)
+        Proxy& p = proxies_[id];
+        if (root && p.transform == t)
             PlaceOwn(id, x, axes);
-        else
+        else if (!(root && p.ball && p.transform->parent() == t && p.transform->AtParentOrigin() &&
+                   PlaceBallBelow(p, *t, x, q, axes)))
             Refresh(id, /*ownMove=*/true);
     }
     if (rb.soleBody_ && (t->childCount() == 0 || handed == 2 + StampedBelow(rb, before)))

@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -289,7 +290,7 @@ bool PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
     p.aabb = p.shape.Bounds();
     sift_[static_cast<size_t>(&p - proxies_.data())].box = p.aabb;
     p.aligned = p.shape.kind == geom::ShapeKind::Box && IsIdentity(p.shape.axes);
-    if (reshaped || rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
+    if ((reshaped || rescaled) && !p.isTrigger) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
     Followed(p);
     return moved;
@@ -301,14 +302,48 @@ bool PhysicsWorld::Place(Proxy& p, const geom::Frame& frame, bool reshaped) {
 // origin itself, with the bits Frame::Point gives. The scales are the columns' lengths as
 // FromMatrix works them out, and the rest is SphereCollider::ComputeShape and Place.
 bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
-    const SphereCollider& ball = *p.ball;
     const Vector3 origin(m[3]);
-    if (ball.center() != Vector3(0) || origin.x == 0 || origin.y == 0 || origin.z == 0) return false;
+    if (p.ball->center() != Vector3(0) || origin.x == 0 || origin.y == 0 || origin.z == 0) return false;
     const Vector3 c[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
-    const Lanes cx{c[0].x, c[1].x, c[2].x, 0}, cy{c[0].y, c[1].y, c[2].y, 0}, cz{c[0].z, c[1].z, c[2].z, 0};
+    return PlaceBallAt(p, origin, Lanes{c[0].x, c[1].x, c[2].x, 0}, Lanes{c[0].y, c[1].y, c[2].y, 0},
+                       Lanes{c[0].z, c[1].z, c[2].z, 0});
+}
+
+// The ball on a child at the origin of a root body just placed at x, turned by q: the child's
+// matrix is the body's translation by rotation by scale times the unit matrix, whose every lane is
+// one term plus products with nought. Where the placement is finite those products are zeros, which
+// change no number but a zero's sign, and so the child's origin is x itself (with no coordinate
+// nought) and its columns' coordinates are the rotation's times the scales, but for the signs of
+// zeros, which their squares lose. Neither matrix is worked out: the child's counts as read.
+bool PhysicsWorld::PlaceBallBelow(Proxy& p, const Transform& body, const Vector3& x, const Quaternion& q,
+                                  const glm::mat3& axes) {
+    if (p.ball->center() != Vector3(0) || x.x == 0 || x.y == 0 || x.z == 0 || !std::isfinite(x.x) ||
+        !std::isfinite(x.y) || !std::isfinite(x.z))
+        return false;
+    // The transform keeps q normalised once more: mostly the same bits, and then the same matrix.
+    const Quaternion turn = body.localRotation();
+    const glm::mat3 r = std::memcmp(&turn, &q, sizeof q) == 0 ? axes : glm::mat3_cast(turn);
+    const Vector3 s = body.localScale();
+    const Lanes scale{s.x, s.y, s.z, 0};
+    // (Finite lengths of those columns, which PlaceBallAt asks for, mean finite scales and rotation.)
+    if (!PlaceBallAt(p, x, Lanes{r[0].x, r[1].x, r[2].x, 0} * scale, Lanes{r[0].y, r[1].y, r[2].y, 0} * scale,
+                     Lanes{r[0].z, r[1].z, r[2].z, 0} * scale))
+        return false;
+    p.transform->CountAsRead();
+    Rehome(static_cast<uint32_t>(&p - proxies_.data()));
+    return true;
+}
+
+bool PhysicsWorld::PlaceBallAt(Proxy& p, const Vector3& origin, const Lanes& cx, const Lanes& cy,
+                               const Lanes& cz) {
+    const SphereCollider& ball = *p.ball;
     Lanes length = (cx * cx + cy * cy) + cz * cz;
+#if defined(__SSE2__)
+    length = std::bit_cast<Lanes>(_mm_sqrt_ps(std::bit_cast<__m128>(length))); // the three roots at once
+#else
     for (int i = 0; i < 3; ++i)
         length[i] = std::sqrt(length[i]);
+#endif
     constexpr float kLeast = 1e-8f, kInf = std::numeric_limits<float>::infinity();
     for (int i = 0; i < 3; ++i)
         if (!(length[i] > kLeast && length[i] < kInf)) return false;
@@ -328,7 +363,7 @@ bool PhysicsWorld::PlaceBall(Proxy& p, const Matrix4x4& m) {
     const uint32_t id = static_cast<uint32_t>(&p - proxies_.data());
     sift_[id].box = box;
     p.aligned = false;
-    if (rescaled) p.unitInertia = p.collider->UnitInertia(p.shape);
+    if (rescaled && !p.isTrigger) p.unitInertia = p.collider->UnitInertia(p.shape);
     p.localKnown = false;
     Followed(p);
     TriggerDirty(id);
@@ -375,6 +410,12 @@ void PhysicsWorld::PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes
 }
 
 void PhysicsWorld::Rehome(uint32_t id) {
+    Proxy& p = proxies_[id];
+    // Mostly it stays in the cells it was in: that is told without working out the range.
+    if (!grid_.Keeps(p.cells, p.aabb)) MoveCells(id);
+}
+
+void PhysicsWorld::MoveCells(uint32_t id) {
     Proxy& p = proxies_[id];
     const geom::SpatialGrid::Range cells = grid_.RangeOf(p.aabb);
     if (cells == p.cells) return;

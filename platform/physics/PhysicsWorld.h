@@ -8,7 +8,9 @@
 // that moved lately changed (the player walking), only those are read; any other change of a
 // collider's transform reads every collider's stamp.
 // A step's own moves of bodies that place every collider they carry, on their objects and below
-// (an item with its pickup trigger), leave nothing to read.
+// (an item with its pickup trigger), leave nothing to read. An item's pickup ball, on a child at the
+// item's origin, is placed from the pose the step gave the item: neither world matrix is worked out
+// until someone asks for it.
 //
 // Trigger contacts are kept from step to step. A step re-tests only the contacts of colliders that
 // were placed, registered or given another body since the last step (a resting pile is left
@@ -42,6 +44,8 @@ namespace physics_detail {
 struct SolverContact;
 struct SolverRow;
 struct BodyStep;
+// Four float lanes in one SIMD register (as PhysicsWorldDetail.h declares them).
+using Lanes = float __attribute__((vector_size(16)));
 } // namespace physics_detail
 
 class PhysicsWorld {
@@ -97,13 +101,13 @@ private:
         Collider* collider = nullptr; // null: a free slot
         const Transform* transform = nullptr;
         geom::SpatialGrid::Range cells;
-        Vector3 unitInertia{0};
-        Vector3 scale{1};      // the placement's scale when last read
-        uint64_t chain = 0;    // identity of the transforms from the collider up to its body (or root)
-        int32_t live = -1;     // index in live_ and watch_
-        int32_t trigger = -1;  // index in triggers_
-        int32_t bodySlot = -1; // index in body->proxies_
-        int32_t hot = -1;      // index in hot_
+        Vector3 unitInertia{0}; // of a solid collider (a body's inertia never comes from a trigger)
+        Vector3 scale{1};       // the placement's scale when last read
+        uint64_t chain = 0;     // identity of the transforms from the collider up to its body (or root)
+        int32_t live = -1;      // index in live_ and watch_
+        int32_t trigger = -1;   // index in triggers_
+        int32_t bodySlot = -1;  // index in body->proxies_
+        int32_t hot = -1;       // index in hot_
         // The shape in its body's frame (scale applied), for placing a root body's own collider
         // from the pose the world just gave it without reading the transform back.
         geom::WorldShape local;
@@ -179,6 +183,7 @@ private:
     void PlaceOwn(uint32_t id, const Vector3& x, const glm::mat3& axes);
     // Moves the proxy to the grid cells of its new bounds.
     void Rehome(uint32_t id);
+    void MoveCells(uint32_t id); // (Rehome's move, when the cells may have changed)
     // Places the shape by the frame; its inertia is worked out anew when `reshaped` or rescaled.
     // False when the shape came out exactly as it was.
     bool Place(Proxy& p, const geom::Frame& frame, bool reshaped = true);
@@ -189,6 +194,13 @@ private:
     // matrix's frame, and marks it for re-testing; false (nothing done) where the shortcut would
     // not give the same numbers.
     bool PlaceBall(Proxy& p, const Matrix4x4& m);
+    // The same for the ball on a child at the origin of a root body just placed at x turned by q (as
+    // the matrix axes), from that pose, without working out a matrix; it is rehomed too.
+    bool PlaceBallBelow(Proxy& p, const Transform& body, const Vector3& x, const Quaternion& q,
+                        const glm::mat3& axes);
+    // Places the ball at `origin` with the columns of its matrix given by their x, y and z lanes.
+    bool PlaceBallAt(Proxy& p, const Vector3& origin, const physics_detail::Lanes& cx,
+                     const physics_detail::Lanes& cy, const physics_detail::Lanes& cz);
     // Reads the stamps of the colliders that moved lately; false when the `rose` watched transforms
     // that changed since the last sync (Transform::WatchedChangeCount()) may not all be theirs.
     bool SyncHot(uint64_t rose);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -128,6 +129,26 @@ public:
         if (nx * nz > kMaxCellsPerEntry) r.large = true;
         return r;
     }
+    // Whether RangeOf(box) is `r`, for a range that is not the large list: the box's four cell
+    // coordinates checked against r's at once, without working them out (false also where unsure:
+    // cells too far out to be told apart as floats).
+    bool Keeps(const Range& r, const Aabb& box) const {
+#if defined(__SSE2__)
+        if (r.large) return false;
+        // RangeOf's products; each lies in [cell, cell + 1) exactly when its floor is that cell.
+        const __m128 c =
+            _mm_mul_ps(_mm_setr_ps(box.lo.x, box.lo.z, box.hi.x, box.hi.z), _mm_set1_ps(invCellSize_));
+        static_assert(offsetof(Range, z1) == 3 * sizeof(int));
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r.x0));
+        const __m128i exact = _mm_and_si128(_mm_cmpgt_epi32(cells, _mm_set1_epi32(-kExactCell)),
+                                            _mm_cmplt_epi32(cells, _mm_set1_epi32(kExactCell)));
+        const __m128 low = _mm_cvtepi32_ps(cells), high = _mm_add_ps(low, _mm_set1_ps(1.0f));
+        const __m128 within = _mm_and_ps(_mm_cmpge_ps(c, low), _mm_cmplt_ps(c, high));
+        return _mm_movemask_ps(_mm_and_ps(within, _mm_castsi128_ps(exact))) == 0xF;
+#else
+        return RangeOf(box) == r;
+#endif
+    }
     void Insert(uint32_t id, const Range& r);
     void Remove(uint32_t id, const Range& r);
     void Clear();
@@ -243,6 +264,8 @@ public:
     // Cell coordinates go no further out than this, either way.
     static constexpr int kOutermostCell = 1 << 28;
     static constexpr float kCellLimit = 1 << 28;
+    // Cell coordinates below this, either way, and the next ones up are whole floats.
+    static constexpr int kExactCell = 1 << 24;
 
 private:
     struct alignas(64) Cell {

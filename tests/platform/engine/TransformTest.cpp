@@ -146,6 +146,135 @@ TEST_F(TransformTest, WorldMatricesAreGlmsProductsToTheBit) {
     }
 }
 
+// Setting position and rotation at once gives the numbers, the stamps and the watched changes that
+// setting the position and then the rotation gives: two like hierarchies, one placed each way.
+TEST_F(TransformTest, PositionAndRotationAtOnceAreTheTwoSetsInTurn) {
+    struct Case {
+        const char* name;
+        bool underParent; // the placed transform is a child itself
+        bool childRead;   // its child's matrix was read before the move
+        bool watched;     // its watch was armed before the move
+    };
+    const Case cases[] = {
+        {"a root with a child just read, watched", false, true, true},
+        {"a root with a child not read since", false, false, true},
+        {"a root unwatched", false, true, false},
+        {"a child of a turned parent", true, true, true},
+    };
+    const Vector3 p{1.25f, -0.5f, 3.0f};
+    const Quaternion q = glm::normalize(Quaternion(0.9f, 0.1f, -0.3f, 0.2f)) * 1.0001f; // not quite unit
+    struct Placed {
+        uint64_t own, child, handed, watched;
+        std::vector<uint32_t> bits;
+    };
+    auto place = [&](const Case& c, bool atOnce) {
+        Transform* top = Make("Top");
+        top->SetLocalRotation(Quat::Euler(10, 70, -20));
+        top->SetLocalPosition({0.5f, 2, -1});
+        Transform* t = Make("Placed", c.underParent ? top : nullptr);
+        Transform* child = Make("Child", t);
+        child->SetLocalPosition({0, 0.5f, 0});
+        if (c.childRead) (void)child->localToWorldMatrix();
+        if (c.watched) t->ArmWatch();
+        const uint64_t base = Transform::LastChangeStamp(), watched = Transform::WatchedChangeCount();
+        if (atOnce) {
+            t->SetPositionAndRotation(p, q);
+        } else {
+            t->SetPosition(p);
+            t->SetRotation(q);
+        }
+        Placed out{t->changeStamp() - base,
+                   child->changeStamp() > base ? child->changeStamp() - base : 0,
+                   Transform::LastChangeStamp() - base,
+                   Transform::WatchedChangeCount() - watched,
+                   {}};
+        for (const Matrix4x4& m : {t->localToWorldMatrix(), child->localToWorldMatrix()})
+            for (int col = 0; col < 4; ++col)
+                for (int row = 0; row < 4; ++row)
+                    out.bits.push_back(std::bit_cast<uint32_t>(m[col][row]));
+        for (float f :
+             {t->localRotation().w, t->localRotation().x, t->localRotation().y, t->localRotation().z})
+            out.bits.push_back(std::bit_cast<uint32_t>(f));
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placed twice = place(c, false), once = place(c, true);
+        EXPECT_EQ(once.own, twice.own);
+        EXPECT_EQ(once.child, twice.child);
+        EXPECT_EQ(once.handed, twice.handed);
+        EXPECT_EQ(once.watched, twice.watched);
+        EXPECT_EQ(once.bits, twice.bits);
+    }
+}
+
+// A matrix counted as read (by a follower that works out what it needs itself) is stamped by its
+// parent's next move as a read one is, and a read after that works it out anew: a child left
+// unread since its last change is not stamped again. A child's matrix is its parent's times the
+// unit matrix only while its own placement is nought, unturned and unscaled.
+TEST_F(TransformTest, AMatrixCountedAsReadIsStampedByTheNextMoveAndWorkedOutWhenRead) {
+    struct Case {
+        const char* name;
+        int before; // 0 left unread, 1 read, 2 counted as read
+        bool stamped;
+    };
+    const Case cases[] = {{"left unread", 0, false}, {"read", 1, true}, {"counted as read", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform* root = Make("Root");
+        Transform* child = Make("Child", root);
+        root->SetLocalPosition({1, 2, 3});
+        (void)child->localToWorldMatrix();
+        root->SetLocalRotation(Quat::Euler(0, 40, 0));
+        if (c.before == 1) (void)child->localToWorldMatrix();
+        if (c.before == 2) child->CountAsRead();
+        const uint64_t stamp = child->changeStamp();
+        root->SetLocalPosition({-2, 0.5f, 4});
+        EXPECT_EQ(child->changeStamp() > stamp, c.stamped);
+        const Matrix4x4 expected = glm::translate(Matrix4x4(1), root->localPosition()) *
+                                   glm::mat4_cast(root->localRotation()) * Matrix4x4(1);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(std::bit_cast<uint32_t>(child->localToWorldMatrix()[col][row]),
+                          std::bit_cast<uint32_t>(expected[col][row]));
+    }
+
+    // Counted as read right after a change, and read with nothing moved since.
+    Transform* root = Make("Root");
+    Transform* child = Make("Child", root);
+    (void)child->localToWorldMatrix();
+    root->SetLocalPosition({0.5f, -1, 2});
+    child->CountAsRead();
+    EXPECT_EQ(std::bit_cast<uint32_t>(child->localToWorldMatrix()[3][0]), std::bit_cast<uint32_t>(0.5f));
+    EXPECT_EQ(std::bit_cast<uint32_t>(child->position().z), std::bit_cast<uint32_t>(2.0f));
+
+    root = Make("Root");
+    child = Make("Child", root);
+    EXPECT_FALSE(root->AtParentOrigin());
+    EXPECT_FALSE(child->AtParentOrigin()); // its local matrix not worked out yet
+    (void)child->localToWorldMatrix();
+    EXPECT_TRUE(child->AtParentOrigin());
+    const std::function<void(Transform*)> away[] = {
+        [](Transform* t) {
+            t->SetLocalPosition({0, 0.1f, 0});
+        },
+        [](Transform* t) { t->SetLocalRotation(Quat::Euler(0, 1, 0)); },
+        [](Transform* t) {
+            t->SetLocalScale({1, 1, 2});
+        },
+    };
+    for (const auto& move : away) {
+        move(child);
+        (void)child->localToWorldMatrix();
+        EXPECT_FALSE(child->AtParentOrigin());
+        child->SetLocalPosition(Vector3(0));
+        child->SetLocalRotation(Quat::identity);
+        child->SetLocalScale(Vector3(1));
+        (void)child->localToWorldMatrix();
+        EXPECT_TRUE(child->AtParentOrigin());
+    }
+}
+
 TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint) {
     Transform* root = Make("Root");
     Transform* child = Make("Child", root);
