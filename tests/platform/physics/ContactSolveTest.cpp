@@ -24,19 +24,6 @@ struct Item {
     Vector3 spin;
 };
 
-// The yard's own dice, so that the items depend on nothing but this file.
-class Dice {
-public:
-    float Range(float lo, float hi) {
-        s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
-        const float u = static_cast<float>(s_ >> 40) / static_cast<float>(1u << 24);
-        return lo + (hi - lo) * u;
-    }
-
-private:
-    uint64_t s_ = 1230;
-};
-
 // The height of each shape's centre lying flat on the ground.
 constexpr float kRestHeight[] = {0.075f, 0.15f, 0.1f, 0.25f};
 
@@ -45,7 +32,7 @@ constexpr float kRestHeight[] = {0.075f, 0.15f, 0.1f, 0.25f};
 // iteration), dropping from high up (in the air for a while, then a fast impact).
 std::vector<Item> YardItems() {
     std::vector<Item> items;
-    Dice dice;
+    Dice dice{1230};
     for (int i = 0; i < 40; ++i) {
         Item it{0, Vector3(0), Vector3(0), Vector3(0), Vector3(0)};
         it.shape = i % 4;

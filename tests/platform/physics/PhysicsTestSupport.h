@@ -2,6 +2,8 @@
 // system, helpers that place objects, and a behaviour that records trigger callbacks.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace physics_test {
 
@@ -61,11 +64,52 @@ protected:
         Box(g, Vector3(2 * halfWidth, 1, 2 * halfWidth));
         return g;
     }
+    // An item as the game throws one, in a fresh scene over the ground: its box and body, and its
+    // pickup ball (a trigger) on a child at its origin, pushed and twisted for the next step.
+    struct ThrownItem {
+        GameObject* item;
+        Rigidbody* body;
+        GameObject* pickup;
+        SphereCollider* ball;
+    };
+    static ThrownItem ThrowItemWithPickup(const Vector3& at, const Vector3& itemScale,
+                                          const Vector3& ballScale = Vector3(1)) {
+        Engine::Reset();
+        Engine::CreateScene("Test");
+        Ground();
+        ThrownItem t{};
+        t.item = Make("Item", at);
+        t.item->transform()->SetLocalScale(itemScale);
+        Box(t.item, {0.4f, 0.15f, 0.15f});
+        t.body = t.item->AddComponent<Rigidbody>();
+        t.pickup = Make("Pickup", Vector3(0), kItemsLayer, t.item);
+        t.pickup->transform()->SetLocalPosition(Vector3(0));
+        t.pickup->transform()->SetLocalScale(ballScale);
+        t.ball = Sphere(t.pickup, 0.3f, /*trigger=*/true);
+        t.body->AddRelativeForce({60, 40, -30});
+        t.body->AddRelativeTorque({20, -35, 15});
+        return t;
+    }
     // One engine frame that covers exactly one fixed step.
     static void Step(int steps = 1) {
         for (int i = 0; i < steps; ++i)
             Engine::Tick(0.02);
     }
+};
+
+// A test's own dice, so that a scene depends on nothing but its seed.
+class Dice {
+public:
+    explicit Dice(uint64_t seed) : s_(seed) {}
+    float Range(float lo, float hi) {
+        s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
+        const float u = static_cast<float>(s_ >> 40) / static_cast<float>(1u << 24);
+        return lo + (hi - lo) * u;
+    }
+    int Below(int n) { return std::min(n - 1, static_cast<int>(Range(0, static_cast<float>(n)))); }
+
+private:
+    uint64_t s_;
 };
 
 // Writes "<object>.<Enter|Stay|Exit>(<other object>)" into a shared log.

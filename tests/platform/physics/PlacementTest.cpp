@@ -44,18 +44,10 @@ TEST_F(PlacementTest, AnItemsPickupBallFollowsItsItemWithItsMatrixReadOnlyWhenAs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine::Reset();
-        Engine::CreateScene("Test");
-        Ground();
-        GameObject* item = Make("Item", c.at);
-        item->transform()->SetLocalScale(c.itemScale);
-        Box(item, {0.4f, 0.15f, 0.15f});
-        auto* rb = item->AddComponent<Rigidbody>();
-        GameObject* pickup = Make("Pickup", Vector3(0), kItemsLayer, item);
-        pickup->transform()->SetLocalPosition(Vector3(0));
-        SphereCollider* ball = Sphere(pickup, 0.3f, /*trigger=*/true);
-        rb->AddRelativeForce({60, 40, -30});
-        rb->AddRelativeTorque({20, -35, 15});
+        const ThrownItem thrown = ThrowItemWithPickup(c.at, c.itemScale);
+        GameObject* const item = thrown.item;
+        GameObject* const pickup = thrown.pickup;
+        SphereCollider* const ball = thrown.ball;
         Step();
         const Transform* t = pickup->transform();
         for (int step = 0; step < 40; ++step) {

@@ -45,26 +45,13 @@ private:
     uint64_t h_ = 1469598103934665603ull;
 };
 
-// The yard's own dice, so that the replay depends on nothing but the physics.
-class Dice {
-public:
-    float Range(float lo, float hi) {
-        s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
-        const float u = static_cast<float>(s_ >> 40) / static_cast<float>(1u << 24);
-        return lo + (hi - lo) * u;
-    }
-
-private:
-    uint64_t s_ = 20261229;
-};
-
 // An item behaviour that listens to its pickup trigger (only some items carry one).
 class Listener : public TriggerRecorder {};
 
 class ReplayTest : public PhysicsTest {
 protected:
     std::vector<std::string> log;
-    Dice dice;
+    Dice dice{20261229};
     std::vector<Rigidbody*> items;
     std::vector<Vector3> trees;
     GameObject* player = nullptr;

@@ -348,20 +348,8 @@ TEST_F(RigidbodyTest, ABallOnAChildIsPlacedByTheStepExactlyAsItsMatrixPlacesIt) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine::Reset();
-        Engine::CreateScene("Test");
-        Ground();
-        GameObject* item = Make("Item", c.at);
-        item->transform()->SetLocalScale(c.itemScale);
-        Box(item, {0.4f, 0.15f, 0.15f});
-        auto* rb = item->AddComponent<Rigidbody>();
-        GameObject* pickup = Make("Pickup", Vector3(0), kItemsLayer, item);
-        pickup->transform()->SetLocalPosition(Vector3(0));
-        pickup->transform()->SetLocalScale(c.ballScale);
-        SphereCollider* ball = Sphere(pickup, 0.3f, /*trigger=*/true);
+        SphereCollider* ball = ThrowItemWithPickup(c.at, c.itemScale, c.ballScale).ball;
         ball->SetCenter(c.centre);
-        rb->AddRelativeForce({60, 40, -30});
-        rb->AddRelativeTorque({20, -35, 15});
         for (int step = 0; step < 60; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             Step();

@@ -23,20 +23,6 @@ using geom::Aabb;
 using geom::SpatialGrid;
 using geom::WorldShape;
 
-// The yard's own dice, so that the scene depends on nothing but this test.
-class Dice {
-public:
-    float Range(float lo, float hi) {
-        s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
-        const float u = static_cast<float>(s_ >> 40) / static_cast<float>(1u << 24);
-        return lo + (hi - lo) * u;
-    }
-    int Below(int n) { return std::min(n - 1, static_cast<int>(Range(0, static_cast<float>(n)))); }
-
-private:
-    uint64_t s_ = 777;
-};
-
 std::vector<uint32_t> Listed(const SpatialGrid& g, const Aabb& box) {
     std::vector<uint32_t> out;
     g.ForEachList(box, [&](std::span<const uint32_t> ids) { out.insert(out.end(), ids.begin(), ids.end()); });
@@ -49,7 +35,7 @@ Aabb Around(const Vector3& c, const Vector3& half) {
 
 TEST(TriggerGatherTest, ASmallBoxsCandidatesComeInOneRunInTheGridsOrder) {
     SpatialGrid g(2.0f);
-    Dice dice;
+    Dice dice{777};
     // Scattered entries of one to four cells, a crowded cell whose list outgrows its own place, and
     // two entries in the large list.
     uint32_t next = 0;
@@ -137,7 +123,7 @@ TEST(TriggerOverlapTest, ABallAgainstABoxAlongTheWorldAxesAgreesWithTheGeneralTe
             EXPECT_EQ(geom::OverlapsSphereAligned(*b, c.center, c.radius),
                       geom::OverlapsSphere(*b, c.center, c.radius));
         }
-    Dice dice;
+    Dice dice{777};
     int met = 0;
     for (int i = 0; i < 20000; ++i) {
         const Vector3 c{dice.Range(-4, 6), dice.Range(-2, 1.5f), dice.Range(-1, 5)};
@@ -155,7 +141,7 @@ TEST(TriggerOverlapTest, ABallAgainstABoxAlongTheWorldAxesAgreesWithTheGeneralTe
 // every trigger, and a few in others, so that it looks round the moved colliders.
 class TriggerRetestTest : public PhysicsTest {
 protected:
-    Dice dice;
+    Dice dice{777};
     std::vector<GameObject*> movers;
     std::vector<Collider*> colliders;
     // One step's callbacks by kind (0 enter, 1 stay, 2 exit): the collider told and the other one.
