@@ -80,12 +80,11 @@ void PhysicsWorld::Step(float dt) {
             const Rigidbody& next = *bodies_[i + 1];
             for (uint32_t id : next.proxies_) {
                 const Proxy& p = proxies_[id];
-                if (p.transform == next.poseTransform_) {
-                } else if (p.ball) {
+                if (p.transform != next.poseTransform_ && p.ball) {
                     p.transform->PrefetchFlags();
                     __builtin_prefetch(p.ball);
                     __builtin_prefetch(reinterpret_cast<const char*>(p.ball) + 64);
-                } else {
+                } else if (p.transform != next.poseTransform_) {
                     p.transform->PrefetchWorldMatrix();
                 }
                 __builtin_prefetch(&watch_[static_cast<size_t>(p.live)], 1);
