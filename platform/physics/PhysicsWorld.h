@@ -44,7 +44,7 @@ namespace physics_detail {
 struct SolverContact;
 struct SolverRow;
 struct BodyStep;
-// Four float lanes in one SIMD register (as PhysicsWorldDetail.h declares them).
+// Four float lanes in one SIMD register, which the contact solve works on (PhysicsWorldDetail.h).
 using Lanes = float __attribute__((vector_size(16)));
 } // namespace physics_detail
 

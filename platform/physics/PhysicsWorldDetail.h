@@ -32,10 +32,9 @@ inline constexpr int kStepsToSleep = 10;   // slow steps in a row before a body 
 inline constexpr float kConverged = 1e-3f; // m/s: an iteration that changes no velocity more ends the solve
 inline constexpr uint32_t kHotSteps = 8; // fixed steps a moved collider stays on the hot list without moving
 
-// Four float lanes (x, y, z and a spare 0) in one SIMD register, on desktop and phone targets alike:
-// the contact solve works on these. Dot, Cross and the matrix product sum in the order glm's vector
-// code does, so they give the same numbers.
-using Lanes = float __attribute__((vector_size(16)));
+// Lanes (declared with the world): four float lanes (x, y, z and a spare 0) in one SIMD register, on
+// desktop and phone targets alike: the contact solve works on these. Dot, Cross and the matrix
+// product sum in the order glm's vector code does, so they give the same numbers.
 using Mask = int32_t __attribute__((vector_size(16))); // per lane: all ones (true) or zero
 
 inline Lanes AbsLanes(const Lanes& v) {
