@@ -236,7 +236,9 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, const Rigidbody* body, Adm
         for (size_t i = 0; i < count; ++i) {
             const uint32_t id = ids[i];
             near[found] = id;
-            found += static_cast<size_t>(admit(id) & (sift[id].carrier != body) & test.Meets(sift[id].box));
+            const bool meets = test.Meets(sift[id].box);
+            found += static_cast<size_t>(admit(id)) & static_cast<size_t>(sift[id].carrier != body) &
+                     static_cast<size_t>(meets);
         }
         return found;
     };
