@@ -175,8 +175,19 @@ private:
     using BodyStep = physics_detail::BodyStep;
     enum class TriggerEvent { Enter, Stay, Exit };
 
-    uint32_t NextMark();
-    uint32_t NextVisit();
+    // (In line: each trigger of a re-test takes one of each; a wrap round starts the marks anew.)
+    uint32_t NextMark() {
+        if (++mark_ == 0) [[unlikely]]
+            return RestartMarks();
+        return mark_;
+    }
+    uint32_t NextVisit() {
+        if (++visit_ == 0) [[unlikely]]
+            return RestartVisits();
+        return visit_;
+    }
+    uint32_t RestartMarks();
+    uint32_t RestartVisits();
     // Re-reads a collider's placement; `ownMove` when the world itself just moved its body.
     void Refresh(uint32_t id, bool ownMove = false);
     // Places a root body's own collider at the pose the world just gave the body.
