@@ -74,12 +74,6 @@ bool TakesCallbacks(const Component& c) {
 
 } // namespace
 
-void PhysicsWorld::TriggerDirty(uint32_t id) {
-    if (retest_[id]) return;
-    retest_[id] = 1;
-    dirty_.push_back(id);
-}
-
 PhysicsWorld::Pair PhysicsWorld::KeyOf(const Touch& t) const {
     return {t.a, proxies_[t.a].generation, t.b, proxies_[t.b].generation};
 }
@@ -228,6 +222,12 @@ void PhysicsWorld::UpdateTriggers() {
 // handed on. (`admit` reads only small arrays by slot, never a proxy, and is joined without a branch too.)
 template <typename Admit, typename F>
 void PhysicsWorld::ForEachNear(const geom::Aabb& box, const Rigidbody* body, Admit&& admit, F&& fn) {
+    ForEachNear(box, grid_.RangeOf(box), body, admit, fn);
+}
+
+template <typename Admit, typename F>
+void PhysicsWorld::ForEachNear(const geom::Aabb& box, const geom::SpatialGrid::Range& cells,
+                               const Rigidbody* body, Admit&& admit, F&& fn) {
     constexpr size_t kSift = 32;
     const BoxTest test(box);
     const Sift* const sift = sift_.data();
@@ -244,7 +244,7 @@ void PhysicsWorld::ForEachNear(const geom::Aabb& box, const Rigidbody* body, Adm
     };
     // A box of a few cells (an item's pickup ball, a pad) has its candidates in one run.
     uint32_t run[geom::SpatialGrid::kGatherRoom];
-    if (const int count = grid_.Gather(box, run); count >= 0) {
+    if (const int count = grid_.Gather(cells, run); count >= 0) {
         uint32_t near[geom::SpatialGrid::kGatherRoom];
         const size_t found = sifted(run, static_cast<size_t>(count), near);
         for (size_t i = 0; i < found; ++i)
@@ -306,10 +306,10 @@ void PhysicsWorld::RetestTriggers() {
         const uint8_t* const trigger = triggerSlot_.data();
         if (mp.isTrigger)
             ForEachNear(
-                reach, mp.body, [](uint32_t) { return true; }, meet);
+                reach, mp.cells, mp.body, [](uint32_t) { return true; }, meet);
         else
             ForEachNear(
-                reach, mp.body, [trigger](uint32_t id) { return trigger[id] != 0; }, meet);
+                reach, mp.cells, mp.body, [trigger](uint32_t id) { return trigger[id] != 0; }, meet);
         std::vector<uint32_t>& list = links_[m].touches;
         // Backwards, so that a removal moves a contact already looked at into the gap.
         for (size_t i = list.size(); i-- > 0;) {
@@ -387,10 +387,10 @@ void PhysicsWorld::RetestFromTriggers() {
         };
         if (moved)
             ForEachNear(
-                reach, tp.body, [=](uint32_t id) { return (trigger[id] == 0) | (id > t); }, meet);
+                reach, tp.cells, tp.body, [=](uint32_t id) { return (trigger[id] == 0) | (id > t); }, meet);
         else
             ForEachNear(
-                reach, tp.body,
+                reach, tp.cells, tp.body,
                 [=](uint32_t id) { return ((trigger[id] == 0) | (id > t)) & (marked[id] != 0); }, meet);
     }
     // The contacts re-tested and not found again have ended (each was listed once, by its trigger).

@@ -53,21 +53,17 @@ PhysicsWorld& PhysicsWorld::Instance() {
 
 // A fresh stamp for the contact links of one collider's re-test; on wrap-around every link is
 // cleared, so an old stamp never matches.
-uint32_t PhysicsWorld::NextVisit() {
-    if (++visit_ == 0) {
-        for (Links& l : links_)
-            l.visit = 0;
-        visit_ = 1;
-    }
+uint32_t PhysicsWorld::RestartVisits() {
+    for (Links& l : links_)
+        l.visit = 0;
+    visit_ = 1;
     return visit_;
 }
 
-uint32_t PhysicsWorld::NextMark() {
-    if (++mark_ == 0) {
-        for (Proxy& p : proxies_)
-            p.mark = 0;
-        mark_ = 1;
-    }
+uint32_t PhysicsWorld::RestartMarks() {
+    for (Proxy& p : proxies_)
+        p.mark = 0;
+    mark_ = 1;
     return mark_;
 }
 

@@ -175,8 +175,19 @@ private:
     using BodyStep = physics_detail::BodyStep;
     enum class TriggerEvent { Enter, Stay, Exit };
 
-    uint32_t NextMark();
-    uint32_t NextVisit();
+    // (In line: each trigger of a re-test takes one of each; a wrap round starts the marks anew.)
+    uint32_t NextMark() {
+        if (++mark_ == 0) [[unlikely]]
+            return RestartMarks();
+        return mark_;
+    }
+    uint32_t NextVisit() {
+        if (++visit_ == 0) [[unlikely]]
+            return RestartVisits();
+        return visit_;
+    }
+    uint32_t RestartMarks();
+    uint32_t RestartVisits();
     // Re-reads a collider's placement; `ownMove` when the world itself just moved its body.
     void Refresh(uint32_t id, bool ownMove = false);
     // Places a root body's own collider at the pose the world just gave the body.
@@ -244,8 +255,13 @@ private:
                        float margin);
     void AddBoxAgainstRound(const geom::WorldShape& body, const geom::WorldShape& round, float margin);
     void UpdateTriggers();
-    // Marks a collider for re-testing its trigger contacts at the next pass.
-    void TriggerDirty(uint32_t id);
+    // Marks a collider for re-testing its trigger contacts at the next pass. (In line: every placing
+    // of a collider marks it.)
+    void TriggerDirty(uint32_t id) {
+        if (retest_[id]) return;
+        retest_[id] = 1;
+        dirty_.push_back(id);
+    }
     // Re-tests the contacts of the colliders marked since the last pass, listing enters and exits:
     // from each marked collider's side, or, when more colliders are marked than there are
     // triggers, from every trigger's side.
@@ -255,6 +271,11 @@ private:
     // the collider looking round, which is turned away with it) and that `admit(id)` lets through.
     template <typename Admit, typename F>
     void ForEachNear(const geom::Aabb& box, const Rigidbody* body, Admit&& admit, F&& fn);
+    // The same for a registered collider's own bounds, whose cells it keeps (`cells`, its cells in the
+    // grid, are those of `box` at every pass: each placing re-homes the collider before it).
+    template <typename Admit, typename F>
+    void ForEachNear(const geom::Aabb& box, const geom::SpatialGrid::Range& cells, const Rigidbody* body,
+                     Admit&& admit, F&& fn);
     uint32_t AddTouch(uint32_t a, uint32_t b);
     // Forgets a contact without a callback.
     void RemoveTouch(uint32_t t);

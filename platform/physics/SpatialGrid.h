@@ -193,13 +193,17 @@ public:
     // up without a loop and a list held in its own place is copied whole by that place, so that a
     // caller sifts one run of candidates instead of a run per cell.
     int Gather(const Aabb& box, uint32_t* out) const {
+        return Gather(RangeOf(box), out);
+    }
+    // The same for a box whose cells are known: `range` is RangeOf(box).
+    int Gather(const Range& range, uint32_t* out) const {
         if (dense_.empty() || large_.size() > kGatherLarge) return -1;
         size_t n = large_.size();
         if (n == 1)
             out[0] = large_[0]; // (the ground, most often: no call to copy one id)
         else
             std::copy(large_.begin(), large_.end(), out);
-        const Range r = ClampToOccupied(RangeOf(box));
+        const Range r = ClampToOccupied(range);
         if (r.x1 < r.x0 || r.z1 < r.z0) return static_cast<int>(n);
         const int64_t wide = static_cast<int64_t>(r.x1) - r.x0, deep = static_cast<int64_t>(r.z1) - r.z0;
         if (wide > 1 || deep > 1 || (wide + 1) * (deep + 1) > static_cast<int64_t>(cellCount_)) return -1;
