@@ -195,8 +195,7 @@ void PhysicsWorld::AddBoxAgainstRound(const geom::WorldShape& s, const geom::Wor
         sq[half] =
             (diff[half][0] * diff[half][0] + diff[half][1] * diff[half][1]) + diff[half][2] * diff[half][2];
         const Mask reached = ~(sq[half] >= farSq); // (a NaN is not turned away)
-        for (int j = 0; j < 4; ++j)
-            near |= (reached[j] != 0 ? 1u : 0u) << (4 * half + j);
+        near |= (Bits(reached) & 0xFu) << (4 * half);
     }
     // A reached corner's contact as AddFeature makes it, from the nearest point just found.
     for (; near != 0; near &= near - 1) {

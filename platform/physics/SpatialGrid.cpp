@@ -38,12 +38,8 @@ void SpatialGrid::Grow() {
 
 SpatialGrid::Cell& SpatialGrid::FindOrAdd(int x, int z) {
     // Within the dense table's window every populated cell is in the table.
-    if (!dense_.empty()) {
-        const int64_t dx = static_cast<int64_t>(x) - dense_x0_, dz = static_cast<int64_t>(z) - dense_z0_;
-        if (dx >= 0 && dz >= 0 && dx < dense_w_ && dz < dense_h_)
-            if (const uint32_t slot = dense_[static_cast<size_t>(dx * dense_h_ + dz)])
-                return cells_[slot - 1];
-    }
+    if (!dense_.empty())
+        if (const uint32_t slot = DenseSlot(x, z)) return cells_[slot - 1];
     const uint64_t key = Key(x, z);
     size_t mask = keys_.size() - 1;
     size_t i = Hash(key) & mask;

@@ -233,9 +233,7 @@ public:
     // The entries of one cell (null when it holds none), for walking a ray through the grid.
     const IdList* Find(int x, int z) const {
         if (!dense_.empty()) {
-            const int64_t dx = static_cast<int64_t>(x) - dense_x0_, dz = static_cast<int64_t>(z) - dense_z0_;
-            if (dx < 0 || dz < 0 || dx >= dense_w_ || dz >= dense_h_) return nullptr;
-            const uint32_t slot = dense_[static_cast<size_t>(dx * dense_h_ + dz)];
+            const uint32_t slot = DenseSlot(x, z);
             return slot ? &cells_[slot - 1].ids : nullptr;
         }
         const uint64_t key = Key(x, z);
@@ -272,6 +270,13 @@ public:
     static constexpr int kExactCell = 1 << 24;
 
 private:
+    // The cell's place in cells_ plus one, by the dense table (which must be in use): 0 when the cell
+    // holds nothing or lies outside the table's window.
+    uint32_t DenseSlot(int x, int z) const {
+        const int64_t dx = static_cast<int64_t>(x) - dense_x0_, dz = static_cast<int64_t>(z) - dense_z0_;
+        if (dx < 0 || dz < 0 || dx >= dense_w_ || dz >= dense_h_) return 0;
+        return dense_[static_cast<size_t>(dx * dense_h_ + dz)];
+    }
     struct alignas(64) Cell {
         int x = 0, z = 0;
         IdList ids;
