@@ -1,6 +1,7 @@
 // The contact solve: a body's contacts matched with last step's impulses, eight bodies' contacts set
 // up and solved in the lanes of two registers, and what is kept for the next step.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +42,25 @@ void ProductRows(const Lanes (*m)[3], const Lanes* v, Lanes* out) {
         out[j] = (m[0][j] * v[0] + m[1][j] * v[1]) + m[2][j] * v[2];
 }
 
+// What a lane the mask leaves out adds to a velocity (see Term): -0, which leaves a -0 as it is; where
+// no velocity of the group is -0, +0 does the same (x + +0 is x for every x but -0, and a sum is -0
+// only where both its terms are), and then the term is the product and the mask alone.
+template <bool kNegativeZeros>
+Mask Off(const Mask& m) {
+    if constexpr (kNegativeZeros)
+        return ~m & kSignBit;
+    else
+        return Mask{};
+}
+
+// Whether any of x, y and z of the bodies' velocities is -0.
+bool AnyNegativeZero(const BodyStep* group, size_t bodies) {
+    Mask any{};
+    for (size_t k = 0; k < bodies; ++k)
+        any |= (std::bit_cast<Mask>(group[k].v) == kSignBit) | (std::bit_cast<Mask>(group[k].w) == kSignBit);
+    return ((any[0] | any[1]) | any[2]) != 0;
+}
+
 // A row's tangent terms, for its four lanes at once: the unit vector along (n.y, -n.x, 0) where the
 // normal leans along x, else along (0, n.z, -n.y) (none for a vector too short to have one), n x t1,
 // and each one's r x t, spin change and effective mass.
@@ -69,6 +89,7 @@ void SetUpTangents(SolverRow& row, const Lanes (*inertia)[3], const Lanes& invMa
 // they need; a row that starts from none gets its tangents once one of its lanes pushes or holds.
 // Each lane's numbers are those one body's set-up alone gives; a lane whose body has fewer contacts
 // gets numbers from whatever its contact slots hold past them, which change nothing of it.
+template <bool kNegativeZeros>
 void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const Mask& count, float dt,
                Lanes* v, Lanes* w, const Lanes& invMass, const Lanes (*inertia)[3]) {
     // The target speeds are worked out from the velocities before any remembered impulse.
@@ -110,7 +131,7 @@ void SetUpRows(const BodyStep* const* in, SolverRow* rows, size_t longest, const
         row.tangents = false;
         if (!Any(warm)) continue;
         SetUpTangents(row, inertia, invMass);
-        const Mask warmOff = ~warm & kSignBit;
+        const Mask warmOff = Off<kNegativeZeros>(warm);
         for (int k = 0; k < 3; ++k) {
             v[k] +=
                 Term(((n[k] * row.jn + row.t1[k] * row.jt1) + row.t2[k] * row.jt2) * invMass, warm, warmOff);
@@ -152,7 +173,7 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
     // pushes; started from some, mostly when its last solve did; and the others mostly take every
     // iteration. Then by how many contacts it has.
     const bool quick = kept == 0 ? !meets : rb.solveRounds_ == 1;
-    b.kind = quick ? (count <= 2 ? 0 : 1) : (count <= 2 ? 2 : count <= 4 ? 3 : 4);
+    b.kind = quick ? (count <= 2 ? 0 : 1) : (count <= 2 ? 2 : count == 3 ? 3 : count == 4 ? 4 : 5);
     b.contacts = solver_.get() + (b.kind * kGroup + waiting_[b.kind]) * kMaxContacts;
     SolverContact* const cs = b.contacts;
     const Lanes x = ToLanes(b.x);
@@ -171,6 +192,16 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
 }
 
 void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
+    // Where no velocity of the group is -0, a lane left out of a sum may add +0 (see Off): one
+    // operation less for each term of each iteration.
+    if (AnyNegativeZero(group, bodies))
+        SolveGroupAs<true>(group, bodies, dt);
+    else
+        SolveGroupAs<false>(group, bodies, dt);
+}
+
+template <bool kNegativeZeros>
+void PhysicsWorld::SolveGroupAs(BodyStep* const group, size_t bodies, float dt) {
     // Each body's solve is its own: contacts in turn, iterations until no velocity changes by more
     // than kConverged. The group's bodies are solved in the lanes of two registers, four to each,
     // contact i of each at once; a lane whose body has fewer contacts, or has converged, is left as
@@ -204,8 +235,8 @@ void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
                   inertia[h][1]);
         Transpose(in[0]->invInertia.c2, in[1]->invInertia.c2, in[2]->invInertia.c2, in[3]->invInertia.c2,
                   inertia[h][2]);
-        SetUpRows(in, rows_.get() + h * kMaxContacts, longest, count[h], dt, v[h], w[h], invMass[h],
-                  inertia[h]);
+        SetUpRows<kNegativeZeros>(in, rows_.get() + h * kMaxContacts, longest, count[h], dt, v[h], w[h],
+                                  invMass[h], inertia[h]);
     }
     const Lanes zero = Splat(0), friction = Splat(kFriction), converged = Splat(kConverged);
     auto anyActive = [&] {
@@ -240,7 +271,7 @@ void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
                 const Mask moved = live & (d != zero);
                 c.jn = Select(moved, jn, c.jn);
                 const Lanes s = d * im;
-                const Mask movedOff = ~moved & kSignBit;
+                const Mask movedOff = Off<kNegativeZeros>(moved);
                 for (int j = 0; j < 3; ++j) {
                     vh[j] += Term(c.n[j] * s, moved, movedOff);
                     wh[j] += Term(c.an[j] * d, moved, movedOff);
@@ -257,7 +288,7 @@ void PhysicsWorld::SolveGroup(BodyStep* const group, size_t bodies, float dt) {
                 const Lanes d1 = jt1 - c.jt1;
                 c.jt1 = Select(holds, jt1, c.jt1);
                 const Lanes s1 = d1 * im;
-                const Mask holdsOff = ~holds & kSignBit;
+                const Mask holdsOff = Off<kNegativeZeros>(holds);
                 for (int j = 0; j < 3; ++j) {
                     vh[j] += Term(c.t1[j] * s1, holds, holdsOff);
                     wh[j] += Term(c.at1[j] * d1, holds, holdsOff);

@@ -235,6 +235,8 @@ private:
     // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
     void SolveGroup(BodyStep* group, size_t bodies, float dt);
+    template <bool kNegativeZeros> // whether a velocity of the group is -0
+    void SolveGroupAs(BodyStep* group, size_t bodies, float dt);
     void FinishStep(BodyStep& b, float dt);
     // How many transforms below the body's own that carry its colliders took a stamp after `before`.
     uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
@@ -360,7 +362,7 @@ private:
     static constexpr size_t kGroup = 8;        // bodies solved side by side, in two registers
     // Touching bodies wait for their solve in groups of a kind: whether they are likely to settle
     // after one iteration, and how many contacts they have (see SetUpContacts).
-    static constexpr size_t kKinds = 5;
+    static constexpr size_t kKinds = 6;
     std::unique_ptr<SolverContact[]> solver_; // kMaxContacts per place of each kind's group
     // kMaxContacts per register: contact i of each of its bodies (the solved group's body k is in
     // lane k % kLanes of the rows from (k / kLanes) * kMaxContacts on).

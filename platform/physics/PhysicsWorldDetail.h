@@ -86,7 +86,13 @@ inline Lanes Select(const Mask& m, const Lanes& a, const Lanes& b) {
 }
 // std::max(a, 0.0f) lane by lane: a unless a < 0.
 inline Lanes MaxZero(const Lanes& a) {
+#if defined(__SSE2__)
+    // maxps keeps its second operand unless the first is greater: 0 > a ? 0 : a, so -0 and NaN
+    // stay as they are.
+    return std::bit_cast<Lanes>(_mm_max_ps(_mm_setzero_ps(), std::bit_cast<__m128>(a)));
+#else
     return std::bit_cast<Lanes>(~(a < Lanes{}) & std::bit_cast<Mask>(a));
+#endif
 }
 // std::clamp(v, -limit, limit) lane by lane, for limits that are not below zero (then the lower
 // bound never exceeds the upper one, -0 against +0 included).
@@ -115,7 +121,8 @@ inline bool Any(const Mask& m) {
 #endif
 }
 // What a lane adds to a sum: the term where the mask is set, else -0, which leaves every number as
-// it is (-0 and +0 included). `off` is ~mask & the sign bit.
+// it is (-0 and +0 included). `off` is ~mask & the sign bit, or zero where the sum is known not to
+// be -0 (then +0 leaves it as it is too).
 inline Lanes Term(const Lanes& term, const Mask& m, const Mask& off) {
     return std::bit_cast<Lanes>((std::bit_cast<Mask>(term) & m) | off);
 }
