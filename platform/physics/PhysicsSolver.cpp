@@ -173,7 +173,7 @@ void PhysicsWorld::SetUpContacts(BodyStep& b, float dt) {
     // pushes; started from some, mostly when its last solve did; and the others mostly take every
     // iteration. Then by how many contacts it has.
     const bool quick = kept == 0 ? !meets : rb.solveRounds_ == 1;
-    b.kind = quick ? (count <= 2 ? 0 : 1) : (count <= 2 ? 2 : count == 3 ? 3 : count == 4 ? 4 : 5);
+    b.kind = quick ? (count <= 2 ? 0 : 1) : (count <= 2 ? 2 : count <= 4 ? 3 : 4);
     b.contacts = solver_.get() + (b.kind * kGroup + waiting_[b.kind]) * kMaxContacts;
     SolverContact* const cs = b.contacts;
     const Lanes x = ToLanes(b.x);

@@ -362,7 +362,7 @@ private:
     static constexpr size_t kGroup = 8;        // bodies solved side by side, in two registers
     // Touching bodies wait for their solve in groups of a kind: whether they are likely to settle
     // after one iteration, and how many contacts they have (see SetUpContacts).
-    static constexpr size_t kKinds = 6;
+    static constexpr size_t kKinds = 5;
     std::unique_ptr<SolverContact[]> solver_; // kMaxContacts per place of each kind's group
     // kMaxContacts per register: contact i of each of its bodies (the solved group's body k is in
     // lane k % kLanes of the rows from (k / kLanes) * kMaxContacts on).
