@@ -39,7 +39,7 @@ void Engine::SyncUpdateLists(Behaviour& b) {
     for (int i = 0; i < 3; ++i) {
         if (!(change & bits[i])) continue;
         if (want & bits[i])
-            lists[i]->Insert(&b, b.order_);
+            lists[i]->Insert(&b, b.order_, {g, g->transform()});
         else
             lists[i]->Remove(b.order_);
     }

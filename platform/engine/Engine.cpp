@@ -42,19 +42,16 @@ void Engine::RunStarts() {
     }
 }
 
-// The steps of a hook walk's asking ahead (see UpdateList::Walk).
-void Engine::AskForBehaviour(const Behaviour& b) {
+// What the Update walk asks for ahead of a behaviour (see UpdateList::Walk): the class's hooks
+// and its fields, its object's line that leads to the transform, and the lines a read of the
+// transform's world position takes.
+void Engine::AskAhead(const Behaviour& b, const UpdateList::Hints& hints) {
     const char* p = reinterpret_cast<const char*>(&b);
-    __builtin_prefetch(p);      // the class's hooks
-    __builtin_prefetch(p + 64); // its object, and the fields of most classes
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
     __builtin_prefetch(p + 128);
-}
-void Engine::AskForObject(const Behaviour& b) {
-    if (const GameObject* g = b.gameObject_) __builtin_prefetch(&g->transform_);
-}
-void Engine::AskForTransform(const Behaviour& b) {
-    if (const GameObject* g = b.gameObject_)
-        if (const Transform* t = g->transform_) t->PrefetchPosition();
+    if (const auto* g = static_cast<const GameObject*>(hints.object)) __builtin_prefetch(&g->transform_);
+    if (const auto* t = static_cast<const Transform*>(hints.transform)) t->PrefetchPosition();
 }
 
 void Engine::FixedSteps() {
@@ -92,9 +89,8 @@ void Engine::Tick(double realDeltaSeconds) {
     RunStarts();
     // Updates, then what they queued for the main thread.
     // Most behaviours an Update reaches are cold by now, and most read their object's transform:
-    // the walk asks ahead for each behaviour, then its object, then its transform.
-    updates_.Walk([](Behaviour& b) { Guarded(&b, "Update", [&b] { b.Update(); }); }, AskForBehaviour,
-                  AskForObject, AskForTransform);
+    // the walk asks ahead for each behaviour, its object and its transform at once.
+    updates_.Walk([](Behaviour& b) { Guarded(&b, "Update", [&b] { b.Update(); }); }, AskAhead);
     MainThreadDispatcher::Tick();
     RunPhase(Phase::AfterUpdate);
     // Routines waiting on time, a frame or a condition; then tweens and animation.

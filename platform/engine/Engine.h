@@ -94,9 +94,7 @@ private:
     static void LeaveUpdateLists(Behaviour& b);
     static void Forget(Behaviour& b); // drops a behaviour that goes from every list
     static void RunStarts();
-    static void AskForBehaviour(const Behaviour& b);
-    static void AskForObject(const Behaviour& b);
-    static void AskForTransform(const Behaviour& b);
+    static void AskAhead(const Behaviour& b, const UpdateList::Hints& hints);
     static void FixedSteps();
     static void RunPhase(Phase p);
     static void DestroyPending();

@@ -373,6 +373,16 @@ struct ComponentCast {
             return slot && slot < known_.size() && known_[slot] == 0;
         }
     }
+    // True when a component of that type slot is known to be a T, told without reading the
+    // component: a look-up for a T derived from Component then hands out the pointer it holds
+    // and leaves the component unread.
+    static bool KnownIs(size_t slot) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return true;
+        } else {
+            return slot && slot < known_.size() && known_[slot] == 1;
+        }
+    }
 
 private:
     static inline std::vector<signed char> known_{}; // by type slot: -1 not yet asked, 0 no, 1 yes
@@ -399,13 +409,18 @@ public:
     T* AddComponent();
     Component* AddComponent(const TypeDesc& type);
     // The look-ups tell the components that are not a T by the type slots the object keeps, so
-    // that only the one that matches is read.
+    // that only the one that matches is read, and not even that one once its class is known to
+    // be a T.
     template <typename T>
     T* GetComponent() const {
         const size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (ComponentCast<T>::KnownNot(InlineSlot(i))) continue;
-            if (auto* t = ComponentCast<T>::From(components_[i].get())) return t;
+            const size_t slot = InlineSlot(i);
+            if (ComponentCast<T>::KnownNot(slot)) continue;
+            Component* c = components_[i].get();
+            if constexpr (std::is_base_of_v<Component, T>)
+                if (ComponentCast<T>::KnownIs(slot)) return static_cast<T*>(c);
+            if (auto* t = ComponentCast<T>::From(c)) return t;
         }
         return nullptr;
     }
@@ -413,8 +428,16 @@ public:
     void GetComponents(std::vector<T*>& out) const {
         const size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
-            if (ComponentCast<T>::KnownNot(InlineSlot(i))) continue;
-            if (auto* t = ComponentCast<T>::From(components_[i].get())) out.push_back(t);
+            const size_t slot = InlineSlot(i);
+            if (ComponentCast<T>::KnownNot(slot)) continue;
+            Component* c = components_[i].get();
+            if constexpr (std::is_base_of_v<Component, T>) {
+                if (ComponentCast<T>::KnownIs(slot)) {
+                    out.push_back(static_cast<T*>(c));
+                    continue;
+                }
+            }
+            if (auto* t = ComponentCast<T>::From(c)) out.push_back(t);
         }
     }
     template <typename T>

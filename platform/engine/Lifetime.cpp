@@ -107,14 +107,29 @@ std::vector<GameObject*> Engine::LiveObjects() {
     if (listed && listedAt == GameObject::hierarchyStamp_) return out;
     // Tree order, root by root: each object before its children, siblings in order. Walked with a
     // stack of children still to visit rather than by recursion, straight into the one list.
+    // The walk reads two lines of each transform (its object and its children), which it asks
+    // for together for all the children of an object as soon as it has their list, and it asks
+    // for the line of each object that a component look-up reads: the callers look the listed
+    // objects' components up next.
     out.clear();
     static std::vector<std::pair<Transform* const*, Transform* const*>> stack;
+    auto askForChildren = [](const std::vector<Transform*>& children) {
+        for (const Transform* c : children) {
+            __builtin_prefetch(&c->gameObject_);
+            __builtin_prefetch(&c->children_);
+        }
+    };
+    auto list = [](GameObject* g) {
+        __builtin_prefetch(&g->components_);
+        out.push_back(g);
+    };
     for (auto& s : scenes_) {
         if (s->isAssetScene()) continue;
         for (GameObject* r : s->roots_) {
-            out.push_back(r);
+            list(r);
             const auto& top = r->transform_->children_;
             if (top.empty()) continue;
+            askForChildren(top);
             stack.clear();
             stack.emplace_back(top.data(), top.data() + top.size());
             while (!stack.empty()) {
@@ -124,9 +139,12 @@ std::vector<GameObject*> Engine::LiveObjects() {
                     continue;
                 }
                 Transform* t = *next++;
-                out.push_back(t->gameObject());
+                list(t->gameObject_);
                 const auto& children = t->children_;
-                if (!children.empty()) stack.emplace_back(children.data(), children.data() + children.size());
+                if (!children.empty()) {
+                    askForChildren(children);
+                    stack.emplace_back(children.data(), children.data() + children.size());
+                }
             }
         }
     }

@@ -19,18 +19,26 @@ class Behaviour;
 
 class UpdateList {
 public:
+    // Two places a behaviour's hooks are sure to read besides the behaviour itself (its object and
+    // its transform, which stay the same for its life), kept with its entry so that a walk asks
+    // for them ahead without following a pointer.
+    struct Hints {
+        const void* object;
+        const void* transform;
+    };
     // Puts b in at its creation order (a no-op when it is there already).
-    void Insert(Behaviour* b, uint64_t order) {
+    void Insert(Behaviour* b, uint64_t order, Hints hints = {nullptr, nullptr}) {
         auto it = Find(order);
         if (it != entries_.end() && it->order == order) {
             if (!it->behaviour) {
                 it->behaviour = b;
+                it->hints = hints;
                 --gaps_;
             }
             return;
         }
         const size_t at = static_cast<size_t>(it - entries_.begin());
-        entries_.insert(it, Entry{order, b});
+        entries_.insert(it, Entry{order, b, hints});
         if (walking_ && at <= cursor_) ++cursor_; // it comes before the walk's place: next walk
     }
     // Takes the behaviour of that creation order out; its slot stays as a gap until a compaction.
@@ -44,26 +52,21 @@ public:
     // Calls fn(Behaviour&) for every entry in creation order.
     template <class F>
     void Walk(F&& fn) {
-        constexpr auto none = [](Behaviour&) {};
-        Walk(fn, none, none, none);
+        Walk(fn, [](Behaviour&, const Hints&) {});
     }
-    // The same, asking ahead for what the hooks will read, in three steps that each follow a
-    // pointer the step before asked for: far(b) for the entry kFar places on, mid(b) for the one
-    // kMid on, near(b) for the one kNear on. Each reads the entry as it stands then, so a change
-    // made meanwhile by a hook only makes a guess wrong.
-    static constexpr size_t kFar = 12, kMid = 8, kNear = 4;
-    template <class F, class Far, class Mid, class Near>
-    void Walk(F&& fn, Far&& far, Mid&& mid, Near&& near) {
+    // The same, asking ahead for what the hooks will read: ahead(b, hints) for the entry kAhead
+    // places on, as the list stands then, so that a change made meanwhile by a hook only makes a
+    // guess wrong. Everything it asks for is kept in the entry, so no step waits for memory.
+    static constexpr size_t kAhead = 12;
+    template <class F, class Ahead>
+    void Walk(F&& fn, Ahead&& ahead) {
         if (walking_) return; // a hook cannot run its own frame phase again
         walking_ = true;
-        auto ahead = [this](size_t at, auto& step) {
-            if (at < entries_.size())
-                if (Behaviour* b = entries_[at].behaviour) step(*b);
-        };
         for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_) {
-            ahead(cursor_ + kFar, far);
-            ahead(cursor_ + kMid, mid);
-            ahead(cursor_ + kNear, near);
+            if (cursor_ + kAhead < entries_.size()) {
+                const Entry& e = entries_[cursor_ + kAhead];
+                if (e.behaviour) ahead(*e.behaviour, e.hints);
+            }
             if (Behaviour* b = entries_[cursor_].behaviour) fn(*b);
         }
         walking_ = false;
@@ -81,6 +84,7 @@ private:
     struct Entry {
         uint64_t order;
         Behaviour* behaviour; // null: a gap
+        Hints hints;
     };
     std::vector<Entry>::iterator Find(uint64_t order) {
         // Behaviours mostly join at the end (they start in creation order).

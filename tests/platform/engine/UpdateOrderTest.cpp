@@ -193,15 +193,20 @@ TEST_F(UpdateOrderTest, HooksReachOnlyTheLiveBehavioursWhoseClassOverridesThem) 
 }
 
 // The walk that asks ahead for what the hooks read visits exactly what the plain walk visits, and
-// hands its steps only behaviours still in the list: each step the entry its distance on, read
-// as the list stands when the walk gets there.
+// hands its step only behaviours still in the list: the entry kAhead places on, read as the list
+// stands when the walk gets there, with the hints it was put in with.
 TEST_F(UpdateOrderTest, AskingAheadSeesOnlyListedBehavioursAtTheirDistance) {
     std::vector<std::unique_ptr<Probe>> made; // held by the lists only as pointers
     for (int i = 0; i < 30; ++i)
         made.push_back(std::make_unique<Probe>());
+    // Each entry's hints point at its own probe's number, so a step can tell them apart.
+    std::vector<int> numbers(made.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        numbers[i] = static_cast<int>(i);
+    auto hintsOf = [&](size_t i) { return UpdateList::Hints{&numbers[i], &numbers[i]}; };
     auto fill = [&](UpdateList& list) {
         for (size_t i = 0; i < made.size(); ++i)
-            list.Insert(made[i].get(), i + 1);
+            list.Insert(made[i].get(), i + 1, hintsOf(i));
     };
     auto indexOf = [&](const Behaviour& b) {
         for (size_t i = 0; i < made.size(); ++i)
@@ -209,15 +214,17 @@ TEST_F(UpdateOrderTest, AskingAheadSeesOnlyListedBehavioursAtTheirDistance) {
         return -1;
     };
 
-    // Unchanged, the steps see the entries kFar, kMid and kNear places on, in order.
+    // Unchanged, the step sees the entries kAhead places on, in order, each with its own hints.
     {
         UpdateList list;
         fill(list);
-        std::vector<int> visited, far, mid, near;
-        auto record = [&](std::vector<int>& into) {
-            return [&](Behaviour& b) { into.push_back(indexOf(b)); };
-        };
-        list.Walk(record(visited), record(far), record(mid), record(near));
+        std::vector<int> visited, ahead, objects, transforms;
+        list.Walk([&](Behaviour& b) { visited.push_back(indexOf(b)); },
+                  [&](Behaviour& b, const UpdateList::Hints& h) {
+                      ahead.push_back(indexOf(b));
+                      objects.push_back(*static_cast<const int*>(h.object));
+                      transforms.push_back(*static_cast<const int*>(h.transform));
+                  });
         auto from = [](size_t first) {
             std::vector<int> out;
             for (size_t i = first; i < 30; ++i)
@@ -225,9 +232,9 @@ TEST_F(UpdateOrderTest, AskingAheadSeesOnlyListedBehavioursAtTheirDistance) {
             return out;
         };
         EXPECT_EQ(visited, from(0));
-        EXPECT_EQ(far, from(UpdateList::kFar));
-        EXPECT_EQ(mid, from(UpdateList::kMid));
-        EXPECT_EQ(near, from(UpdateList::kNear));
+        EXPECT_EQ(ahead, from(UpdateList::kAhead));
+        EXPECT_EQ(objects, from(UpdateList::kAhead));
+        EXPECT_EQ(transforms, from(UpdateList::kAhead));
     }
 
     // Hooks take out the entries just ahead, put one back and add others: both walks visit the
@@ -248,26 +255,29 @@ TEST_F(UpdateOrderTest, AskingAheadSeesOnlyListedBehavioursAtTheirDistance) {
                     listed[static_cast<size_t>(j)] = false;
                 }
             if (i == 5) {
-                list.Insert(made[9].get(), 10);
+                list.Insert(made[9].get(), 10, hintsOf(9));
                 listed[9] = true;
             }
             if (i == 25) {
                 // One at the end (reached in this walk), one before the walk's place (the next).
                 added.push_back(std::make_unique<Probe>());
                 list.Insert(added.back().get(), 100);
-                list.Insert(made[12].get(), 13);
+                list.Insert(made[12].get(), 13, hintsOf(12));
                 listed[12] = true;
             }
         };
-        auto step = [&](Behaviour& b) {
+        int handedWrongHints = 0;
+        auto step = [&](Behaviour& b, const UpdateList::Hints& h) {
             const int i = indexOf(b);
             if (i >= 0 && !listed[static_cast<size_t>(i)]) ++handedUnlisted;
+            if (i >= 0 && h.object != &numbers[static_cast<size_t>(i)]) ++handedWrongHints;
         };
         if (askAhead)
-            list.Walk(hook, step, step, step);
+            list.Walk(hook, step);
         else
             list.Walk(hook);
         EXPECT_EQ(handedUnlisted, 0);
+        EXPECT_EQ(handedWrongHints, 0);
         return visited;
     };
     const std::vector<int> plain = walk(false);
