@@ -605,6 +605,27 @@ TEST_F(HealingTest, GroupThatFailsIsWrittenAgainWhole) {
     EXPECT_EQ(Field(reopened.Load("player_data"), "resourceWood"), 60);
 }
 
+// Clearing every preference on a full disk leaves the whole file owed; a later removal of a key
+// the store does not hold is then no removal of nothing but the write that empties the file.
+TEST_F(HealingTest, RemovingAnAbsentKeyEmptiesAFileOwedWhole) {
+    TempDir dir;
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir.Path()));
+    store.SetInt("level_total", 4);
+    store.SetString("UserId", "u-1");
+    {
+        ScopedFullDisk full;
+        store.DeleteAll();
+        EXPECT_FALSE(store.InStep());
+    }
+    store.DeleteKey("level_total");
+    EXPECT_TRUE(store.InStep());
+    store.Close();
+    PreferenceStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path()));
+    EXPECT_TRUE(reopened.Dump().empty()) << reopened.Dump();
+}
+
 TEST_F(HealingTest, DeleteKeysWithPrefixRemovesOnlyThoseRecordsInOneGroup) {
     TempDir dir;
     SaveFile file;
