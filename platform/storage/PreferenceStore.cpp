@@ -201,7 +201,12 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     WarnIfUnopened();
     NextStamp();
     const auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it == values_.end()) {
+        // A key removed that was never set (or is gone already): the file holds no row for it.
+        db_.Rewritten(key);
+        return;
+    }
+    values_.erase(it);
     db_.Changed(key);
 }
 

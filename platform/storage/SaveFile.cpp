@@ -126,7 +126,12 @@ bool SaveFile::KeyExists(std::string_view key) const {
 void SaveFile::DeleteKey(std::string_view key) {
     WarnIfUnopened();
     const auto it = records_.find(key);
-    if (it != records_.end()) records_.erase(it);
+    if (it == records_.end()) {
+        // A record removed that was never saved (or is gone already): the file holds no row for it.
+        if (db_.IsOpen()) db_.Rewritten(key);
+        return;
+    }
+    records_.erase(it);
     if (db_.IsOpen()) db_.Changed(key);
 }
 

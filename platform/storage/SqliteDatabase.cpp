@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 // How long a write waits for a lock another program holds on the file.
 constexpr int kBusyTimeoutMs = 1000;
 
+// A new file is laid out in pages of 1 KiB rather than SQLite's 4 KiB: the stores' rows are a few
+// hundred bytes, and every write puts a copy of each page it touches into the log, so a smaller
+// page makes each write's log frame (its bytes, its checksum, the memory the system gives the
+// log) a quarter of the size. Any SQLite reads either size; a file of an earlier install keeps
+// the size it was made with.
+constexpr const char* kNewFilePageSize = "PRAGMA page_size=1024";
+
 // Result codes that mean the file is not a database of ours: garbage bytes, a damaged file, or
 // another program's database whose tables do not fit. Such a file is moved aside, never deleted.
 bool IsUnreadable(int rc) {
@@ -189,10 +196,12 @@ SqliteDatabase::OpenOutcome SqliteDatabase::TryOpen(const Loader& load, std::str
 
     // A new file holds nothing a power cut could take, so it is given its log and its table
     // without syncs (each would cost the launch a wait on the disk); the flusher's first
-    // checkpoint syncs them with the first values. A file of ours is already in WAL mode, and
-    // its journal-mode switch is a read of the header.
+    // checkpoint syncs them with the first values; its page size is set before its first page. A
+    // file of ours is already in WAL mode, and its journal-mode switch is a read of the header.
     if (!hasOurTable) {
         if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(rc);
+        if ((rc = sqlite3_exec(db_, kNewFilePageSize, nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fail(rc);
     }
     for (const char* sql : {"PRAGMA journal_mode=WAL", schema_.c_str(), "PRAGMA synchronous=NORMAL"}) {
@@ -286,7 +295,7 @@ int SqliteDatabase::ReadRows(sqlite3* db, const RowReader& read) const {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-sqlite3_stmt* SqliteDatabase::Statement(Slot slot, const std::string& sql) {
+sqlite3_stmt* SqliteDatabase::Statement(Slot slot, std::string_view sql) {
     if (db_ == nullptr) return nullptr;
     if (slot >= statements_.size()) statements_.resize(slot + 1, nullptr);
     if (statements_[slot] == nullptr) {
@@ -330,20 +339,27 @@ bool SqliteDatabase::EndGroup() {
     return Flush() && InStep();
 }
 
+int SqliteDatabase::Run(Slot slot, std::string_view sql) {
+    sqlite3_stmt* statement = Statement(slot, sql);
+    if (statement == nullptr) return SQLITE_ERROR;
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int SqliteDatabase::WriteKey(std::string_view key) {
+    // Both statements have every parameter bound again before each step, so their bindings are
+    // never cleared.
     sqlite3_stmt* statement = Statement(kUpsert, upsertSql_);
     if (statement == nullptr) return SQLITE_ERROR;
     BindText(statement, 1, key);
     if (!source_.BindValue(key, statement, 2)) {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
         statement = Statement(kDelete, deleteSql_);
         if (statement == nullptr) return SQLITE_ERROR;
         BindText(statement, 1, key);
     }
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -351,12 +367,10 @@ int SqliteDatabase::WriteOwed() {
     // The common case, one value, is its own transaction.
     if (!owesAll_ && owed_.size() == 1) return WriteKey(*owed_.begin());
 
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // The transaction's own statements are prepared once, like the writes, not parsed each time.
+    int rc = Run(kBegin, kBeginSql);
     if (rc == SQLITE_OK && owesAll_) {
-        sqlite3_stmt* statement = Statement(kDeleteAll, deleteAllSql_);
-        rc = statement == nullptr ? SQLITE_ERROR : sqlite3_step(statement);
-        if (statement != nullptr) sqlite3_reset(statement);
-        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        rc = Run(kDeleteAll, deleteAllSql_);
         if (rc == SQLITE_OK)
             source_.ForEachKey([&](std::string_view key) {
                 if (rc == SQLITE_OK) rc = WriteKey(key);
@@ -365,10 +379,9 @@ int SqliteDatabase::WriteOwed() {
         for (const std::string& key : owed_)
             if ((rc = WriteKey(key)) != SQLITE_OK) break;
     }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = Run(kCommit, kCommitSql);
     // A failed statement may or may not have ended the transaction; what is left is undone.
-    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0)
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) Run(kRollback, kRollbackSql);
     return rc;
 }
 

@@ -109,10 +109,11 @@ public:
     bool Changed(std::string_view key);
     // Every value of the store changed: the file's rows are replaced by the store's, as above.
     bool ChangedAll();
-    // The store was given the value it already held under key: when the file holds that value
-    // too (the key is not owed) and Changed would write nothing else now (nothing is owed, or a
-    // group is open and writes its own keys at its end), writing it again would leave the file
-    // as it is, so there is nothing to do. Otherwise the same as Changed(key).
+    // The store was given the value it already held under key, or told to remove a key it did not
+    // hold: when the file holds that value too, or no row either (the key is not owed), and
+    // Changed would write nothing else now (nothing is owed, or a group is open and writes its own
+    // keys at its end), writing it would leave the file as it is, so there is nothing to do.
+    // Otherwise the same as Changed(key).
     bool Rewritten(std::string_view key);
 
     // Between BeginGroup and the matching EndGroup the changes are held; EndGroup writes them all
@@ -133,13 +134,19 @@ private:
     enum class OpenOutcome { Opened, Unreadable, Failed };
 
     // Prepared statement slots.
-    enum Slot : std::size_t { kUpsert, kDelete, kDeleteAll };
+    enum Slot : std::size_t { kUpsert, kDelete, kDeleteAll, kBegin, kCommit, kRollback };
+    static constexpr std::string_view kBeginSql = "BEGIN IMMEDIATE";
+    static constexpr std::string_view kCommitSql = "COMMIT";
+    static constexpr std::string_view kRollbackSql = "ROLLBACK";
 
     OpenOutcome TryOpen(const Loader& load, std::string& error);
     bool MoveAside(std::filesystem::path& aside, std::string& error);
     void CloseConnection();
-    // The prepared statement in slot (made from sql on first use), reset and unbound; null when closed.
-    sqlite3_stmt* Statement(Slot slot, const std::string& sql);
+    // The prepared statement in slot (made from sql on first use, reset after each step); null when
+    // closed.
+    sqlite3_stmt* Statement(Slot slot, std::string_view sql);
+    // Steps the statement in slot once and resets it; an SQLite result code (SQLITE_OK when done).
+    int Run(Slot slot, std::string_view sql);
     // Writes the store's value under key (or removes its row); an SQLite result code.
     int WriteKey(std::string_view key);
     // Writes everything owed, in one transaction unless it is a single key; an SQLite result code.

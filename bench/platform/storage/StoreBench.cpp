@@ -110,6 +110,57 @@ void BM_SaveFileSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFileSave);
 
+// A build-site payment as the game makes it: the site's record and the player's totals in one
+// group, so one transaction.
+void BM_SaveFileGroupOfTwo(benchmark::State& state) {
+    ScratchDir dir;
+    storage::SaveFile file;
+    file.Open(dir.Path());
+    std::string records[20];
+    for (int i = 0; i < 20; ++i) {
+        records[i] = Record(i);
+        file.Save("unlockable_" + std::to_string(i), records[i]);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        storage::SaveFile::Group group(file);
+        file.Save("unlockable_" + std::to_string(n % 20), records[(n + 1) % 20]);
+        file.Save("player_data", records[n % 20]);
+        ++n;
+    }
+}
+BENCHMARK(BM_SaveFileGroupOfTwo);
+
+// The stores' writes of a stretch of play, in the mix a level's run makes them: per round two
+// build-site payments, one save of the player's totals, the playtime's seconds, and the removal
+// of a record that is already gone (a level's start clears the records it does not keep).
+void BM_PlayWrites(benchmark::State& state) {
+    ScratchDir dir;
+    storage::PreferenceStore prefs;
+    storage::SaveFile save;
+    prefs.Open(dir.Path());
+    save.Open(dir.Path());
+    Fill(prefs);
+    std::string records[20];
+    for (int i = 0; i < 20; ++i) {
+        records[i] = Record(i);
+        save.Save("unlockable_" + std::to_string(i), records[i]);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        for (int site = 0; site < 2; ++site) {
+            storage::SaveFile::Group group(save);
+            save.Save("unlockable_" + std::to_string((n + site) % 20), records[(n + site + 1) % 20]);
+            save.Save("player_data", records[(n + site) % 20]);
+        }
+        save.Save("player_data", records[(n + 7) % 20]);
+        prefs.SetInt("TotalPlaytime", n);
+        save.DeleteKey("unlockable_gone");
+        ++n;
+    }
+}
+BENCHMARK(BM_PlayWrites);
+
 // What a launch pays for the stores: both opened (on a new data folder, or on the files of an
 // earlier session) and their first writes, as the game makes them at start. The closes are not
 // timed.

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -152,6 +154,87 @@ TEST_P(StoreDurabilityTest, WriteReachesTheMainFileWithinAboutASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreDurabilityTest, ::testing::ValuesIn(kStoreKinds), StoreKindName);
+
+// Every (key, value) row of the file at path as plain SQLite reads it, the way any build of the
+// game reads its stores; with the file's page size.
+struct PlainRead {
+    std::map<std::string, std::string> rows;
+    int pageSize = 0;
+    bool intact = false;
+};
+
+PlainRead ReadPlainly(const fs::path& path, const std::string& table) {
+    PlainRead read;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        const auto each = [db](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+                while (sqlite3_step(statement) == SQLITE_ROW)
+                    row(statement);
+            sqlite3_finalize(statement);
+        };
+        each("SELECT key, CAST(value AS TEXT) FROM " + table, [&](sqlite3_stmt* row) {
+            read.rows[reinterpret_cast<const char*>(sqlite3_column_text(row, 0))] =
+                reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+        });
+        each("PRAGMA page_size", [&](sqlite3_stmt* row) { read.pageSize = sqlite3_column_int(row, 0); });
+        each("PRAGMA integrity_check", [&](sqlite3_stmt* row) {
+            read.intact = std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, 0))) == "ok";
+        });
+    }
+    sqlite3_close_v2(db);
+    return read;
+}
+
+class StoreFileTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    TempDir dir;
+};
+
+// A file an earlier install made (SQLite's default 4 KiB pages) opens with its values and takes
+// new writes in its own layout; a file made now reads in plain SQLite, as in any other build.
+TEST_P(StoreFileTest, EarlierInstallsFileOpensAndANewFileReadsPlainly) {
+    const fs::path path = dir.Path() / GetParam().fileName;
+    const std::string table = GetParam().table;
+    const std::string schema =
+        table == "prefs" ? "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"
+                         : "CREATE TABLE records (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
+    ASSERT_TRUE(testing::ExecSql(path, "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; " + schema +
+                                           "; INSERT INTO " + table + " VALUES ('player_data', 'earlier')"));
+    {
+        auto store = GetParam().make();
+        ASSERT_TRUE(store->Open(dir.Path()));
+        EXPECT_EQ(store->Read("player_data"), "earlier");
+        for (int i = 0; i < 40; ++i)
+            store->Write("unlockable_" + std::to_string(i),
+                         std::string(190, static_cast<char>('a' + i % 26)));
+        store->Write("player_data", "now");
+    }
+    const PlainRead earlier = ReadPlainly(path, table);
+    EXPECT_TRUE(earlier.intact);
+    EXPECT_EQ(earlier.pageSize, 4096);
+    EXPECT_EQ(earlier.rows.size(), 41u);
+    EXPECT_EQ(earlier.rows.at("player_data"), "now");
+
+    fs::remove_all(dir.Path());
+    fs::create_directories(dir.Path());
+    {
+        auto store = GetParam().make();
+        ASSERT_TRUE(store->Open(dir.Path()));
+        for (int i = 0; i < 40; ++i)
+            store->Write("unlockable_" + std::to_string(i),
+                         std::string(190, static_cast<char>('a' + i % 26)));
+        store->Write("player_data", std::string(20000, 'p'));
+    }
+    const PlainRead fresh = ReadPlainly(path, table);
+    EXPECT_TRUE(fresh.intact);
+    EXPECT_EQ(fresh.rows.size(), 41u);
+    EXPECT_EQ(fresh.rows.at("unlockable_39"), std::string(190, 'a' + 39 % 26));
+    EXPECT_EQ(fresh.rows.at("player_data"), std::string(20000, 'p'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreFileTest, ::testing::ValuesIn(kStoreKinds), StoreKindName);
 
 TEST(PreferenceStoreSave, SaveSyncsEveryWriteToTheMainFileAtOnce) {
     TempDir dir;

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,9 @@ public:
     virtual void Close() = 0;
     virtual bool InStep() const = 0;
     virtual nlohmann::json Dump() const = 0;
+    // A group of the store's writes, from BeginGroup to EndGroup (which says whether it landed).
+    virtual void BeginGroup() = 0;
+    virtual bool EndGroup() = 0;
 };
 
 class AnyPreferenceStore : public AnyStore {
@@ -50,9 +54,16 @@ public:
     void Close() override { store_.Close(); }
     bool InStep() const override { return store_.InStep(); }
     nlohmann::json Dump() const override { return store_.Dump(); }
+    void BeginGroup() override { group_.emplace(store_); }
+    bool EndGroup() override {
+        const bool landed = group_->Commit();
+        group_.reset();
+        return landed;
+    }
 
 private:
     PreferenceStore store_;
+    std::optional<PreferenceStore::Group> group_;
 };
 
 class AnySaveFile : public AnyStore {
@@ -64,9 +75,16 @@ public:
     void Close() override { file_.Close(); }
     bool InStep() const override { return file_.InStep(); }
     nlohmann::json Dump() const override { return file_.Dump(); }
+    void BeginGroup() override { group_.emplace(file_); }
+    bool EndGroup() override {
+        const bool landed = group_->Commit();
+        group_.reset();
+        return landed;
+    }
 
 private:
     SaveFile file_;
+    std::optional<SaveFile::Group> group_;
 };
 
 struct StoreKind {
@@ -218,6 +236,89 @@ TEST_P(StoreKindTest, WriteBlockedByALockHeldElsewhereIsWrittenOnceTheLockGoes) 
     EXPECT_EQ(CountContaining(log.Lines(), "could not write"), 1u) << Joined(log.Lines());
     EXPECT_EQ(CountContaining(log.Lines(), "in step again"), 1u) << Joined(log.Lines());
     EXPECT_EQ(DumpOnDisk(GetParam(), dir.Path()), inPlay);
+}
+
+// Removing a key the store does not hold writes nothing when nothing is owed: the file holds no
+// row for it either, so the removal does not even wait for the file's lock (another program may
+// hold it meanwhile). When something is owed (a write that failed on a full disk, or one that met
+// a lock held elsewhere, or the removal itself), the removal brings the file in step as any write
+// does; a group of such removals alone writes nothing at its end either.
+TEST_P(StoreKindTest, RemovingAnAbsentKeyWritesNothingUnlessSomethingIsOwed) {
+    enum class Owed { Nothing, ByFullDisk, ByLock, TheRemovalItself };
+    struct Case {
+        const char* name;
+        Owed owed;
+        bool inGroup;
+    };
+    const Case cases[] = {
+        {"nothing owed", Owed::Nothing, false},
+        {"nothing owed, in a group", Owed::Nothing, true},
+        {"a write owed after a full disk", Owed::ByFullDisk, false},
+        {"a write owed after a lock held elsewhere", Owed::ByLock, false},
+        {"the removal itself owed", Owed::TheRemovalItself, false},
+    };
+    const fs::path path = dir.Path() / GetParam().fileName;
+    // Another program's hold on the file's write lock, while it lives.
+    struct LockHeldElsewhere {
+        explicit LockHeldElsewhere(const fs::path& file) {
+            sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
+            held = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        ~LockHeldElsewhere() {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(other);
+        }
+        sqlite3* other = nullptr;
+        bool held = false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        fs::remove_all(dir.Path());
+        fs::create_directories(dir.Path());
+        auto store = GetParam().make();
+        ASSERT_TRUE(store->Open(dir.Path()));
+        store->Write("player_data", "kept");
+        store->Write("unlockable_1", "paid");
+        if (c.owed != Owed::TheRemovalItself) store->Delete("unlockable_1");
+        if (c.owed == Owed::ByFullDisk) {
+            ScopedFullDisk full;
+            store->Write("player_data", "owed");
+        } else if (c.owed != Owed::Nothing) {
+            LockHeldElsewhere lock(path);
+            ASSERT_TRUE(lock.held);
+            if (c.owed == Owed::ByLock) {
+                store->Write("player_data", "owed");
+            } else {
+                // The file keeps the row the failed removal meant to take away.
+                store->Delete("unlockable_1");
+            }
+        }
+        EXPECT_EQ(store->InStep(), c.owed == Owed::Nothing);
+
+        testing::CommitWatch watch(path);
+        {
+            std::optional<LockHeldElsewhere> lock;
+            if (c.owed == Owed::Nothing) {
+                lock.emplace(path);
+                ASSERT_TRUE(lock->held);
+            }
+            if (c.inGroup) store->BeginGroup();
+            store->Delete("unlockable_1");
+            store->Delete("never_written");
+            if (c.inGroup) {
+                EXPECT_TRUE(store->EndGroup());
+            }
+            EXPECT_TRUE(store->InStep());
+        }
+        EXPECT_EQ(watch.Committed(), c.owed != Owed::Nothing);
+        EXPECT_EQ(CountContaining(log.Lines(), "could not write"), c.owed == Owed::Nothing ? 0u : 1u)
+            << Joined(log.Lines());
+        const nlohmann::json inPlay = store->Dump();
+        store->Close();
+        EXPECT_EQ(DumpOnDisk(GetParam(), dir.Path()), inPlay);
+        EXPECT_FALSE(inPlay.contains("unlockable_1"));
+    }
 }
 
 // Gives the file free pages, closes it, then damages the list of free pages: the file opens and
@@ -502,6 +603,27 @@ TEST_F(HealingTest, GroupThatFailsIsWrittenAgainWhole) {
     ASSERT_TRUE(reopened.Open(dir.Path()));
     EXPECT_EQ(Field(reopened.Load("unlockable_3"), "paid"), 40);
     EXPECT_EQ(Field(reopened.Load("player_data"), "resourceWood"), 60);
+}
+
+// Clearing every preference on a full disk leaves the whole file owed; a later removal of a key
+// the store does not hold is then no removal of nothing but the write that empties the file.
+TEST_F(HealingTest, RemovingAnAbsentKeyEmptiesAFileOwedWhole) {
+    TempDir dir;
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(dir.Path()));
+    store.SetInt("level_total", 4);
+    store.SetString("UserId", "u-1");
+    {
+        ScopedFullDisk full;
+        store.DeleteAll();
+        EXPECT_FALSE(store.InStep());
+    }
+    store.DeleteKey("level_total");
+    EXPECT_TRUE(store.InStep());
+    store.Close();
+    PreferenceStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path()));
+    EXPECT_TRUE(reopened.Dump().empty()) << reopened.Dump();
 }
 
 TEST_F(HealingTest, DeleteKeysWithPrefixRemovesOnlyThoseRecordsInOneGroup) {
