@@ -80,12 +80,22 @@ void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldSha
         const Vector3 q = geom::Abs(p) - e;
         Vector3 n;
         float d;
-        if ((q.x > 0) | (q.y > 0) | (q.z > 0)) {
+        const unsigned out = (q.x > 0 ? 1u : 0u) | (q.y > 0 ? 2u : 0u) | (q.z > 0 ? 4u : 0u);
+        if (out != 0) {
             const Vector3 diff = p - glm::clamp(p, -e, e);
             const float d2 = glm::dot(diff, diff);
             if (d2 >= margin * margin) continue;
             d = std::sqrt(d2);
-            n = diff / d;
+            // Out along one axis only (a corner just above the ground): the other two differences
+            // are zeros, which divided by d stay as they are, and the one left divided by its own
+            // size is -1 or 1, so no division is needed for the same normal.
+            const int axis = std::countr_zero(out);
+            if ((out & (out - 1)) == 0 && d > 0 && d == std::fabs(diff[axis])) {
+                n = diff;
+                n[axis] = diff[axis] < 0 ? -1.0f : 1.0f;
+            } else {
+                n = diff / d;
+            }
         } else {
             int axis = 0;
             if (q.y > q[axis]) axis = 1;
