@@ -102,12 +102,9 @@ bool NavAgentState::Plan(glm::vec3 target) {
     dtPolyRef endRef = 0;
     glm::vec3 end;
     if (!w.FindNearest(target, w.QueryHalfExtents(), filter, endRef, end)) return false;
-    std::vector<dtPolyRef> polys;
-    glm::vec3 reached;
-    if (w.PlanCorridor(poly_, position_, endRef, end, filter, polys, reached) == PathStatus::Invalid)
+    // On failure the corridor and its end are left as they were: the old path is kept.
+    if (w.PlanCorridor(poly_, position_, endRef, end, filter, corridor_, target_) == PathStatus::Invalid)
         return false;
-    corridor_ = std::move(polys);
-    target_ = reached;
     hasPath_ = true;
     UpdateCorners();
     return true;
