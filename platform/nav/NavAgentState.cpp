@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -56,6 +58,10 @@ bool NavAgentState::Warp(glm::vec3 position) {
 bool NavAgentState::SetDestination(glm::vec3 target) {
     if (!enabled_ || !Finite(target)) return false;
     if (!SyncWithMesh()) return false;
+    // The same destination asked again before the agent moved, on the same mesh and areas: the
+    // plan would find the same end, corridor and corners from the same spot, so the held path is it.
+    if (planFresh_ && areaMask == planMask_ && std::memcmp(&target, &planTarget_, sizeof target) == 0)
+        return true;
     if (!Plan(target)) return false;
     requested_ = target;
     return true;
@@ -63,6 +69,7 @@ bool NavAgentState::SetDestination(glm::vec3 target) {
 
 void NavAgentState::ResetPath() {
     hasPath_ = false;
+    planFresh_ = false;
     corridor_.clear();
     corners_.clear();
     remaining_ = 0.0f;
@@ -102,14 +109,14 @@ bool NavAgentState::Plan(glm::vec3 target) {
     dtPolyRef endRef = 0;
     glm::vec3 end;
     if (!w.FindNearest(target, w.QueryHalfExtents(), filter, endRef, end)) return false;
-    std::vector<dtPolyRef> polys;
-    glm::vec3 reached;
-    if (w.PlanCorridor(poly_, position_, endRef, end, filter, polys, reached) == PathStatus::Invalid)
+    // On failure the corridor and its end are left as they were: the old path is kept.
+    if (w.PlanCorridor(poly_, position_, endRef, end, filter, corridor_, target_) == PathStatus::Invalid)
         return false;
-    corridor_ = std::move(polys);
-    target_ = reached;
     hasPath_ = true;
     UpdateCorners();
+    planFresh_ = true;
+    planTarget_ = target;
+    planMask_ = areaMask;
     return true;
 }
 
@@ -137,12 +144,10 @@ bool NavAgentState::MergeVisited(const std::uint32_t* visited, int count) {
         }
     }
     if (furthestPath < 0) return false;
-    std::vector<std::uint32_t> merged;
-    merged.reserve(count - furthestVisited + corridor_.size() - furthestPath);
-    for (int j = count - 1; j > furthestVisited; --j)
-        merged.push_back(visited[j]);
-    merged.insert(merged.end(), corridor_.begin() + furthestPath, corridor_.end());
-    corridor_ = std::move(merged);
+    // In place: most steps only drop passed polygons from the front, so the list is not made anew.
+    corridor_.erase(corridor_.begin(), corridor_.begin() + furthestPath);
+    const std::reverse_iterator<const std::uint32_t*> walkedOff(visited + count);
+    corridor_.insert(corridor_.begin(), walkedOff, walkedOff + (count - 1 - furthestVisited));
     return true;
 }
 
@@ -224,6 +229,7 @@ void NavAgentState::Step(float dt) {
         result.y = height;
     position_ = result;
     poly_ = visited[visitedCount - 1];
+    planFresh_ = false;
     if (hasPath_) {
         if (!MergeVisited(visited, visitedCount) && !Plan(requested_)) ResetPath();
         UpdateCorners();

@@ -78,6 +78,12 @@ private:
     std::vector<std::uint32_t> corridor_;
     std::vector<glm::vec3> corners_;
     float remaining_ = 0.0f;
+
+    // The held path is what a plan made from where the agent stands (it has not moved since), to
+    // planTarget_ over planMask_ on the present mesh; a rebuild plans again or drops the path.
+    bool planFresh_ = false;
+    glm::vec3 planTarget_{0.0f};
+    int planMask_ = 0;
 };
 
 } // namespace nav

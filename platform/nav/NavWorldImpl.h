@@ -37,6 +37,11 @@ struct NavWorld::Impl {
     std::uint64_t revision = 0;
     BuildStats stats;
 
+    // Room the path queries write into, made once at full size: a plan or a corner update copies
+    // out only what was found instead of clearing a full-size list every time.
+    mutable std::vector<dtPolyRef> pathRoom;
+    mutable std::vector<glm::vec3> cornerRoom;
+
     // Tile data of earlier builds on the grid named below, by tile: the kKeptInputs latest inputs
     // each (by their sums), an empty copy for a tile without polygons.
     static constexpr std::size_t kKeptInputs = 4;
@@ -72,6 +77,7 @@ struct NavWorld::Impl {
     bool FindNearest(glm::vec3 point, glm::vec3 halfExtents, const dtQueryFilter& filter, dtPolyRef& ref,
                      glm::vec3& nearest) const;
     // Polygon corridor from start to end; reachedEnd is end, or the closest reachable point on a Partial.
+    // On Invalid, polys and reachedEnd are left as they were.
     PathStatus PlanCorridor(dtPolyRef startRef, glm::vec3 start, dtPolyRef endRef, glm::vec3 end,
                             const dtQueryFilter& filter, std::vector<dtPolyRef>& polys,
                             glm::vec3& reachedEnd) const;

@@ -25,10 +25,16 @@ unsigned Bits(const Mask& m) {
 
 } // namespace
 
-// Inlined into every feature test: a call per contact point costs more than the copy.
+// Inlined into every feature test: a call per contact point costs more than the copy. The fields
+// go one by one straight from the registers they were worked out in: a copy of the whole contact
+// would read back, sixteen bytes at a time, stores of four and eight just made, which waits.
 [[gnu::always_inline]] inline void PhysicsWorld::AddContact(const Contact& c) {
     if (gathered_ == contacts_.size()) contacts_.resize(2 * contacts_.size());
-    contacts_[gathered_++] = c;
+    Contact& to = contacts_[gathered_++];
+    to.point = c.point;
+    to.normal = c.normal;
+    to.key = c.key;
+    to.separation = c.separation;
 }
 
 void PhysicsWorld::AddFeature(const Vector3& p, float radius, const geom::WorldShape& other, float margin,
@@ -80,19 +86,32 @@ void PhysicsWorld::AddBoxCorners(const geom::WorldShape& s, const geom::WorldSha
         const Vector3 q = geom::Abs(p) - e;
         Vector3 n;
         float d;
-        if ((q.x > 0) | (q.y > 0) | (q.z > 0)) {
+        const unsigned out = (q.x > 0 ? 1u : 0u) | (q.y > 0 ? 2u : 0u) | (q.z > 0 ? 4u : 0u);
+        if (out != 0) {
             const Vector3 diff = p - glm::clamp(p, -e, e);
             const float d2 = glm::dot(diff, diff);
             if (d2 >= margin * margin) continue;
             d = std::sqrt(d2);
-            n = diff / d;
+            // Out along one axis only (a corner just above the ground): the other two differences
+            // are zeros, which divided by d stay as they are, and the one left divided by its own
+            // size is -1 or 1, so no division is needed for the same normal. (The axis is picked by
+            // selects, not by an index: an indexed write would put the normal through memory.)
+            const float along = out == 1 ? diff.x : out == 2 ? diff.y : diff.z;
+            if ((out & (out - 1)) == 0 && d > 0 && d == std::fabs(along)) {
+                const float sign = along < 0 ? -1.0f : 1.0f;
+                n = Vector3(out == 1 ? sign : diff.x, out == 2 ? sign : diff.y, out == 4 ? sign : diff.z);
+            } else {
+                n = diff / d;
+            }
         } else {
-            int axis = 0;
-            if (q.y > q[axis]) axis = 1;
-            if (q.z > q[axis]) axis = 2;
-            n = Vector3(0);
-            n[axis] = p[axis] < 0 ? -1.0f : 1.0f;
-            d = q[axis];
+            // Inside: out through the face nearest, the first of equals along x, y, z.
+            const bool y = q.y > q.x;
+            const float qxy = y ? q.y : q.x;
+            const bool z = q.z > qxy;
+            const float at = z ? p.z : y ? p.y : p.x;
+            const float sign = at < 0 ? -1.0f : 1.0f;
+            n = Vector3(!z && !y ? sign : 0.0f, !z && y ? sign : 0.0f, z ? sign : 0.0f);
+            d = z ? q.z : qxy;
         }
         const uint64_t key = obstacleKey_ | static_cast<uint32_t>(i);
         if (aligned)

@@ -1,6 +1,7 @@
 // The fixed step: each body's velocities and contacts, the solve of eight bodies' contacts side by
 // side, and the body's new placement and sleep count.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/engine/Types.h"
@@ -50,21 +51,29 @@ void PhysicsWorld::Step(float dt) {
     // group's solve takes as long as its longest, so bodies wait with their kind: few contacts or
     // more, quick to settle or not. Bodies do not touch each other, so the order changes no result.
     BodyStep b;
-    const size_t n = bodies_.size();
-    for (size_t i = 0; i < n; ++i) {
+    // The bodies that may step, in their order, from the set bits 64 at a time: kinematic and
+    // sleeping bodies, most of a resting level, cost nothing here. (Within the loop a body changes
+    // only its own bit: none is woken by another's step.)
+    stepping_.clear();
+    for (size_t word = 0; word < mayStep_.size(); ++word)
+        for (uint64_t bits = mayStep_[word]; bits != 0; bits &= bits - 1)
+            stepping_.push_back(
+                static_cast<uint32_t>(64 * word + static_cast<size_t>(std::countr_zero(bits))));
+    const uint32_t* const order = stepping_.data();
+    const size_t n = stepping_.size();
+    for (size_t s = 0; s < n; ++s) {
         // The bodies are scattered in memory: ask early for the line of the body four ahead that
         // says whether it moves; three ahead, if it does, for the fields a step reads (up to the
         // remembered impulses); two ahead, for what those fields point to: its transform and the
-        // proxies of its colliders. Kinematic and sleeping bodies, most of a resting level, once
-        // passed by, are not read at all (mayStep_).
-        if (i + 4 < n && mayStep_[i + 4]) __builtin_prefetch(&bodies_[i + 4]->isKinematic_);
-        if (i + 3 < n && mayStep_[i + 3] && MayStep(*bodies_[i + 3])) {
-            const char* ahead = reinterpret_cast<const char*>(bodies_[i + 3]);
+        // proxies of its colliders.
+        if (s + 4 < n) __builtin_prefetch(&bodies_[order[s + 4]]->isKinematic_);
+        if (s + 3 < n && MayStep(*bodies_[order[s + 3]])) {
+            const char* ahead = reinterpret_cast<const char*>(bodies_[order[s + 3]]);
             for (size_t line = 0; line < kBodyStepLines; ++line)
                 __builtin_prefetch(ahead + 64 * line);
         }
-        if (i + 2 < n && mayStep_[i + 2] && MayStep(*bodies_[i + 2])) {
-            const Rigidbody& next = *bodies_[i + 2];
+        if (s + 2 < n && MayStep(*bodies_[order[s + 2]])) {
+            const Rigidbody& next = *bodies_[order[s + 2]];
             __builtin_prefetch(next.poseTransform_);
             __builtin_prefetch(reinterpret_cast<const char*>(next.poseTransform_) + 64);
             for (uint32_t id : next.proxies_) {
@@ -76,8 +85,8 @@ void PhysicsWorld::Step(float dt) {
         // One ahead, the transforms of its colliders below its own, whose world matrices its move
         // makes it read, or for an item's pickup ball (placed from the item's pose) the flags of its
         // transform and the ball's size: their proxies were asked for one step earlier.
-        if (i + 1 < n && mayStep_[i + 1] && MayStep(*bodies_[i + 1])) {
-            const Rigidbody& next = *bodies_[i + 1];
+        if (s + 1 < n && MayStep(*bodies_[order[s + 1]])) {
+            const Rigidbody& next = *bodies_[order[s + 1]];
             for (uint32_t id : next.proxies_) {
                 const Proxy& p = proxies_[id];
                 if (p.transform != next.poseTransform_ && p.ball) {
@@ -90,14 +99,15 @@ void PhysicsWorld::Step(float dt) {
                 __builtin_prefetch(&watch_[static_cast<size_t>(p.live)], 1);
             }
         }
-        // A body asleep or kinematic with nothing pending is not stepped: it is marked so, and later
-        // steps pass it by until it wakes.
-        if (!mayStep_[i]) continue;
-        if (!bodies_[i]->pending_ && (bodies_[i]->sleeping_ || bodies_[i]->isKinematic_)) {
-            mayStep_[i] = 0;
+        // A body asleep or kinematic with nothing pending is not stepped: its bit is cleared, and
+        // later steps pass it by until it wakes.
+        const size_t i = order[s];
+        Rigidbody& rb = *bodies_[i];
+        if (!rb.pending_ && (rb.sleeping_ || rb.isKinematic_)) {
+            ClearMayStep(i);
             continue;
         }
-        if (!BeginStep(*bodies_[i], dt, b)) continue;
+        if (!BeginStep(rb, dt, b)) continue;
         if (b.count == 0) {
             FinishStep(b, dt);
             continue;

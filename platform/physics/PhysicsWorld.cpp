@@ -530,7 +530,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb.body_ >= 0) return;
     rb.body_ = static_cast<int32_t>(bodies_.size());
     bodies_.push_back(&rb);
-    mayStep_.push_back(1);
+    if (mayStep_.size() * 64 < bodies_.size()) mayStep_.push_back(0);
+    SetMayStep(bodies_.size() - 1);
     rb.poseTransform_ = rb.transform();
     rb.near_.count = 0xFF;
     // Colliders on an object with two bodies go with the first; a move of the other leaves them
@@ -558,9 +559,17 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool teardown) {
     const size_t bi = static_cast<size_t>(rb.body_);
     bodies_[bi] = bodies_.back();
     bodies_[bi]->body_ = static_cast<int32_t>(bi);
+    const size_t last = bodies_.size() - 1;
     bodies_.pop_back();
-    mayStep_[bi] = mayStep_.back();
-    mayStep_.pop_back();
+    const bool lastMay = MayStepBit(last);
+    ClearMayStep(last);
+    if (bi != last) {
+        if (lastMay)
+            SetMayStep(bi);
+        else
+            ClearMayStep(bi);
+    }
+    if (mayStep_.size() * 64 >= bodies_.size() + 64) mayStep_.pop_back();
     rb.body_ = -1;
     std::vector<uint32_t> carried;
     carried.swap(rb.proxies_);
@@ -602,7 +611,7 @@ void PhysicsWorld::SleepBody(Rigidbody& rb) {
 void PhysicsWorld::WakeBody(Rigidbody& rb) {
     rb.quietSteps_ = 0;
     // (Also the way of every force added: a sleeping body with one pending is stepped.)
-    if (rb.body_ >= 0) mayStep_[static_cast<size_t>(rb.body_)] = 1;
+    if (rb.body_ >= 0) SetMayStep(static_cast<size_t>(rb.body_));
     if (!rb.sleeping_) return;
     rb.sleeping_ = false;
     --sleeping_;

@@ -330,10 +330,16 @@ private:
     bool ownExact_ = true;
     std::vector<uint32_t> triggers_;
     std::vector<Rigidbody*> bodies_;
-    // Per body (as in bodies_): 0 only while it sleeps or is kinematic, with no force pending: the
-    // step then passes it by without reading it (a resting pile's bodies lie scattered in memory).
-    // Waking a body, which every added force and every change of kinematic does, sets it again.
-    std::vector<uint8_t> mayStep_;
+    // Per body (as in bodies_), bit i % 64 of word i / 64: clear only while it sleeps or is
+    // kinematic, with no force pending: the step then passes it by without reading it (a resting
+    // pile's bodies lie scattered in memory), and without a look at it either, as it walks only the
+    // set bits, 64 bodies a word. Waking a body, which every added force and every change of
+    // kinematic does, sets it again.
+    std::vector<uint64_t> mayStep_;
+    std::vector<uint32_t> stepping_; // scratch of Step: the bodies whose bit is set, in their order
+    void SetMayStep(size_t i) { mayStep_[i >> 6] |= uint64_t{1} << (i & 63); }
+    void ClearMayStep(size_t i) { mayStep_[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+    bool MayStepBit(size_t i) const { return (mayStep_[i >> 6] >> (i & 63)) & 1; }
     size_t sleeping_ = 0;
     geom::SpatialGrid grid_{2.0f};      // every live collider
     geom::SpatialGrid obstacles_{2.0f}; // what dynamic bodies land on

@@ -177,6 +177,98 @@ TEST_F(NavAgentStateTest, UnreachableOrNonFiniteDestinationKeepsTheOldPath) {
     EXPECT_NEAR(agent.Destination().x, 27.0f, 1e-3f);
 }
 
+// The player's controller asks for its destination every frame, often twice between two steps.
+// Asking again must leave the agent on exactly the walk a single ask gives, and an ask after the
+// agent moved, with other areas or on a rebuilt mesh must plan anew.
+TEST_F(NavAgentStateTest, DestinationAskedAgainWalksExactlyAsOneAskAndPlansAnewWhenThingsChanged) {
+    nav::BuildInput input;
+    input.AddGroundRect({0.0f, 0.0f}, {20.0f, 30.0f}, 0.0f);
+    input.AddGroundRect({20.0f, 0.0f}, {30.0f, 30.0f}, 0.0f, 1); // the far side is of area 1
+    input.AddObstacle(nav::Obstacle::Box({15.0f, 1.0f, 15.0f}, {1.0f, 1.0f, 6.0f}));
+    ASSERT_TRUE(world.Build(input));
+    const glm::vec3 start{5.0f, 0.0f, 15.0f};
+    const glm::vec3 goal{25.0f, 0.0f, 15.0f};
+
+    struct Case {
+        const char* name;
+        int askAgainEvery; // steps between asks again; 0 asks again before each step
+    };
+    for (const Case& c : {Case{"asked again before every step", 0}, Case{"asked again every 7 steps", 7}}) {
+        SCOPED_TRACE(c.name);
+        nav::NavAgentState once(world);
+        nav::NavAgentState again(world);
+        ASSERT_TRUE(once.Warp(start));
+        ASSERT_TRUE(again.Warp(start));
+        ASSERT_TRUE(once.SetDestination(goal));
+        ASSERT_TRUE(again.SetDestination(goal));
+        for (int i = 0; i < 10 * 60; ++i) {
+            if (c.askAgainEvery == 0 || i % c.askAgainEvery == 0) {
+                ASSERT_TRUE(again.SetDestination(goal));
+                ASSERT_TRUE(again.SetDestination(goal));
+            }
+            ASSERT_EQ(again.RemainingDistance(), once.RemainingDistance()) << "step " << i;
+            once.Step(kDt);
+            again.Step(kDt);
+            ASSERT_EQ(again.Position(), once.Position()) << "step " << i;
+        }
+        EXPECT_LT(Flat(once.Position(), goal), 0.01f);
+    }
+
+    // Carried on past the wall's middle by its speed, the agent asked again for the same
+    // destination goes round the wall's other end, as a fresh plan from where it stands does.
+    {
+        nav::NavAgentState sliding(world);
+        sliding.speed = 6.0f;
+        sliding.acceleration = 2.0f;
+        ASSERT_TRUE(sliding.Warp({12.0f, 0.0f, 24.0f}));
+        ASSERT_TRUE(sliding.SetDestination({12.0f, 0.0f, 1.0f}));
+        for (int i = 0; i < 4 * 60 && sliding.Position().z > 17.0f; ++i)
+            sliding.Step(kDt);
+        const glm::vec3 round{18.0f, 0.0f, 15.0f};
+        ASSERT_TRUE(sliding.SetDestination(round));
+        for (int i = 0; i < 3 * 60 && sliding.Position().z > 11.0f; ++i)
+            sliding.Step(kDt);
+        const float heldRemaining = sliding.RemainingDistance();
+        ASSERT_TRUE(sliding.SetDestination(round));
+        nav::NavAgentState fresh(world);
+        ASSERT_TRUE(fresh.Warp(sliding.Position()));
+        ASSERT_TRUE(fresh.SetDestination(round));
+        EXPECT_EQ(sliding.RemainingDistance(), fresh.RemainingDistance());
+        EXPECT_LT(sliding.RemainingDistance(), heldRemaining - 1.0f) << "the held way was the long one";
+    }
+
+    // Each change below must give what a fresh agent standing there plans, not the path held.
+    const auto planFresh = [&](int areaMask) {
+        nav::NavAgentState fresh(world);
+        fresh.areaMask = areaMask;
+        EXPECT_TRUE(fresh.Warp(start));
+        EXPECT_TRUE(fresh.SetDestination(goal));
+        return fresh.Destination();
+    };
+    nav::NavAgentState agent(world);
+    ASSERT_TRUE(agent.Warp(start));
+    ASSERT_TRUE(agent.SetDestination(goal));
+    const glm::vec3 overAll = agent.Destination();
+    EXPECT_NEAR(overAll.x, goal.x, 1e-3f);
+
+    // Kept off area 1, the same destination is off its ground: it heads for what it may walk on.
+    agent.areaMask = 1 << 0;
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_EQ(agent.Destination(), planFresh(1 << 0));
+    EXPECT_LT(agent.Destination().x, overAll.x - 0.5f) << "planned again over the areas it may walk on";
+    agent.areaMask = nav::AllAreas;
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_EQ(agent.Destination(), overAll);
+
+    // A rebuild that walls the far side off: the same destination asked again is not reached any more.
+    nav::BuildInput walled = input;
+    walled.AddObstacle(nav::Obstacle::Box({15.0f, 1.0f, 15.0f}, {1.0f, 1.0f, 20.0f}));
+    ASSERT_TRUE(world.Rebuild(walled));
+    ASSERT_TRUE(agent.SetDestination(goal));
+    EXPECT_EQ(agent.Destination(), planFresh(nav::AllAreas));
+    EXPECT_LT(agent.Destination().x, 14.0f);
+}
+
 TEST_F(NavAgentStateTest, AgentTurnsTowardItsTravelAtItsAngularSpeed) {
     nav::NavAgentState agent(world);
     agent.angularSpeed = 90.0f;
