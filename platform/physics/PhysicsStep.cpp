@@ -99,7 +99,7 @@ void PhysicsWorld::Step(float dt) {
         }
         if (!BeginStep(*bodies_[i], dt, b)) continue;
         if (b.count == 0) {
-            FinishStep(b, dt);
+            FinishStep(&b, 1, dt);
             continue;
         }
         BodyStep* const group = group_.get() + b.kind * kGroup;
@@ -107,8 +107,7 @@ void PhysicsWorld::Step(float dt) {
         group[waiting] = b;
         if (++waiting == kGroup) {
             SolveGroup(group, kGroup, dt);
-            for (size_t k = 0; k < kGroup; ++k)
-                FinishStep(group[k], dt);
+            FinishStep(group, kGroup, dt);
             waiting = 0;
         }
     }
@@ -123,8 +122,7 @@ void PhysicsWorld::Step(float dt) {
     for (size_t from = 0; from < left; from += kGroup) {
         const size_t bodies = std::min(kGroup, left - from);
         SolveGroup(rest + from, bodies, dt);
-        for (size_t k = 0; k < bodies; ++k)
-            FinishStep(rest[from + k], dt);
+        FinishStep(rest + from, bodies, dt);
     }
     // When every stamp handed out since the sync above went to a moved body's transform or to the
     // transforms of its colliders below it, all placed with the move, no collider is behind its
@@ -235,27 +233,51 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
     return true;
 }
 
-void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
-    Rigidbody& rb = *b.rb;
-    Vector3 correction(0);
-    bool touching = false;
-    if (b.count > 0) touching = EndContacts(b, correction);
-    Vector3 v = ToVector(b.v), w = ToVector(b.w);
-    if (touching) w *= std::max(0.0f, 1.0f - kContactAngularDamping * dt);
-    Vector3 unused(0);
-    Constrain(rb.constraints_, v, w);
-    Constrain(rb.constraints_, correction, unused);
+void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
+    // First every body's new velocities and pose: the turn and its normalising are a long chain of
+    // dependent operations, and the group's chains run side by side when nothing else comes between
+    // them. Each body is placed after, in the group's order.
+    Moved moved[kGroup];
+    for (size_t k = 0; k < bodies; ++k) {
+        BodyStep& b = group[k];
+        Moved& m = moved[k];
+        Rigidbody& rb = *b.rb;
+        Vector3 correction(0);
+        bool touching = false;
+        if (b.count > 0) touching = EndContacts(b, correction);
+        Vector3 v = ToVector(b.v), w = ToVector(b.w);
+        if (touching) w *= std::max(0.0f, 1.0f - kContactAngularDamping * dt);
+        Vector3 unused(0);
+        Constrain(rb.constraints_, v, w);
+        Constrain(rb.constraints_, correction, unused);
 
-    // Placement.
-    Transform* t = b.t;
-    const Vector3 x = b.x + (v * dt + correction);
-    Quaternion q = b.q;
-    glm::mat3 axes = b.R;
-    if (SqrMagnitude(w) > 0) {
-        const Quaternion spin(0, w.x, w.y, w.z);
-        q = glm::normalize(q + spin * q * (0.5f * dt));
-        axes = glm::mat3_cast(q);
+        m.x = b.x + (v * dt + correction);
+        m.q = b.q;
+        m.axes = b.R;
+        if (SqrMagnitude(w) > 0) {
+            const Quaternion spin(0, w.x, w.y, w.z);
+            m.q = glm::normalize(m.q + spin * m.q * (0.5f * dt));
+            m.axes = glm::mat3_cast(m.q);
+        }
+        m.v = v;
+        m.w = w;
+        // Slow: kinetic energy per kilogram, the spin's share by the inertia, while resting on
+        // something or weightless.
+        const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
+        const Vector3 wl = glm::transpose(b.R) * w;
+        const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
+        m.quiet = resting && energy < kSleepEnergy;
     }
+    for (size_t k = 0; k < bodies; ++k)
+        PlaceBody(group[k], moved[k]);
+}
+
+void PhysicsWorld::PlaceBody(const BodyStep& b, const Moved& m) {
+    Rigidbody& rb = *b.rb;
+    Transform* t = b.t;
+    const Vector3& x = m.x;
+    const Quaternion& q = m.q;
+    const glm::mat3& axes = m.axes;
     const uint64_t before = Transform::LastChangeStamp();
     t->SetPositionAndRotation(x, q);
     movedOwn_ = true;
@@ -265,8 +287,8 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     rb.poseAxes_ = axes;
     rb.poseStamp_ = t->changeStamp();
     rb.poseKnown_ = true;
-    rb.velocity_ = v;
-    rb.angularVelocity_ = w;
+    rb.velocity_ = m.v;
+    rb.angularVelocity_ = m.w;
     // Bring its colliders along now, so the next sync does not take this move for someone else's. A
     // root body's own colliders are placed from the pose it was just given.
     const bool root = !t->parent();
@@ -285,11 +307,8 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     else
         ownExact_ = false;
 
-    // Sleep once slow for a while: kinetic energy per kilogram, the spin's share by the inertia.
-    const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
-    const Vector3 wl = glm::transpose(b.R) * w;
-    const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
-    if (resting && energy < kSleepEnergy) {
+    // Sleep once slow for a while.
+    if (m.quiet) {
         if (++rb.quietSteps_ >= kStepsToSleep) SleepBody(rb);
     } else {
         rb.quietSteps_ = 0;

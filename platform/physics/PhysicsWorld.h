@@ -232,10 +232,19 @@ private:
     // pending, it will not).
     static bool MayStep(const Rigidbody& rb);
     // A body's step in three parts: velocities and contacts (false: the body is not stepped), the
-    // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
+    // solve of a group of bodies' contacts, then the bodies' new placements and their sleep counts.
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
     void SolveGroup(BodyStep* group, size_t bodies, float dt);
-    void FinishStep(BodyStep& b, float dt);
+    void FinishStep(BodyStep* group, size_t bodies, float dt);
+    // A body's new velocities and pose, and whether it was slow enough to count towards sleeping.
+    struct Moved {
+        Vector3 x, v, w;
+        Quaternion q;
+        glm::mat3 axes; // q as a matrix
+        bool quiet;
+    };
+    // Gives the body its new velocities and pose and brings its colliders along.
+    void PlaceBody(const BodyStep& b, const Moved& m);
     // How many transforms below the body's own that carry its colliders took a stamp after `before`.
     uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
