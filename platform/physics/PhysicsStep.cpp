@@ -32,6 +32,52 @@ glm::mat3 WorldInverseInertia(const glm::mat3& R, const Vector3& d) {
                      a * R[0].z + b * R[1].z + c * R[2].z);
 }
 
+// Four bodies' turns, one to a lane: the turn (w, x, y, z), the spin, and the turn's matrix by
+// columns.
+struct Turns {
+    Lanes q[4];
+    Lanes spin[3];
+    Lanes axes[3][3];
+};
+
+// Each lane's turn q becomes q + (0, spin) q half, normalised, with its matrix: the very operations,
+// in the same order, that glm's quaternion product and sum, normalize and mat3_cast apply to one
+// body's numbers, so every lane comes out with glm's bits. One register then does what four chains
+// of dependent operations (a root and a division among them) did one after another.
+void Turn(Turns& t, float half) {
+    const Lanes zero{}, one = Splat(1.0f), two = Splat(2.0f), h = Splat(half);
+    const Lanes &qw = t.q[0], &qx = t.q[1], &qy = t.q[2], &qz = t.q[3];
+    const Lanes &sx = t.spin[0], &sy = t.spin[1], &sz = t.spin[2];
+    // (0, spin) q, summed as glm's product sums it.
+    const Lanes pw = ((zero * qw - sx * qx) - sy * qy) - sz * qz;
+    const Lanes px = ((zero * qx + sx * qw) + sy * qz) - sz * qy;
+    const Lanes py = ((zero * qy + sy * qw) + sz * qx) - sx * qz;
+    const Lanes pz = ((zero * qz + sz * qw) + sx * qy) - sy * qx;
+    const Lanes rw = qw + pw * h, rx = qx + px * h, ry = qy + py * h, rz = qz + pz * h;
+    // glm::normalize: the square summed (w w + x x) + (y y + z z); nought and below give the unit turn.
+    const Lanes length = SqrtLanes((rw * rw + rx * rx) + (ry * ry + rz * rz));
+    const Mask none = length <= zero;
+    const Lanes inverse = one / length;
+    const Lanes w = Select(none, one, rw * inverse), x = Select(none, zero, rx * inverse),
+                y = Select(none, zero, ry * inverse), z = Select(none, zero, rz * inverse);
+    t.q[0] = w;
+    t.q[1] = x;
+    t.q[2] = y;
+    t.q[3] = z;
+    // glm::mat3_cast.
+    const Lanes xx = x * x, yy = y * y, zz = z * z, xz = x * z, xy = x * y, yz = y * z, wx = w * x,
+                wy = w * y, wz = w * z;
+    t.axes[0][0] = one - two * (yy + zz);
+    t.axes[0][1] = two * (xy + wz);
+    t.axes[0][2] = two * (xz - wy);
+    t.axes[1][0] = two * (xy - wz);
+    t.axes[1][1] = one - two * (xx + zz);
+    t.axes[1][2] = two * (yz + wx);
+    t.axes[2][0] = two * (xz + wy);
+    t.axes[2][1] = two * (yz - wx);
+    t.axes[2][2] = one - two * (xx + yy);
+}
+
 // Cache lines of a Rigidbody that a step reads when it has no pending force: through the last
 // remembered contact impulse.
 constexpr size_t kBodyStepLines = 11;
@@ -49,7 +95,11 @@ void PhysicsWorld::Step(float dt) {
     // dependent sums, and eight chains in two registers then cost little more than one does. A
     // group's solve takes as long as its longest, so bodies wait with their kind: few contacts or
     // more, quick to settle or not. Bodies do not touch each other, so the order changes no result.
-    BodyStep b;
+    // Bodies in the air wait too, up to a group of them, so that their turns are worked out side by
+    // side; they are placed before anyone placed after them would have been, and before a body below
+    // another reads its placement, so every placement happens in the same order as one by one.
+    BodyStep* const flying = group_.get() + 2 * kKinds * kGroup;
+    size_t inAir = 0;
     const size_t n = bodies_.size();
     for (size_t i = 0; i < n; ++i) {
         // The bodies are scattered in memory: ask early for the line of the body four ahead that
@@ -97,20 +147,33 @@ void PhysicsWorld::Step(float dt) {
             mayStep_[i] = 0;
             continue;
         }
+        if (inAir > 0 && bodies_[i]->poseTransform_->parent()) {
+            FinishStep(flying, inAir, dt);
+            inAir = 0;
+        }
+        BodyStep& b = flying[inAir];
         if (!BeginStep(*bodies_[i], dt, b)) continue;
         if (b.count == 0) {
-            FinishStep(&b, 1, dt);
+            if (++inAir == kGroup) {
+                FinishStep(flying, kGroup, dt);
+                inAir = 0;
+            }
             continue;
         }
         BodyStep* const group = group_.get() + b.kind * kGroup;
         size_t& waiting = waiting_[b.kind];
         group[waiting] = b;
         if (++waiting == kGroup) {
+            if (inAir > 0) {
+                FinishStep(flying, inAir, dt);
+                inAir = 0;
+            }
             SolveGroup(group, kGroup, dt);
             FinishStep(group, kGroup, dt);
             waiting = 0;
         }
     }
+    if (inAir > 0) FinishStep(flying, inAir, dt);
     // The groups' last bodies, kind by kind, solved together.
     BodyStep* const rest = group_.get() + kKinds * kGroup;
     size_t left = 0;
@@ -234,10 +297,9 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
 }
 
 void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
-    // First every body's new velocities and pose: the turn and its normalising are a long chain of
-    // dependent operations, and the group's chains run side by side when nothing else comes between
-    // them. Each body is placed after, in the group's order.
+    // First every body's new velocities and pose, then each body is placed, in the group's order.
     Moved moved[kGroup];
+    bool spins[kGroup];
     for (size_t k = 0; k < bodies; ++k) {
         BodyStep& b = group[k];
         Moved& m = moved[k];
@@ -254,11 +316,7 @@ void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
         m.x = b.x + (v * dt + correction);
         m.q = b.q;
         m.axes = b.R;
-        if (SqrMagnitude(w) > 0) {
-            const Quaternion spin(0, w.x, w.y, w.z);
-            m.q = glm::normalize(m.q + spin * m.q * (0.5f * dt));
-            m.axes = glm::mat3_cast(m.q);
-        }
+        spins[k] = SqrMagnitude(w) > 0;
         m.v = v;
         m.w = w;
         // Slow: kinetic energy per kilogram, the spin's share by the inertia, while resting on
@@ -267,6 +325,37 @@ void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
         const Vector3 wl = glm::transpose(b.R) * w;
         const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
         m.quiet = resting && energy < kSleepEnergy;
+    }
+    // The spinning bodies turn, four at a time.
+    for (size_t from = 0; from < bodies; from += kLanes) {
+        const size_t n = std::min(kLanes, bodies - from);
+        Turns turns;
+        for (Lanes& l : turns.q)
+            l = Lanes{};
+        for (Lanes& l : turns.spin)
+            l = Lanes{};
+        bool any = false;
+        for (size_t l = 0; l < n; ++l) {
+            const Moved& m = moved[from + l];
+            turns.q[0][l] = m.q.w;
+            turns.q[1][l] = m.q.x;
+            turns.q[2][l] = m.q.y;
+            turns.q[3][l] = m.q.z;
+            turns.spin[0][l] = m.w.x;
+            turns.spin[1][l] = m.w.y;
+            turns.spin[2][l] = m.w.z;
+            any |= spins[from + l];
+        }
+        if (!any) continue;
+        Turn(turns, 0.5f * dt);
+        for (size_t l = 0; l < n; ++l) {
+            if (!spins[from + l]) continue;
+            Moved& m = moved[from + l];
+            m.q = Quaternion(turns.q[0][l], turns.q[1][l], turns.q[2][l], turns.q[3][l]);
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    m.axes[c][r] = turns.axes[c][r][l];
+        }
     }
     for (size_t k = 0; k < bodies; ++k)
         PlaceBody(group[k], moved[k]);

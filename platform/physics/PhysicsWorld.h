@@ -374,7 +374,8 @@ private:
     // kMaxContacts per register: contact i of each of its bodies (the solved group's body k is in
     // lane k % kLanes of the rows from (k / kLanes) * kMaxContacts on).
     std::unique_ptr<SolverRow[]> rows_;
-    // kGroup places per kind, then as many for the groups' last bodies, solved together.
+    // kGroup places per kind, then as many for the groups' last bodies, solved together, then kGroup
+    // for bodies in the air waiting to be placed.
     std::unique_ptr<BodyStep[]> group_;
     size_t waiting_[kKinds] = {};
     uint64_t obstacleKey_ = 0; // the obstacle whose contacts are being gathered
