@@ -33,12 +33,21 @@ glm::mat3 WorldInverseInertia(const glm::mat3& R, const Vector3& d) {
 }
 
 // Four bodies' turns, one to a lane: the turn (w, x, y, z), the spin, and the turn's matrix by
-// columns.
+// columns. (Kept as floats, so that a body's numbers go in and come out by plain loads and stores.)
 struct Turns {
-    Lanes q[4];
-    Lanes spin[3];
-    Lanes axes[3][3];
+    alignas(16) float q[4][4];
+    alignas(16) float spin[3][4];
+    alignas(16) float axes[3][3][4];
 };
+
+Lanes Load(const float (&f)[4]) {
+    Lanes l;
+    __builtin_memcpy(&l, f, sizeof l);
+    return l;
+}
+void Store(float (&f)[4], const Lanes& l) {
+    __builtin_memcpy(f, &l, sizeof l);
+}
 
 // Each lane's turn q becomes q + (0, spin) q half, normalised, with its matrix: the very operations,
 // in the same order, that glm's quaternion product and sum, normalize and mat3_cast apply to one
@@ -46,8 +55,8 @@ struct Turns {
 // of dependent operations (a root and a division among them) did one after another.
 void Turn(Turns& t, float half) {
     const Lanes zero{}, one = Splat(1.0f), two = Splat(2.0f), h = Splat(half);
-    const Lanes &qw = t.q[0], &qx = t.q[1], &qy = t.q[2], &qz = t.q[3];
-    const Lanes &sx = t.spin[0], &sy = t.spin[1], &sz = t.spin[2];
+    const Lanes qw = Load(t.q[0]), qx = Load(t.q[1]), qy = Load(t.q[2]), qz = Load(t.q[3]);
+    const Lanes sx = Load(t.spin[0]), sy = Load(t.spin[1]), sz = Load(t.spin[2]);
     // (0, spin) q, summed as glm's product sums it.
     const Lanes pw = ((zero * qw - sx * qx) - sy * qy) - sz * qz;
     const Lanes px = ((zero * qx + sx * qw) + sy * qz) - sz * qy;
@@ -60,22 +69,22 @@ void Turn(Turns& t, float half) {
     const Lanes inverse = one / length;
     const Lanes w = Select(none, one, rw * inverse), x = Select(none, zero, rx * inverse),
                 y = Select(none, zero, ry * inverse), z = Select(none, zero, rz * inverse);
-    t.q[0] = w;
-    t.q[1] = x;
-    t.q[2] = y;
-    t.q[3] = z;
+    Store(t.q[0], w);
+    Store(t.q[1], x);
+    Store(t.q[2], y);
+    Store(t.q[3], z);
     // glm::mat3_cast.
     const Lanes xx = x * x, yy = y * y, zz = z * z, xz = x * z, xy = x * y, yz = y * z, wx = w * x,
                 wy = w * y, wz = w * z;
-    t.axes[0][0] = one - two * (yy + zz);
-    t.axes[0][1] = two * (xy + wz);
-    t.axes[0][2] = two * (xz - wy);
-    t.axes[1][0] = two * (xy - wz);
-    t.axes[1][1] = one - two * (xx + zz);
-    t.axes[1][2] = two * (yz + wx);
-    t.axes[2][0] = two * (xz + wy);
-    t.axes[2][1] = two * (yz - wx);
-    t.axes[2][2] = one - two * (xx + yy);
+    Store(t.axes[0][0], one - two * (yy + zz));
+    Store(t.axes[0][1], two * (xy + wz));
+    Store(t.axes[0][2], two * (xz - wy));
+    Store(t.axes[1][0], two * (xy - wz));
+    Store(t.axes[1][1], one - two * (xx + zz));
+    Store(t.axes[1][2], two * (yz + wx));
+    Store(t.axes[2][0], two * (xz + wy));
+    Store(t.axes[2][1], two * (yz - wx));
+    Store(t.axes[2][2], one - two * (xx + yy));
 }
 
 // Cache lines of a Rigidbody that a step reads when it has no pending force: through the last
@@ -297,12 +306,19 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
 }
 
 void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
-    // First every body's new velocities and pose, then each body is placed, in the group's order.
-    Moved moved[kGroup];
-    bool spins[kGroup];
+    // First every body's new velocities and pose, kept with the body at once (nothing reads them
+    // before the body is placed), then each body is placed, in the group's order. The spinning
+    // bodies turn four at a time.
+    Turns turns[kGroup / kLanes];
+    bool spins[kGroup], quiet[kGroup];
+    bool anySpins[kGroup / kLanes] = {};
+    if (bodies % kLanes != 0) {
+        Turns& last = turns[bodies / kLanes];
+        std::fill_n(&last.q[0][0], 16, 0.0f);
+        std::fill_n(&last.spin[0][0], 12, 0.0f);
+    }
     for (size_t k = 0; k < bodies; ++k) {
         BodyStep& b = group[k];
-        Moved& m = moved[k];
         Rigidbody& rb = *b.rb;
         Vector3 correction(0);
         bool touching = false;
@@ -313,71 +329,58 @@ void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
         Constrain(rb.constraints_, v, w);
         Constrain(rb.constraints_, correction, unused);
 
-        m.x = b.x + (v * dt + correction);
-        m.q = b.q;
-        m.axes = b.R;
+        rb.posePosition_ = b.x + (v * dt + correction);
+        rb.poseRotation_ = b.q;
+        rb.poseAxes_ = b.R;
+        rb.velocity_ = v;
+        rb.angularVelocity_ = w;
         spins[k] = SqrMagnitude(w) > 0;
-        m.v = v;
-        m.w = w;
+        Turns& t = turns[k / kLanes];
+        const size_t l = k % kLanes;
+        t.q[0][l] = b.q.w;
+        t.q[1][l] = b.q.x;
+        t.q[2][l] = b.q.y;
+        t.q[3][l] = b.q.z;
+        t.spin[0][l] = w.x;
+        t.spin[1][l] = w.y;
+        t.spin[2][l] = w.z;
+        anySpins[k / kLanes] |= spins[k];
         // Slow: kinetic energy per kilogram, the spin's share by the inertia, while resting on
         // something or weightless.
         const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
         const Vector3 wl = glm::transpose(b.R) * w;
         const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
-        m.quiet = resting && energy < kSleepEnergy;
+        quiet[k] = resting && energy < kSleepEnergy;
     }
-    // The spinning bodies turn, four at a time.
     for (size_t from = 0; from < bodies; from += kLanes) {
-        const size_t n = std::min(kLanes, bodies - from);
-        Turns turns;
-        for (Lanes& l : turns.q)
-            l = Lanes{};
-        for (Lanes& l : turns.spin)
-            l = Lanes{};
-        bool any = false;
-        for (size_t l = 0; l < n; ++l) {
-            const Moved& m = moved[from + l];
-            turns.q[0][l] = m.q.w;
-            turns.q[1][l] = m.q.x;
-            turns.q[2][l] = m.q.y;
-            turns.q[3][l] = m.q.z;
-            turns.spin[0][l] = m.w.x;
-            turns.spin[1][l] = m.w.y;
-            turns.spin[2][l] = m.w.z;
-            any |= spins[from + l];
-        }
-        if (!any) continue;
-        Turn(turns, 0.5f * dt);
-        for (size_t l = 0; l < n; ++l) {
+        if (!anySpins[from / kLanes]) continue;
+        Turns& t = turns[from / kLanes];
+        Turn(t, 0.5f * dt);
+        for (size_t l = 0; l < kLanes && from + l < bodies; ++l) {
             if (!spins[from + l]) continue;
-            Moved& m = moved[from + l];
-            m.q = Quaternion(turns.q[0][l], turns.q[1][l], turns.q[2][l], turns.q[3][l]);
+            Rigidbody& rb = *group[from + l].rb;
+            rb.poseRotation_ = Quaternion(t.q[0][l], t.q[1][l], t.q[2][l], t.q[3][l]);
             for (int c = 0; c < 3; ++c)
                 for (int r = 0; r < 3; ++r)
-                    m.axes[c][r] = turns.axes[c][r][l];
+                    rb.poseAxes_[c][r] = t.axes[c][r][l];
         }
     }
     for (size_t k = 0; k < bodies; ++k)
-        PlaceBody(group[k], moved[k]);
+        PlaceBody(group[k], quiet[k]);
 }
 
-void PhysicsWorld::PlaceBody(const BodyStep& b, const Moved& m) {
+void PhysicsWorld::PlaceBody(const BodyStep& b, bool quiet) {
     Rigidbody& rb = *b.rb;
     Transform* t = b.t;
-    const Vector3& x = m.x;
-    const Quaternion& q = m.q;
-    const glm::mat3& axes = m.axes;
+    const Vector3& x = rb.posePosition_;
+    const Quaternion& q = rb.poseRotation_;
+    const glm::mat3& axes = rb.poseAxes_;
     const uint64_t before = Transform::LastChangeStamp();
     t->SetPositionAndRotation(x, q);
     movedOwn_ = true;
     const uint64_t handed = Transform::LastChangeStamp() - before;
-    rb.posePosition_ = x;
-    rb.poseRotation_ = q;
-    rb.poseAxes_ = axes;
     rb.poseStamp_ = t->changeStamp();
     rb.poseKnown_ = true;
-    rb.velocity_ = m.v;
-    rb.angularVelocity_ = m.w;
     // Bring its colliders along now, so the next sync does not take this move for someone else's. A
     // root body's own colliders are placed from the pose it was just given.
     const bool root = !t->parent();
@@ -397,7 +400,7 @@ void PhysicsWorld::PlaceBody(const BodyStep& b, const Moved& m) {
         ownExact_ = false;
 
     // Sleep once slow for a while.
-    if (m.quiet) {
+    if (quiet) {
         if (++rb.quietSteps_ >= kStepsToSleep) SleepBody(rb);
     } else {
         rb.quietSteps_ = 0;

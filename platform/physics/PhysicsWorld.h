@@ -236,15 +236,9 @@ private:
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
     void SolveGroup(BodyStep* group, size_t bodies, float dt);
     void FinishStep(BodyStep* group, size_t bodies, float dt);
-    // A body's new velocities and pose, and whether it was slow enough to count towards sleeping.
-    struct Moved {
-        Vector3 x, v, w;
-        Quaternion q;
-        glm::mat3 axes; // q as a matrix
-        bool quiet;
-    };
-    // Gives the body its new velocities and pose and brings its colliders along.
-    void PlaceBody(const BodyStep& b, const Moved& m);
+    // Gives the body the new pose kept with it and brings its colliders along; `quiet`: it was slow
+    // enough to count towards sleeping.
+    void PlaceBody(const BodyStep& b, bool quiet);
     // How many transforms below the body's own that carry its colliders took a stamp after `before`.
     uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
