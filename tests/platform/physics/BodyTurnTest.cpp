@@ -1,6 +1,8 @@
-// A stepped body's new turn: the step turns each spinning body by its angular velocity, q + (0, w) q
-// dt / 2, normalised, and places its box by the matrix of that turn; its transform keeps the turn
-// normalised once more. Bodies in the air and bodies on the ground, in groups of every size.
+// A stepped body's new placement: the step turns each spinning body by its angular velocity, q +
+// (0, w) q dt / 2, normalised, and places its box by the matrix of that turn; its transform keeps the
+// turn normalised once more. Bodies in the air and bodies on the ground, in groups of every size. And
+// the colliders below a moved body that its move does not place are caught up before the triggers
+// are re-tested.
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -97,6 +99,32 @@ TEST_F(BodyTurnTest, EachBodyTurnsByItsSpinAsGlmTurnsItToTheBit) {
             it.turn = turned; // the next step goes on from the step's own turn
         }
     }
+}
+
+// A body carries two colliders on one child and, on another child, a kinematic body with a trigger
+// of its own, which the body's move does not place. Each child takes one stamp from the move: the two
+// colliders on one transform count once, so the move is seen to have left the trigger behind, and
+// the trigger, caught up, meets the wall it was carried into within the same step.
+TEST_F(BodyTurnTest, ATriggerCarriedBelowAMovedBodyIsCaughtUpWithinTheStep) {
+    GameObject* wall = Make("Wall", {0, 5, 1});
+    Box(wall, {6, 2, 0.2f}, /*trigger=*/true);
+    GameObject* item = Make("Item", {0, 5, -1});
+    GameObject* shell = Make("Shell", Vector3(0), 0, item);
+    shell->transform()->SetLocalPosition(Vector3(0));
+    Box(shell, {0.2f, 0.2f, 0.2f});
+    Sphere(shell, 0.1f, /*trigger=*/true);
+    GameObject* rider = Make("Rider", Vector3(0), 0, item);
+    rider->transform()->SetLocalPosition({1.5f, 0, 0});
+    Sphere(rider, 0.1f, /*trigger=*/true);
+    rider->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    std::vector<std::string> log;
+    rider->AddComponent<TriggerRecorder>()->log = &log;
+    auto* body = item->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetVelocity({0, 0, 100}); // 2 m a step: from 1 m before the wall to 1 m past it
+    PhysicsWorld::Instance().SyncTransforms();
+    PhysicsWorld::Instance().Step(0.02f);
+    EXPECT_EQ(log, std::vector<std::string>{"Rider.Enter(Wall)"}) << rider->transform()->position().z;
 }
 
 } // namespace
