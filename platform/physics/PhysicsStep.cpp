@@ -338,11 +338,13 @@ void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
         Constrain(rb.constraints_, correction, unused);
 
         rb.posePosition_ = b.x + (v * dt + correction);
-        rb.poseRotation_ = b.q;
-        rb.poseAxes_ = b.R;
         rb.velocity_ = v;
         rb.angularVelocity_ = w;
         spins[k] = SqrMagnitude(w) > 0;
+        if (!spins[k]) { // (a spinning body's turn is kept once it is worked out)
+            rb.poseRotation_ = b.q;
+            rb.poseAxes_ = b.R;
+        }
         Turns& t = turns[k / kLanes];
         const size_t l = k % kLanes;
         t.q[0][l] = b.q.w;
