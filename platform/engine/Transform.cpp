@@ -63,17 +63,8 @@ constexpr uint32_t kOneBits = 0x3f800000; // 1.0f
 } // namespace
 
 void Transform::MarkChildrenDirty() {
-    for (Transform* c : children_) {
-        if (c->dirty_) continue;
-        // MarkWorldDirty written out, so that a move of a transform with children (an item with its
-        // pickup) makes no call per child: the same flag, stamp and watch, in the same order.
-        c->dirty_ = true;
-        c->changeStamp_ = ++stampCounter_;
-        const bool armed = c->watch_ == 1;
-        watchedCounter_ += armed;
-        c->watch_ += armed;
-        if (!c->children_.empty()) c->MarkChildrenDirty();
-    }
+    for (Transform* c : children_)
+        if (!c->dirty_) c->MarkWorldDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {

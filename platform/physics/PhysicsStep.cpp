@@ -216,14 +216,6 @@ void PhysicsWorld::Step(float dt) {
 uint64_t PhysicsWorld::StampedBelow(const Rigidbody& rb, uint64_t before) const {
     const Transform* const own = rb.poseTransform_;
     const size_t n = rb.proxies_.size();
-    if (n == 2) {
-        // Most bodies: an item's box and its pickup ball.
-        const Transform* a = proxies_[rb.proxies_[0]].transform;
-        const Transform* b = proxies_[rb.proxies_[1]].transform;
-        const bool first = a != own && a->changeStamp() > before;
-        const bool second = b != own && b != a && b->changeStamp() > before;
-        return (first ? 1 : 0) + (second ? 1 : 0);
-    }
     uint64_t count = 0;
     for (size_t i = 0; i < n; ++i) {
         const Transform* at = proxies_[rb.proxies_[i]].transform;
