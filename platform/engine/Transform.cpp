@@ -1,6 +1,7 @@
 // Transforms: local placement, the cached world matrix, parents and sibling order.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -37,6 +38,28 @@ template <int I>
     return {{Column(a, b.c[0]), Column(a, b.c[1]), Column(a, b.c[2]), Column(a, b.c[3])}};
 }
 
+// 1 / sqrt(d) in floats, for the 32 squared lengths d nearest 1 (16 below it, 1 and 15 above it),
+// as glm::normalize works it out: a root, then a division.
+constexpr float kInverseLengths[32] = {
+    0x1.000008p+0f, 0x1.000008p+0f, 0x1.000008p+0f, 0x1.000008p+0f, 0x1.000006p+0f, 0x1.000006p+0f,
+    0x1.000006p+0f, 0x1.000006p+0f, 0x1.000004p+0f, 0x1.000004p+0f, 0x1.000004p+0f, 0x1.000004p+0f,
+    0x1.000002p+0f, 0x1.000002p+0f, 0x1.000002p+0f, 0x1.000002p+0f, 0x1p+0f,        0x1p+0f,
+    0x1.fffffcp-1f, 0x1.fffffcp-1f, 0x1.fffff8p-1f, 0x1.fffff8p-1f, 0x1.fffff4p-1f, 0x1.fffff4p-1f,
+    0x1.fffffp-1f,  0x1.fffffp-1f,  0x1.ffffecp-1f, 0x1.ffffecp-1f, 0x1.ffffe8p-1f, 0x1.ffffe8p-1f,
+    0x1.ffffe4p-1f, 0x1.ffffe4p-1f};
+constexpr uint32_t kOneBits = 0x3f800000; // 1.0f
+
+// glm::normalize(q), to the bit. What is set is nearly always normalised already (a step's new
+// turn, an Euler angle's quaternion), its squared length within a few places of 1: the reciprocal
+// of its length is then read off the table instead of waiting for a root and then a division.
+[[gnu::always_inline]] inline Quaternion Normalized(const Quaternion& q) {
+    const float d = glm::dot(q, q);
+    const uint32_t at = std::bit_cast<uint32_t>(d) - (kOneBits - 16);
+    if (at >= 32) return glm::normalize(q);
+    const float inv = kInverseLengths[at];
+    return Quaternion(q.w * inv, q.x * inv, q.y * inv, q.z * inv);
+}
+
 } // namespace
 
 void Transform::MarkChildrenDirty() {
@@ -45,7 +68,7 @@ void Transform::MarkChildrenDirty() {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    localRotation_ = glm::normalize(q);
+    localRotation_ = Normalized(q);
     MarkDirty();
 }
 
@@ -108,7 +131,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
         return;
     }
     localPosition_ = p;
-    localRotation_ = glm::normalize(q);
+    localRotation_ = Normalized(q);
     MarkDirty();
     changeStamp_ = ++stampCounter_;
 }
@@ -230,7 +253,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
     if (worldPositionStays) {
         localPosition_ = p ? p->InverseTransformPoint(wp) : wp;
-        localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * wr : wr);
+        localRotation_ = Normalized(p ? glm::inverse(p->rotation()) * wr : wr);
         Vector3 ps = p ? p->lossyScale() : Vector3(1);
         localScale_ =
             Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);

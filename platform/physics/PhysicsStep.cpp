@@ -33,6 +33,61 @@ glm::mat3 WorldInverseInertia(const glm::mat3& R, const Vector3& d) {
                      a * R[0].z + b * R[1].z + c * R[2].z);
 }
 
+// Four bodies' turns, one to a lane: the turn (w, x, y, z), the spin, and the turn's matrix by
+// columns. (Kept as floats, so that a body's numbers go in and come out by plain loads and stores.)
+struct Turns {
+    alignas(16) float q[4][4];
+    alignas(16) float spin[3][4];
+    alignas(16) float axes[3][3][4];
+};
+
+Lanes Load(const float (&f)[4]) {
+    Lanes l;
+    __builtin_memcpy(&l, f, sizeof l);
+    return l;
+}
+void Store(float (&f)[4], const Lanes& l) {
+    __builtin_memcpy(f, &l, sizeof l);
+}
+
+// Each lane's turn q becomes q + (0, spin) q half, normalised, with its matrix: the very operations,
+// in the same order, that glm's quaternion product and sum, normalize and mat3_cast apply to one
+// body's numbers, so every lane comes out with glm's bits. One register then does what four chains
+// of dependent operations (a root and a division among them) did one after another.
+void Turn(Turns& t, float half) {
+    const Lanes zero{}, one = Splat(1.0f), two = Splat(2.0f), h = Splat(half);
+    const Lanes qw = Load(t.q[0]), qx = Load(t.q[1]), qy = Load(t.q[2]), qz = Load(t.q[3]);
+    const Lanes sx = Load(t.spin[0]), sy = Load(t.spin[1]), sz = Load(t.spin[2]);
+    // (0, spin) q, summed as glm's product sums it.
+    const Lanes pw = ((zero * qw - sx * qx) - sy * qy) - sz * qz;
+    const Lanes px = ((zero * qx + sx * qw) + sy * qz) - sz * qy;
+    const Lanes py = ((zero * qy + sy * qw) + sz * qx) - sx * qz;
+    const Lanes pz = ((zero * qz + sz * qw) + sx * qy) - sy * qx;
+    const Lanes rw = qw + pw * h, rx = qx + px * h, ry = qy + py * h, rz = qz + pz * h;
+    // glm::normalize: the square summed (w w + x x) + (y y + z z); nought and below give the unit turn.
+    const Lanes length = SqrtLanes((rw * rw + rx * rx) + (ry * ry + rz * rz));
+    const Mask none = length <= zero;
+    const Lanes inverse = one / length;
+    const Lanes w = Select(none, one, rw * inverse), x = Select(none, zero, rx * inverse),
+                y = Select(none, zero, ry * inverse), z = Select(none, zero, rz * inverse);
+    Store(t.q[0], w);
+    Store(t.q[1], x);
+    Store(t.q[2], y);
+    Store(t.q[3], z);
+    // glm::mat3_cast.
+    const Lanes xx = x * x, yy = y * y, zz = z * z, xz = x * z, xy = x * y, yz = y * z, wx = w * x,
+                wy = w * y, wz = w * z;
+    Store(t.axes[0][0], one - two * (yy + zz));
+    Store(t.axes[0][1], two * (xy + wz));
+    Store(t.axes[0][2], two * (xz - wy));
+    Store(t.axes[1][0], two * (xy - wz));
+    Store(t.axes[1][1], one - two * (xx + zz));
+    Store(t.axes[1][2], two * (yz + wx));
+    Store(t.axes[2][0], two * (xz + wy));
+    Store(t.axes[2][1], two * (yz - wx));
+    Store(t.axes[2][2], one - two * (xx + yy));
+}
+
 // Cache lines of a Rigidbody that a step reads when it has no pending force: through the last
 // remembered contact impulse.
 constexpr size_t kBodyStepLines = 11;
@@ -50,7 +105,11 @@ void PhysicsWorld::Step(float dt) {
     // dependent sums, and eight chains in two registers then cost little more than one does. A
     // group's solve takes as long as its longest, so bodies wait with their kind: few contacts or
     // more, quick to settle or not. Bodies do not touch each other, so the order changes no result.
-    BodyStep b;
+    // Bodies in the air wait too, up to a group of them, so that their turns are worked out side by
+    // side; they are placed before anyone placed after them would have been, and before a body below
+    // another reads its placement, so every placement happens in the same order as one by one.
+    BodyStep* const flying = group_.get() + 2 * kKinds * kGroup;
+    size_t inAir = 0;
     // The bodies that may step, in their order, from the set bits 64 at a time: kinematic and
     // sleeping bodies, most of a resting level, cost nothing here. (Within the loop a body changes
     // only its own bit: none is woken by another's step.)
@@ -107,21 +166,33 @@ void PhysicsWorld::Step(float dt) {
             ClearMayStep(i);
             continue;
         }
+        if (inAir > 0 && rb.poseTransform_->parent()) {
+            FinishStep(flying, inAir, dt);
+            inAir = 0;
+        }
+        BodyStep& b = flying[inAir];
         if (!BeginStep(rb, dt, b)) continue;
         if (b.count == 0) {
-            FinishStep(b, dt);
+            if (++inAir == kGroup) {
+                FinishStep(flying, kGroup, dt);
+                inAir = 0;
+            }
             continue;
         }
         BodyStep* const group = group_.get() + b.kind * kGroup;
         size_t& waiting = waiting_[b.kind];
         group[waiting] = b;
         if (++waiting == kGroup) {
+            if (inAir > 0) {
+                FinishStep(flying, inAir, dt);
+                inAir = 0;
+            }
             SolveGroup(group, kGroup, dt);
-            for (size_t k = 0; k < kGroup; ++k)
-                FinishStep(group[k], dt);
+            FinishStep(group, kGroup, dt);
             waiting = 0;
         }
     }
+    if (inAir > 0) FinishStep(flying, inAir, dt);
     // The groups' last bodies, kind by kind, solved together.
     BodyStep* const rest = group_.get() + kKinds * kGroup;
     size_t left = 0;
@@ -133,8 +204,7 @@ void PhysicsWorld::Step(float dt) {
     for (size_t from = 0; from < left; from += kGroup) {
         const size_t bodies = std::min(kGroup, left - from);
         SolveGroup(rest + from, bodies, dt);
-        for (size_t k = 0; k < bodies; ++k)
-            FinishStep(rest[from + k], dt);
+        FinishStep(rest + from, bodies, dt);
     }
     // When every stamp handed out since the sync above went to a moved body's transform or to the
     // transforms of its colliders below it, all placed with the move, no collider is behind its
@@ -155,8 +225,8 @@ void PhysicsWorld::Step(float dt) {
 // went where nothing is left behind.
 uint64_t PhysicsWorld::StampedBelow(const Rigidbody& rb, uint64_t before) const {
     const Transform* const own = rb.poseTransform_;
-    uint64_t count = 0;
     const size_t n = rb.proxies_.size();
+    uint64_t count = 0;
     for (size_t i = 0; i < n; ++i) {
         const Transform* at = proxies_[rb.proxies_[i]].transform;
         if (at == own || at->changeStamp() <= before) continue;
@@ -245,38 +315,84 @@ bool PhysicsWorld::BeginStep(Rigidbody& rb, float dt, BodyStep& b) {
     return true;
 }
 
-void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
-    Rigidbody& rb = *b.rb;
-    Vector3 correction(0);
-    bool touching = false;
-    if (b.count > 0) touching = EndContacts(b, correction);
-    Vector3 v = ToVector(b.v), w = ToVector(b.w);
-    if (touching) w *= std::max(0.0f, 1.0f - kContactAngularDamping * dt);
-    Vector3 unused(0);
-    Constrain(rb.constraints_, v, w);
-    Constrain(rb.constraints_, correction, unused);
-
-    // Placement.
-    Transform* t = b.t;
-    const Vector3 x = b.x + (v * dt + correction);
-    Quaternion q = b.q;
-    glm::mat3 axes = b.R;
-    if (SqrMagnitude(w) > 0) {
-        const Quaternion spin(0, w.x, w.y, w.z);
-        q = glm::normalize(q + spin * q * (0.5f * dt));
-        axes = glm::mat3_cast(q);
+void PhysicsWorld::FinishStep(BodyStep* group, size_t bodies, float dt) {
+    // First every body's new velocities and pose, kept with the body at once (nothing reads them
+    // before the body is placed), then each body is placed, in the group's order. The spinning
+    // bodies turn four at a time.
+    Turns turns[kGroup / kLanes];
+    bool spins[kGroup], quiet[kGroup];
+    bool anySpins[kGroup / kLanes] = {};
+    if (bodies % kLanes != 0) {
+        Turns& last = turns[bodies / kLanes];
+        std::fill_n(&last.q[0][0], 16, 0.0f);
+        std::fill_n(&last.spin[0][0], 12, 0.0f);
     }
+    for (size_t k = 0; k < bodies; ++k) {
+        BodyStep& b = group[k];
+        Rigidbody& rb = *b.rb;
+        Vector3 correction(0);
+        bool touching = false;
+        if (b.count > 0) touching = EndContacts(b, correction);
+        Vector3 v = ToVector(b.v), w = ToVector(b.w);
+        if (touching) w *= std::max(0.0f, 1.0f - kContactAngularDamping * dt);
+        Vector3 unused(0);
+        Constrain(rb.constraints_, v, w);
+        Constrain(rb.constraints_, correction, unused);
+
+        rb.posePosition_ = b.x + (v * dt + correction);
+        rb.velocity_ = v;
+        rb.angularVelocity_ = w;
+        spins[k] = SqrMagnitude(w) > 0;
+        if (!spins[k]) { // (a spinning body's turn is kept once it is worked out)
+            rb.poseRotation_ = b.q;
+            rb.poseAxes_ = b.R;
+        }
+        Turns& t = turns[k / kLanes];
+        const size_t l = k % kLanes;
+        t.q[0][l] = b.q.w;
+        t.q[1][l] = b.q.x;
+        t.q[2][l] = b.q.y;
+        t.q[3][l] = b.q.z;
+        t.spin[0][l] = w.x;
+        t.spin[1][l] = w.y;
+        t.spin[2][l] = w.z;
+        anySpins[k / kLanes] |= spins[k];
+        // Slow: kinetic energy per kilogram, the spin's share by the inertia, while resting on
+        // something or weightless.
+        const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
+        const Vector3 wl = glm::transpose(b.R) * w;
+        const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
+        quiet[k] = resting && energy < kSleepEnergy;
+    }
+    for (size_t from = 0; from < bodies; from += kLanes) {
+        if (!anySpins[from / kLanes]) continue;
+        Turns& t = turns[from / kLanes];
+        Turn(t, 0.5f * dt);
+        for (size_t l = 0; l < kLanes && from + l < bodies; ++l) {
+            if (!spins[from + l]) continue;
+            Rigidbody& rb = *group[from + l].rb;
+            rb.poseRotation_ = Quaternion(t.q[0][l], t.q[1][l], t.q[2][l], t.q[3][l]);
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    rb.poseAxes_[c][r] = t.axes[c][r][l];
+        }
+    }
+    for (size_t k = 0; k < bodies; ++k)
+        PlaceBody(group[k], quiet[k]);
+}
+
+void PhysicsWorld::PlaceBody(const BodyStep& b, bool quiet) {
+    Rigidbody& rb = *b.rb;
+    Transform* t = b.t;
+    const Vector3& x = rb.posePosition_;
+    const Quaternion& q = rb.poseRotation_;
+    const glm::mat3& axes = rb.poseAxes_;
     const uint64_t before = Transform::LastChangeStamp();
     t->SetPositionAndRotation(x, q);
     movedOwn_ = true;
     const uint64_t handed = Transform::LastChangeStamp() - before;
-    rb.posePosition_ = x;
-    rb.poseRotation_ = q;
-    rb.poseAxes_ = axes;
     rb.poseStamp_ = t->changeStamp();
     rb.poseKnown_ = true;
-    rb.velocity_ = v;
-    rb.angularVelocity_ = w;
     // Bring its colliders along now, so the next sync does not take this move for someone else's. A
     // root body's own colliders are placed from the pose it was just given.
     const bool root = !t->parent();
@@ -295,11 +411,8 @@ void PhysicsWorld::FinishStep(BodyStep& b, float dt) {
     else
         ownExact_ = false;
 
-    // Sleep once slow for a while: kinetic energy per kilogram, the spin's share by the inertia.
-    const bool resting = touching || !rb.useGravity_ || SqrMagnitude(Physics::gravity) == 0;
-    const Vector3 wl = glm::transpose(b.R) * w;
-    const float energy = 0.5f * (SqrMagnitude(v) + glm::dot(wl * b.unit, wl));
-    if (resting && energy < kSleepEnergy) {
+    // Sleep once slow for a while.
+    if (quiet) {
         if (++rb.quietSteps_ >= kStepsToSleep) SleepBody(rb);
     } else {
         rb.quietSteps_ = 0;

@@ -35,7 +35,7 @@ bool IsIdentity(const glm::mat3& m) {
 PhysicsWorld::PhysicsWorld()
     : contacts_(4 * kMaxContacts), solver_(std::make_unique<SolverContact[]>(kKinds * kGroup * kMaxContacts)),
       rows_(std::make_unique<SolverRow[]>(kGroup / kLanes * kMaxContacts)),
-      group_(std::make_unique<BodyStep[]>(2 * kKinds * kGroup)) {}
+      group_(std::make_unique<BodyStep[]>((2 * kKinds + 1) * kGroup)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Instance() {

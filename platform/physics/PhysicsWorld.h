@@ -232,12 +232,15 @@ private:
     // pending, it will not).
     static bool MayStep(const Rigidbody& rb);
     // A body's step in three parts: velocities and contacts (false: the body is not stepped), the
-    // solve of a group of bodies' contacts, then the body's new placement and its sleep count.
+    // solve of a group of bodies' contacts, then the bodies' new placements and their sleep counts.
     bool BeginStep(Rigidbody& rb, float dt, BodyStep& b);
     void SolveGroup(BodyStep* group, size_t bodies, float dt);
     template <bool kNegativeZeros> // whether a velocity of the group is -0
     void SolveGroupAs(BodyStep* group, size_t bodies, float dt);
-    void FinishStep(BodyStep& b, float dt);
+    void FinishStep(BodyStep* group, size_t bodies, float dt);
+    // Gives the body the new pose kept with it and brings its colliders along; `quiet`: it was slow
+    // enough to count towards sleeping.
+    void PlaceBody(const BodyStep& b, bool quiet);
     // How many transforms below the body's own that carry its colliders took a stamp after `before`.
     uint64_t StampedBelow(const Rigidbody& rb, uint64_t before) const;
     // Gathers the contacts of the body's solid colliders with the obstacles near it into contacts_.
@@ -373,7 +376,8 @@ private:
     // kMaxContacts per register: contact i of each of its bodies (the solved group's body k is in
     // lane k % kLanes of the rows from (k / kLanes) * kMaxContacts on).
     std::unique_ptr<SolverRow[]> rows_;
-    // kGroup places per kind, then as many for the groups' last bodies, solved together.
+    // kGroup places per kind, then as many for the groups' last bodies, solved together, then kGroup
+    // for bodies in the air waiting to be placed.
     std::unique_ptr<BodyStep[]> group_;
     size_t waiting_[kKinds] = {};
     uint64_t obstacleKey_ = 0; // the obstacle whose contacts are being gathered

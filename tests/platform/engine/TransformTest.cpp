@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,69 @@ TEST_F(TransformTest, AMatrixCountedAsReadIsStampedByTheNextMoveAndWorkedOutWhen
         child->SetLocalScale(Vector3(1));
         (void)child->localToWorldMatrix();
         EXPECT_TRUE(child->AtParentOrigin());
+    }
+}
+
+// A turn is kept normalised as glm::normalize normalises it, to the bit, whichever setter sets it:
+// turns whose squared lengths lie within a few places of 1 (all that the step and the Euler angles
+// give), one for each of the 64 squares nearest 1 and many more at random, and turns far from unit
+// length, nought, or not finite.
+TEST_F(TransformTest, TurnsAreNormalisedAsGlmNormalisesThemToTheBit) {
+    std::mt19937 random(20260);
+    std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+    std::vector<Quaternion> turns;
+    bool squareSeen[64] = {};
+    for (int i = 0; i < 200000; ++i) {
+        const Quaternion unit =
+            glm::normalize(Quaternion(any(random), any(random), any(random), any(random)));
+        // Lengths a few places off 1, to reach every square from 32 places below 1 to 32 above.
+        const float stretch = 1.0f + static_cast<float>(i % 81 - 40) * 0x1p-24f;
+        const Quaternion q = i % 2 ? unit : unit * stretch;
+        const int square = static_cast<int>(std::bit_cast<uint32_t>(glm::dot(q, q))) - 0x3f800000;
+        if (square >= -32 && square < 32) squareSeen[square + 32] = true;
+        turns.push_back(q);
+    }
+    for (int square = -32; square < 32; ++square)
+        EXPECT_TRUE(squareSeen[square + 32]) << "no turn with the square 1 + " << square << " places";
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Quaternion& q :
+         {Quaternion(0, 0, 0, 0), Quaternion(-0.0f, 0, -0.0f, 0), Quaternion(2, 0, 0, 0),
+          Quaternion(0.5f, 0.5f, 0.5f, 0.5f), Quaternion(1e-30f, 0, 0, 1e-30f),
+          Quaternion(1e30f, -1e30f, 0, 0), Quaternion(1e-40f, 0, 0, 0), Quaternion(inf, 0, 0, 0),
+          Quaternion(nan, 0.5f, 0.5f, 0.5f), Quaternion(1, 0, 0, 0) * 1.5f})
+        turns.push_back(q);
+
+    auto bits = [](const Quaternion& q) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(q.w), std::bit_cast<uint32_t>(q.x),
+                                     std::bit_cast<uint32_t>(q.y), std::bit_cast<uint32_t>(q.z)};
+    };
+    Transform* root = Make("Root");
+    Transform* parent = Make("Parent");
+    parent->SetLocalRotation(Quat::Euler(20, -35, 60));
+    Transform* child = Make("Child", parent);
+    const std::function<void(const Quaternion&)> setters[] = {
+        [&](const Quaternion& q) { root->SetLocalRotation(q); },
+        [&](const Quaternion& q) { root->SetRotation(q); },
+        [&](const Quaternion& q) {
+            root->SetPositionAndRotation({1, 2, 3}, q);
+        },
+        [&](const Quaternion& q) {
+            child->SetPositionAndRotation({1, 2, 3}, q);
+        },
+    };
+    for (size_t s = 0; s < std::size(setters); ++s) {
+        SCOPED_TRACE("setter " + std::to_string(s));
+        int wrong = 0;
+        for (const Quaternion& q : turns) {
+            Transform* t = s == 3 ? child : root;
+            const Quaternion set = s == 3 ? glm::inverse(parent->rotation()) * q : q;
+            setters[s](q);
+            if (bits(t->localRotation()) != bits(glm::normalize(set)) && ++wrong <= 5)
+                ADD_FAILURE() << "(" << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ") kept as ("
+                              << t->localRotation().w << ", " << t->localRotation().x << ", "
+                              << t->localRotation().y << ", " << t->localRotation().z << ")";
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
