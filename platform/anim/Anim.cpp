@@ -26,8 +26,7 @@ void StepAnimation() {
     const float dt = Time::deltaTime();
     for (const auto& r : Snapshot(Animator::All()))
         if (Animator* a = r.Get(); a && a->isActiveAndEnabled()) a->Step(dt);
-    for (const auto& r : Snapshot(ParticleSystem::All()))
-        if (ParticleSystem* p = r.Get(); p && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+    ParticleSystem::SimulateAll(dt);
     for (const auto& r : Snapshot(TrailRenderer::All()))
         if (TrailRenderer* t = r.Get(); t && t->isActiveAndEnabled()) t->Step();
 }

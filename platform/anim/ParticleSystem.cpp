@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Types.h"
 
@@ -167,13 +168,36 @@ void ParticleSystem::EmitOne() {
     particles_.push_back(p);
 }
 
+Vector3 ParticleSystem::Gravity() {
+    const Vector3 g(0, -kGravity * gravityModifier, 0);
+    if (simulationSpace != ParticleSimulationSpace::Local) return g;
+    // Worked out anew (a walk up the parents) only when the object or a parent may have turned.
+    // The world matrix is read first: with it and its parents' matrices up to date, the next move
+    // of any of them gives the transform a new change stamp.
+    const Transform* t = transform();
+    t->localToWorldMatrix();
+    const uint64_t stamp = t->changeStamp();
+    if (!gravityKnown_ || stamp != gravityStamp_ || std::memcmp(&g, &gravityFrom_, sizeof g) != 0) {
+        localGravity_ = t->InverseTransformDirection(g);
+        gravityFrom_ = g;
+        gravityStamp_ = stamp;
+        gravityKnown_ = true;
+    }
+    return localGravity_;
+}
+
+void ParticleSystem::SimulateAll(float dt) {
+    // A step runs no game code, so the list cannot change under the walk.
+    for (ParticleSystem* p : Registry())
+        if ((p->playing_ || !p->particles_.empty()) && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+}
+
 void ParticleSystem::Simulate(float dt) {
     if (!(dt > 0)) return;
-    // A system with no particles out has nothing to move: the gravity in its own space (a walk
-    // up its parents) is only worked out for particles.
+    // A system with no particles out has nothing to move: the gravity in its own space is only
+    // worked out for particles.
     if (!particles_.empty()) {
-        Vector3 g(0, -kGravity * gravityModifier, 0);
-        if (simulationSpace == ParticleSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
+        const Vector3 g = Gravity();
         for (Particle& p : particles_) {
             p.age += dt;
             p.velocity += g * dt;

@@ -78,15 +78,15 @@ bool NavWorld::Impl::FindNearest(glm::vec3 point, glm::vec3 halfExtents, const d
 PathStatus NavWorld::Impl::PlanCorridor(dtPolyRef startRef, glm::vec3 start, dtPolyRef endRef, glm::vec3 end,
                                         const dtQueryFilter& filter, std::vector<dtPolyRef>& polys,
                                         glm::vec3& reachedEnd) const {
-    polys.resize(kMaxPathPolys);
+    if (pathRoom.size() < kMaxPathPolys) pathRoom.resize(kMaxPathPolys);
     int count = 0;
     const dtStatus status =
-        query->findPath(startRef, endRef, &start.x, &end.x, &filter, polys.data(), &count, kMaxPathPolys);
+        query->findPath(startRef, endRef, &start.x, &end.x, &filter, pathRoom.data(), &count, kMaxPathPolys);
     if (dtStatusFailed(status) || count == 0) {
         polys.clear();
         return PathStatus::Invalid;
     }
-    polys.resize(count);
+    polys.assign(pathRoom.begin(), pathRoom.begin() + count);
     reachedEnd = end;
     if (polys.back() == endRef) return PathStatus::Complete;
     bool over = false;
@@ -96,16 +96,16 @@ PathStatus NavWorld::Impl::PlanCorridor(dtPolyRef startRef, glm::vec3 start, dtP
 
 bool NavWorld::Impl::StraightPath(glm::vec3 start, glm::vec3 end, const std::vector<dtPolyRef>& polys,
                                   std::vector<glm::vec3>& corners) const {
-    corners.resize(kMaxCorners);
+    if (cornerRoom.size() < kMaxCorners) cornerRoom.resize(kMaxCorners);
     int count = 0;
     const dtStatus status =
-        query->findStraightPath(&start.x, &end.x, polys.data(), static_cast<int>(polys.size()), &corners[0].x,
-                                nullptr, nullptr, &count, kMaxCorners);
+        query->findStraightPath(&start.x, &end.x, polys.data(), static_cast<int>(polys.size()),
+                                &cornerRoom[0].x, nullptr, nullptr, &count, kMaxCorners);
     if (dtStatusFailed(status) || count == 0) {
         corners.clear();
         return false;
     }
-    corners.resize(count);
+    corners.assign(cornerRoom.begin(), cornerRoom.begin() + count);
     return true;
 }
 

@@ -37,6 +37,12 @@ struct NavWorld::Impl {
     std::uint64_t revision = 0;
     BuildStats stats;
 
+    // Room for the longest answer of a corridor or straight path query, made once: a query writes
+    // here and only the polygons or corners it found are copied out, so planning does not clear
+    // thousands of entries every time an agent asks for a path.
+    mutable std::vector<dtPolyRef> pathRoom;
+    mutable std::vector<glm::vec3> cornerRoom;
+
     // Tile data of earlier builds on the grid named below, by tile: the kKeptInputs latest inputs
     // each (by their sums), an empty copy for a tile without polygons.
     static constexpr std::size_t kKeptInputs = 4;
