@@ -11,8 +11,8 @@ namespace engine {
 
 namespace {
 
-// Hooks may switch systems off or destroy them: work on handles taken before the step (in a list
-// of each kind kept from frame to frame; the step never runs inside itself).
+// Clip events may switch animators off or destroy them: work on handles taken before the step
+// (in a list kept from frame to frame; the step never runs inside itself).
 template <typename T>
 const std::vector<Ref<T>>& Snapshot(const std::vector<T*>& all) {
     static std::vector<Ref<T>> out;
@@ -27,8 +27,9 @@ void StepAnimation() {
     for (const auto& r : Snapshot(Animator::All()))
         if (Animator* a = r.Get(); a && a->isActiveAndEnabled()) a->Step(dt);
     ParticleSystem::SimulateAll(dt);
-    for (const auto& r : Snapshot(TrailRenderer::All()))
-        if (TrailRenderer* t = r.Get(); t && t->isActiveAndEnabled()) t->Step();
+    // Particles and trails run no game code: their lists cannot change under the walk.
+    for (TrailRenderer* t : TrailRenderer::All())
+        if (t->isActiveAndEnabled()) t->Step();
 }
 
 } // namespace

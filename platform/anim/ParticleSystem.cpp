@@ -28,9 +28,14 @@ std::vector<ParticleSystem*>& Registry() {
     static std::vector<ParticleSystem*> r;
     return r;
 }
-void Unregister(ParticleSystem* p) {
-    auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), p), r.end());
+// The registered systems that have work, in the order of the registry (by their order_).
+std::vector<ParticleSystem*>& Awake() {
+    static std::vector<ParticleSystem*> r;
+    return r;
+}
+uint64_t& RegisterCount() {
+    static uint64_t n = 0;
+    return n;
 }
 
 // xorshift32: the particles' own repeatable source.
@@ -66,17 +71,42 @@ const std::vector<ParticleSystem*>& ParticleSystem::All() {
 }
 
 ParticleSystem::~ParticleSystem() {
-    Unregister(this);
+    Unregister();
+}
+
+void ParticleSystem::Unregister() {
+    if (awake_) {
+        auto& a = Awake();
+        a.erase(std::find(a.begin(), a.end(), this));
+        awake_ = false;
+    }
+    if (registered_) {
+        auto& r = Registry();
+        r.erase(std::find(r.begin(), r.end(), this));
+        registered_ = false;
+    }
+}
+
+void ParticleSystem::Wake() {
+    if (awake_ || !registered_) return;
+    auto& a = Awake();
+    a.insert(std::upper_bound(a.begin(), a.end(), order_,
+                              [](uint64_t o, const ParticleSystem* p) { return o < p->order_; }),
+             this);
+    awake_ = true;
 }
 
 void ParticleSystem::OnComponentEnable() {
-    Unregister(this);
+    Unregister();
     Registry().push_back(this);
+    registered_ = true;
+    order_ = ++RegisterCount();
+    if (playing_ || !particles_.empty()) Wake();
     if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnComponentDisable() {
-    Unregister(this);
+    Unregister();
     Stop(false, ParticleStopBehavior::StopEmittingAndClear);
 }
 
@@ -94,6 +124,7 @@ void ParticleSystem::Play(bool withChildren) {
         playing_ = true;
         time_ = 0;
         emitCarry_ = 0;
+        Wake();
     }
     if (withChildren)
         for (ParticleSystem* c : Children())
@@ -166,6 +197,7 @@ void ParticleSystem::EmitOne() {
     p.size = startSize.Pick();
     p.color = startColor;
     particles_.push_back(p);
+    Wake();
 }
 
 Vector3 ParticleSystem::Gravity() {
@@ -187,9 +219,18 @@ Vector3 ParticleSystem::Gravity() {
 }
 
 void ParticleSystem::SimulateAll(float dt) {
-    // A step runs no game code, so the list cannot change under the walk.
-    for (ParticleSystem* p : Registry())
-        if ((p->playing_ || !p->particles_.empty()) && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+    // A step runs no game code and wakes no other system, so the list only loses the systems
+    // that came to rest, dropped behind the walk.
+    auto& a = Awake();
+    size_t kept = 0;
+    for (ParticleSystem* p : a) {
+        if (p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+        if (p->playing_ || !p->particles_.empty())
+            a[kept++] = p;
+        else
+            p->awake_ = false;
+    }
+    a.resize(kept);
 }
 
 void ParticleSystem::Simulate(float dt) {

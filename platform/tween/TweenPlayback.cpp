@@ -368,6 +368,16 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
             if (c.generation == gen && (c.callbacks & kHasUpdate)) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
             continue;
         }
+        // A sequence going forward between its steps, all before done and the next not begun,
+        // only moves on: its time line would run nothing (and it has no OnUpdate to call).
+        if (c.kind == Kind::Sequence && c.started && c.delayDone && !c.backward &&
+            !(c.callbacks & kHasUpdate) && dt > 0) {
+            const float to = c.pos + dt;
+            if (to < c.duration && to < c.SeqIdleUntil()) {
+                c.pos = to;
+                continue;
+            }
+        }
         RootAdvance(s, dt);
     }
     if (g.rootsDirty) {

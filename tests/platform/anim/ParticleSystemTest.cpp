@@ -196,6 +196,72 @@ TEST_F(ParticleSystemTest, FramesStepParticlesOnGameTime) {
     EXPECT_EQ(ps->particleCount(), n);
 }
 
+TEST_F(ParticleSystemTest, SimulateAllStepsTheSystemsInTheOrderTheyBecameActive) {
+    // Systems that rest, play, emit and come back on in any order: stepping them all at once must
+    // draw from the particles' random source as stepping each of All() in turn does.
+    using Scene = std::function<void(int frame, ParticleSystem* a, ParticleSystem* b)>;
+    const struct {
+        const char* what;
+        Scene scene;
+    } cases[] = {
+        {"the later one starts first",
+         [](int f, ParticleSystem* a, ParticleSystem* b) {
+             if (f == 2) b->Play();
+             if (f == 5) a->Play();
+         }},
+        {"the first one comes back on behind the other",
+         [](int f, ParticleSystem* a, ParticleSystem* b) {
+             if (f == 1) a->Play();
+             if (f == 2) b->Play();
+             if (f == 3) a->gameObject()->SetActive(false);
+             if (f == 6) a->gameObject()->SetActive(true);
+             if (f == 7) a->Play();
+         }},
+        {"one emits at once while the other plays",
+         [](int f, ParticleSystem* a, ParticleSystem* b) {
+             if (f == 0) a->Play();
+             if (f == 4 || f == 9) b->Emit(3);
+         }},
+        {"one comes to rest and emits again",
+         [](int f, ParticleSystem* a, ParticleSystem* b) {
+             if (f == 0) {
+                 a->Emit(2);
+                 b->Play();
+             }
+             if (f == 12) a->Emit(2);
+         }},
+    };
+    const float dt = 1.0f / 60.0f;
+    auto run = [&](const Scene& scene, bool all) {
+        engine::Engine::Reset();
+        scene_ = engine::Engine::CreateScene("AnimTest");
+        json fields = {
+            {"playOnAwake", false}, {"startLifetime", 0.1}, {"rateOverTime", 40}, {"shape", "Sphere"}};
+        ParticleSystem* a = Make(fields);
+        ParticleSystem* b = Make(fields);
+        std::vector<engine::Vector3> out;
+        for (int f = 0; f < 20; ++f) {
+            scene(f, a, b);
+            if (all) {
+                ParticleSystem::SimulateAll(dt);
+            } else {
+                for (ParticleSystem* p : ParticleSystem::All())
+                    if (p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+            }
+            for (ParticleSystem* p : {a, b})
+                for (const engine::Particle& q : p->particles())
+                    out.push_back(q.position);
+            out.push_back(engine::Vector3(-1)); // between systems and frames
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        const std::vector<engine::Vector3> want = run(c.scene, false);
+        ASSERT_GT(want.size(), 40u) << c.what;
+        EXPECT_EQ(run(c.scene, true), want) << c.what;
+    }
+}
+
 TEST_F(ParticleSystemTest, FramesStepStoppedSystemsThatHoldParticles) {
     ParticleSystem* ps = Make({{"playOnAwake", false}, {"startLifetime", 0.25}});
     for (int i = 0; i < 5; ++i)
