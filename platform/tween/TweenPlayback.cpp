@@ -19,7 +19,12 @@ bool RenderAt(uint32_t s, float pos, uint32_t gen, uint32_t ver) {
     Core& c = g.cores[s];
     c.pos = pos;
     const float pt = c.backward ? c.duration - pos : pos;
-    if (c.kind == Kind::Sequence) return SeqRender(s, pt, false) && StillSame(s, gen, ver);
+    if (c.kind == Kind::Sequence) {
+        // Going forward between its steps, all before done and the next not begun: its time line
+        // would run nothing.
+        if (pos < c.SeqIdleUntil() && !c.backward) return true;
+        return SeqRender(s, pt, false) && StillSame(s, gen, ver);
+    }
     Apply(s, pt);
     return StillSame(s, gen, ver);
 }
@@ -367,16 +372,6 @@ void Tweens::Step(float deltaTime, float unscaledDeltaTime) {
             Render(s, c, w, Pick(c.backward, c.duration - pos, pos));
             if (c.generation == gen && (c.callbacks & kHasUpdate)) Invoke(s, g.cold[s].onUpdate, "OnUpdate");
             continue;
-        }
-        // A sequence going forward between its steps, all before done and the next not begun,
-        // only moves on: its time line would run nothing (and it has no OnUpdate to call).
-        if (c.kind == Kind::Sequence && c.started && c.delayDone && !c.backward &&
-            !(c.callbacks & kHasUpdate) && dt > 0) {
-            const float to = c.pos + dt;
-            if (to < c.duration && to < c.SeqIdleUntil()) {
-                c.pos = to;
-                continue;
-            }
         }
         RootAdvance(s, dt);
     }

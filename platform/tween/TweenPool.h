@@ -139,8 +139,8 @@ struct alignas(64) Core {
         std::memcpy(&change.z, setter, size);
     }
     // A sequence keeps in lane x of `start`, which it has no use for, the position on its time
-    // line before which it has nothing to do: every step up to where it was rendered last is
-    // done, and the next begins there. 0 when that is not known.
+    // line before which it has nothing to do going forward: its last forward pass ran nothing, and
+    // its next step begins there. 0 when that is not known.
     float SeqIdleUntil() const { return start.x; }
     void SetSeqIdleUntil(float t) { start.x = t; }
     void SetLoop(int index) {

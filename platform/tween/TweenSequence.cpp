@@ -104,8 +104,8 @@ float LastInsertOf(Handle seq) {
 // Plays sequence `s` from where it was rendered last to time line position `to`: forward runs
 // the steps in time order, backward (a yoyo loop coming back) in reverse. Returns false when a
 // callback killed, completed or restarted the sequence (the caller then stops). A forward pass
-// that leaves every step up to `to` done notes where the next step begins: until then the step
-// of the pool only moves the sequence on (see Core::SeqIdleUntil).
+// that runs nothing notes where the next step begins: until then the step of the pool does not
+// render the sequence (see Core::SeqIdleUntil).
 bool SeqRender(uint32_t s, float to, bool silent) {
     Core& c = g.cores[s];
     SeqState& st = g.cold[s].seq;
@@ -114,10 +114,10 @@ bool SeqRender(uint32_t s, float to, bool silent) {
     const float from = st.rendered;
     std::vector<SeqItem>& items = st.items;
     const size_t n = items.size();
-    c.SetSeqIdleUntil(0);
     float idleUntil = 0;
     if (to >= from) {
-        bool done = true; // every step up to `to` has run or reached its end
+        // A pass that runs nothing finds every step up to `to` done: none is left until the next.
+        bool ran = false;
         float next = std::numeric_limits<float>::infinity();
         for (size_t i = 0; i < n; ++i) {
             SeqItem& it = items[i];
@@ -129,19 +129,19 @@ bool SeqRender(uint32_t s, float to, bool silent) {
                 // Callbacks before the cursor already ran in this pass; the cursor moves before
                 // the call so that a Complete from inside the callback carries on after it.
                 if (i < st.cursor) continue;
+                ran = true;
                 st.cursor = static_cast<uint32_t>(i + 1);
                 if (!silent && it.fn) {
                     Invoke(s, it.fn, "InsertCallback");
                     if (!StillSame(s, gen, ver)) return false;
                 }
             } else if (!it.passDone) {
+                ran = true;
                 RenderChild(s, i, to - it.start, silent, true);
                 if (!StillSame(s, gen, ver)) return false;
-                const Core& child = g.cores[it.tween];
-                if (!it.passDone && child.alive && child.generation == it.generation) done = false;
             }
         }
-        if (done) idleUntil = next;
+        if (!ran) idleUntil = next;
     } else {
         for (size_t i = n; i-- > 0;) {
             SeqItem& it = items[i];
