@@ -11,8 +11,8 @@ namespace engine {
 
 namespace {
 
-// Hooks may switch systems off or destroy them: work on handles taken before the step (in a list
-// of each kind kept from frame to frame; the step never runs inside itself).
+// Clip events may switch animators off or destroy them: work on handles taken before the step
+// (in a list kept from frame to frame; the step never runs inside itself).
 template <typename T>
 const std::vector<Ref<T>>& Snapshot(const std::vector<T*>& all) {
     static std::vector<Ref<T>> out;
@@ -26,10 +26,10 @@ void StepAnimation() {
     const float dt = Time::deltaTime();
     for (const auto& r : Snapshot(Animator::All()))
         if (Animator* a = r.Get(); a && a->isActiveAndEnabled()) a->Step(dt);
-    for (const auto& r : Snapshot(ParticleSystem::All()))
-        if (ParticleSystem* p = r.Get(); p && p->gameObject()->activeInHierarchy()) p->Simulate(dt);
-    for (const auto& r : Snapshot(TrailRenderer::All()))
-        if (TrailRenderer* t = r.Get(); t && t->isActiveAndEnabled()) t->Step();
+    ParticleSystem::SimulateAll(dt);
+    // Particles and trails run no game code: their lists cannot change under the walk.
+    for (TrailRenderer* t : TrailRenderer::All())
+        if (t->isActiveAndEnabled()) t->Step();
 }
 
 } // namespace

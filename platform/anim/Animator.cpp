@@ -65,15 +65,16 @@ void Animator::Init() {
 
 int Animator::Param(const std::string& paramName, AnimatorParameterType type, const char* op) {
     const AnimatorController* c = Controller();
-    const std::string who = gameObject() ? gameObject()->name : std::string("?");
+    // The object's name is only wanted for a warning: not copied on the way that finds the parameter.
+    auto who = [this] { return gameObject() ? gameObject()->name : std::string("?"); };
     if (!c) {
-        Warn("", "Animator on '" + who + "' has no controller");
+        Warn("", "Animator on '" + who() + "' has no controller");
         return -1;
     }
     int i = c->FindParameter(paramName);
     if (i < 0) {
         Warn("param:" + paramName,
-             "Parameter '" + paramName + "' does not exist (animator on '" + who + "')");
+             "Parameter '" + paramName + "' does not exist (animator on '" + who() + "')");
         return -1;
     }
     AnimatorParameterType actual = c->parameters[static_cast<size_t>(i)].type;
@@ -81,7 +82,7 @@ int Animator::Param(const std::string& paramName, AnimatorParameterType type, co
         actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger);
     if (!ok) {
         Warn("type:" + paramName, std::string(op) + ": parameter '" + paramName +
-                                      "' has another type (animator on '" + who + "')");
+                                      "' has another type (animator on '" + who() + "')");
         return -1;
     }
     return i;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Types.h"
 
@@ -27,9 +28,14 @@ std::vector<ParticleSystem*>& Registry() {
     static std::vector<ParticleSystem*> r;
     return r;
 }
-void Unregister(ParticleSystem* p) {
-    auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), p), r.end());
+// The registered systems that have work, in the order of the registry (by their order_).
+std::vector<ParticleSystem*>& Awake() {
+    static std::vector<ParticleSystem*> r;
+    return r;
+}
+uint64_t& RegisterCount() {
+    static uint64_t n = 0;
+    return n;
 }
 
 // xorshift32: the particles' own repeatable source.
@@ -65,17 +71,42 @@ const std::vector<ParticleSystem*>& ParticleSystem::All() {
 }
 
 ParticleSystem::~ParticleSystem() {
-    Unregister(this);
+    Unregister();
+}
+
+void ParticleSystem::Unregister() {
+    if (awake_) {
+        auto& a = Awake();
+        a.erase(std::find(a.begin(), a.end(), this));
+        awake_ = false;
+    }
+    if (registered_) {
+        auto& r = Registry();
+        r.erase(std::find(r.begin(), r.end(), this));
+        registered_ = false;
+    }
+}
+
+void ParticleSystem::Wake() {
+    if (awake_ || !registered_) return;
+    auto& a = Awake();
+    a.insert(std::upper_bound(a.begin(), a.end(), order_,
+                              [](uint64_t o, const ParticleSystem* p) { return o < p->order_; }),
+             this);
+    awake_ = true;
 }
 
 void ParticleSystem::OnComponentEnable() {
-    Unregister(this);
+    Unregister();
     Registry().push_back(this);
+    registered_ = true;
+    order_ = ++RegisterCount();
+    if (playing_ || !particles_.empty()) Wake();
     if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnComponentDisable() {
-    Unregister(this);
+    Unregister();
     Stop(false, ParticleStopBehavior::StopEmittingAndClear);
 }
 
@@ -93,6 +124,7 @@ void ParticleSystem::Play(bool withChildren) {
         playing_ = true;
         time_ = 0;
         emitCarry_ = 0;
+        Wake();
     }
     if (withChildren)
         for (ParticleSystem* c : Children())
@@ -165,15 +197,48 @@ void ParticleSystem::EmitOne() {
     p.size = startSize.Pick();
     p.color = startColor;
     particles_.push_back(p);
+    Wake();
+}
+
+Vector3 ParticleSystem::Gravity() {
+    const Vector3 g(0, -kGravity * gravityModifier, 0);
+    if (simulationSpace != ParticleSimulationSpace::Local) return g;
+    // Worked out anew (a walk up the parents) only when the object or a parent may have turned.
+    // The world matrix is read first: with it and its parents' matrices up to date, the next move
+    // of any of them gives the transform a new change stamp.
+    const Transform* t = transform();
+    t->localToWorldMatrix();
+    const uint64_t stamp = t->changeStamp();
+    if (!gravityKnown_ || stamp != gravityStamp_ || std::memcmp(&g, &gravityFrom_, sizeof g) != 0) {
+        localGravity_ = t->InverseTransformDirection(g);
+        gravityFrom_ = g;
+        gravityStamp_ = stamp;
+        gravityKnown_ = true;
+    }
+    return localGravity_;
+}
+
+void ParticleSystem::SimulateAll(float dt) {
+    // A step runs no game code and wakes no other system, so the list only loses the systems
+    // that came to rest, dropped behind the walk.
+    auto& a = Awake();
+    size_t kept = 0;
+    for (ParticleSystem* p : a) {
+        if (p->gameObject()->activeInHierarchy()) p->Simulate(dt);
+        if (p->playing_ || !p->particles_.empty())
+            a[kept++] = p;
+        else
+            p->awake_ = false;
+    }
+    a.resize(kept);
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (!(dt > 0)) return;
-    // A system with no particles out has nothing to move: the gravity in its own space (a walk
-    // up its parents) is only worked out for particles.
+    // A system with no particles out has nothing to move: the gravity in its own space is only
+    // worked out for particles.
     if (!particles_.empty()) {
-        Vector3 g(0, -kGravity * gravityModifier, 0);
-        if (simulationSpace == ParticleSimulationSpace::Local) g = transform()->InverseTransformDirection(g);
+        const Vector3 g = Gravity();
         for (Particle& p : particles_) {
             p.age += dt;
             p.velocity += g * dt;

@@ -81,8 +81,13 @@ public:
     // The active particle systems on this object's descendants (not itself), in tree order.
     std::vector<ParticleSystem*> Children() const;
 
-    // Advances by `deltaTime` seconds of game time (the animation phase calls it).
+    // Advances by `deltaTime` seconds of game time.
     void Simulate(float deltaTime);
+    // Advances every particle system on an active object by `deltaTime`, in the order of All()
+    // (the animation phase calls it). Systems at rest (not playing, no particles) are not looked
+    // at: a system leaves the walk when it comes to rest and joins it again when it plays or
+    // emits.
+    static void SimulateAll(float deltaTime);
 
     // Particle systems on active objects, in the order they became active.
     static const std::vector<ParticleSystem*>& All();
@@ -98,10 +103,25 @@ protected:
 
 private:
     void EmitOne();
+    // The pull of gravity in the simulation space.
+    Vector3 Gravity();
+    // Puts a registered system that has work (playing, or holding particles) in the list that
+    // SimulateAll walks, at its place in the order of All().
+    void Wake();
+    void Unregister();
     bool playing_ = false;
+    bool registered_ = false; // in All()
+    bool awake_ = false;      // in the list that SimulateAll walks
+    uint64_t order_ = 0;      // when it was put in All(): its place there
     float time_ = 0;
     float emitCarry_ = 0; // fraction of a particle owed by the rate
     std::vector<Particle> particles_;
+    // Gravity in local space as last worked out, for the world gravity and the transform's change
+    // stamp it was worked out for: unchanged while neither the object nor a parent turns.
+    Vector3 localGravity_{0};
+    Vector3 gravityFrom_{0};
+    uint64_t gravityStamp_ = 0;
+    bool gravityKnown_ = false;
 };
 
 } // namespace engine

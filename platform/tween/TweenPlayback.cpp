@@ -19,7 +19,12 @@ bool RenderAt(uint32_t s, float pos, uint32_t gen, uint32_t ver) {
     Core& c = g.cores[s];
     c.pos = pos;
     const float pt = c.backward ? c.duration - pos : pos;
-    if (c.kind == Kind::Sequence) return SeqRender(s, pt, false) && StillSame(s, gen, ver);
+    if (c.kind == Kind::Sequence) {
+        // Going forward between its steps, all before done and the next not begun: its time line
+        // would run nothing.
+        if (pos < c.SeqIdleUntil() && !c.backward) return true;
+        return SeqRender(s, pt, false) && StillSame(s, gen, ver);
+    }
     Apply(s, pt);
     return StillSame(s, gen, ver);
 }

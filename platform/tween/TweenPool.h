@@ -138,6 +138,11 @@ struct alignas(64) Core {
         std::memcpy(&start.z, &f, sizeof f);
         std::memcpy(&change.z, setter, size);
     }
+    // A sequence keeps in lane x of `start`, which it has no use for, the position on its time
+    // line before which it has nothing to do going forward: its last forward pass ran nothing, and
+    // its next step begins there. 0 when that is not known.
+    float SeqIdleUntil() const { return start.x; }
+    void SetSeqIdleUntil(float t) { start.x = t; }
     void SetLoop(int index) {
         loop = index;
         backward = loopType == LoopType::Yoyo && (index & 1);
@@ -180,8 +185,10 @@ struct SeqState {
     std::vector<SeqItem> items; // sorted by start time (ties: insertion order)
     float length = 0;           // of the time line
     float lastInsert = 0;       // time of the last tween placed
-    float rendered = -1;        // time line position rendered last (-1: before the start)
-    uint32_t cursor = 0;        // steps before this index have run in the current pass
+    // Time line position rendered last (-1: before the start). While a sequence going forward only
+    // moves on between its steps this stays behind; a forward pass reads it only for its way.
+    float rendered = -1;
+    uint32_t cursor = 0; // steps before this index have run in the current pass
 };
 
 struct Cold {

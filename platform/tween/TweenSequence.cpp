@@ -1,5 +1,6 @@
 // Sequences: building the time line, and playing it forward, backward and from the start again.
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Log.h"
 #include "platform/tween/TweenValues.h"
@@ -102,7 +103,9 @@ float LastInsertOf(Handle seq) {
 
 // Plays sequence `s` from where it was rendered last to time line position `to`: forward runs
 // the steps in time order, backward (a yoyo loop coming back) in reverse. Returns false when a
-// callback killed, completed or restarted the sequence (the caller then stops).
+// callback killed, completed or restarted the sequence (the caller then stops). A forward pass
+// that runs nothing notes where the next step begins: until then the step of the pool does not
+// render the sequence (see Core::SeqIdleUntil).
 bool SeqRender(uint32_t s, float to, bool silent) {
     Core& c = g.cores[s];
     SeqState& st = g.cold[s].seq;
@@ -111,24 +114,34 @@ bool SeqRender(uint32_t s, float to, bool silent) {
     const float from = st.rendered;
     std::vector<SeqItem>& items = st.items;
     const size_t n = items.size();
+    float idleUntil = 0;
     if (to >= from) {
+        // A pass that runs nothing finds every step up to `to` done: none is left until the next.
+        bool ran = false;
+        float next = std::numeric_limits<float>::infinity();
         for (size_t i = 0; i < n; ++i) {
             SeqItem& it = items[i];
-            if (it.start > to) break;
+            if (it.start > to) {
+                next = it.start;
+                break;
+            }
             if (it.tween == kNone) {
                 // Callbacks before the cursor already ran in this pass; the cursor moves before
                 // the call so that a Complete from inside the callback carries on after it.
                 if (i < st.cursor) continue;
+                ran = true;
                 st.cursor = static_cast<uint32_t>(i + 1);
                 if (!silent && it.fn) {
                     Invoke(s, it.fn, "InsertCallback");
                     if (!StillSame(s, gen, ver)) return false;
                 }
             } else if (!it.passDone) {
+                ran = true;
                 RenderChild(s, i, to - it.start, silent, true);
                 if (!StillSame(s, gen, ver)) return false;
             }
         }
+        if (!ran) idleUntil = next;
     } else {
         for (size_t i = n; i-- > 0;) {
             SeqItem& it = items[i];
@@ -144,6 +157,7 @@ bool SeqRender(uint32_t s, float to, bool silent) {
         }
     }
     st.rendered = to;
+    c.SetSeqIdleUntil(idleUntil);
     return true;
 }
 
@@ -167,11 +181,13 @@ void Rewind(uint32_t s) {
     }
     st.cursor = 0;
     st.rendered = -1;
+    g.cores[s].SetSeqIdleUntil(0);
 }
 
 // The sequence's share of the start of its next loop (the loop index has moved already).
 void NextSequenceLoop(uint32_t s) {
     Core& c = g.cores[s];
+    c.SetSeqIdleUntil(0);
     if (c.loopType == LoopType::Restart) return Rewind(s);
     SeqState& st = g.cold[s].seq;
     if (c.backward) {

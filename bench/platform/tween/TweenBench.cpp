@@ -222,4 +222,26 @@ void BM_PoolMixed(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolMixed)->Unit(benchmark::kMicrosecond);
 
+// Sequences waiting between their steps: each has moved its transform and now waits for a
+// callback far ahead, as a pickup waits out its delay before it goes.
+void BM_PoolSequencesWaiting(benchmark::State& state) {
+    const std::vector<Work> work = MakeWork();
+    const std::vector<Transform*> ts = MakeTransforms(work);
+    Tweens::SetCapacity(kTweens, kTweens);
+    int called = 0;
+    for (size_t i = 0; i < ts.size(); ++i) {
+        engine::Sequence seq = DO::Sequence();
+        seq.Append(DO::MoveX(ts[i], work[i].to.x, 0.1f).SetEase(Ease::Linear))
+            .AppendInterval(1.0e6f)
+            .AppendCallback([&called] { ++called; });
+    }
+    for (int i = 0; i < 10; ++i) // past the moves
+        Tweens::Step(kFrame, kFrame);
+    for (auto _ : state)
+        Tweens::Step(kFrame, kFrame);
+    benchmark::DoNotOptimize(called);
+    Finish(state);
+}
+BENCHMARK(BM_PoolSequencesWaiting)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -177,6 +177,34 @@ TEST_F(NavAgentStateTest, UnreachableOrNonFiniteDestinationKeepsTheOldPath) {
     EXPECT_NEAR(agent.Destination().x, 27.0f, 1e-3f);
 }
 
+TEST_F(NavAgentStateTest, EachNewDestinationGivesAPathOfItsOwn) {
+    // Long and short paths planned one after another by one agent: each time the distance left
+    // is that of the corners a world asked nothing before finds from the agent's position.
+    nav::BuildInput input = FlatGround();
+    input.AddObstacle(nav::Obstacle::Box({15.0f, 1.0f, 15.0f}, {1.0f, 1.0f, 6.0f}));
+    ASSERT_TRUE(world.Build(input));
+    const glm::vec3 destinations[] = {
+        {25.0f, 0.0f, 15.0f}, // around the wall
+        {8.0f, 0.0f, 15.0f},  // a few steps back
+        {25.0f, 0.0f, 12.0f}, // around the wall again
+        {5.0f, 0.0f, 14.0f},
+    };
+    nav::NavAgentState agent(world);
+    ASSERT_TRUE(agent.Warp({5.0f, 0.0f, 15.0f}));
+    for (const glm::vec3& to : destinations) {
+        nav::NavWorld fresh;
+        ASSERT_TRUE(fresh.Build(input));
+        std::vector<glm::vec3> corners;
+        ASSERT_EQ(fresh.FindPath(agent.Position(), to, corners), nav::PathStatus::Complete);
+        float length = 0.0f;
+        for (std::size_t i = 1; i < corners.size(); ++i)
+            length += glm::distance(corners[i - 1], corners[i]);
+        ASSERT_TRUE(agent.SetDestination(to));
+        EXPECT_NEAR(agent.RemainingDistance(), length, 1e-3f) << to.x << " " << to.z;
+        agent.Step(kDt);
+    }
+}
+
 // The player's controller asks for its destination every frame, often twice between two steps.
 // Asking again must leave the agent on exactly the walk a single ask gives, and an ask after the
 // agent moved, with other areas or on a rebuilt mesh must plan anew.

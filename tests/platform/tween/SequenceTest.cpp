@@ -1,5 +1,6 @@
 // Sequences: placing steps on the time line, completing and killing, loops, re-entrant calls.
 #include <algorithm>
+#include <functional>
 
 #include "TweenTestSupport.h"
 
@@ -290,6 +291,69 @@ TEST_F(SequenceTest, StartedSequencesAndStartedTweensCannotBeCombined) {
     Step(1);
     EXPECT_FALSE(late);
     EXPECT_FALSE(seq.IsActive());
+}
+
+TEST_F(SequenceTest, AWaitingSequenceRunsItsNextStepOnTheStepThatReachesIt) {
+    // A sequence whose steps so far are done waits for its next one; every step of 0.25 s is
+    // numbered from 1, and each event is logged with the number of the step that ran it.
+    struct Case {
+        const char* what;
+        int loops;
+        LoopType type;
+        std::function<void(engine::Sequence&, int step)> poke; // before each step
+        Log want;
+    };
+    const auto none = [](engine::Sequence&, int) {};
+    const Case cases[] = {
+        {"plain", 1, LoopType::Restart, none, {"a@2", "start@4", "x done@6", "b@8", "end@10"}},
+        {"restart loops",
+         2,
+         LoopType::Restart,
+         none,
+         {"a@2", "start@4", "x done@6", "b@8", "a@12", "x done@16", "b@18", "end@20"}},
+        {"yoyo loops",
+         3,
+         LoopType::Yoyo,
+         none,
+         {"a@2", "start@4", "x done@6", "b@8", "b@12", "a@18", "a@22", "x done@26", "b@28", "end@30"}},
+        {"restarted while it waits",
+         1,
+         LoopType::Restart,
+         [](engine::Sequence& seq, int step) {
+             if (step == 4) seq.Restart();
+         },
+         {"a@2", "a@5", "start@7", "x done@9", "b@11", "end@13"}},
+        {"completed while it waits",
+         1,
+         LoopType::Restart,
+         [](engine::Sequence& seq, int step) {
+             if (step == 7) seq.Complete(true);
+         },
+         {"a@2", "start@4", "x done@6", "b@7", "end@7"}},
+    };
+    for (const Case& c : cases) {
+        Tweens::Reset();
+        Log log;
+        int step = 0;
+        float x = 0;
+        auto note = [&](const char* what) { log.push_back(std::string(what) + "@" + std::to_string(step)); };
+        engine::Sequence seq = DO::Sequence();
+        seq.InsertCallback(0.5f, [&] { note("a"); })
+            .Insert(
+                1.0f,
+                DO::Float(&x, 1, 0.5f).SetEase(Ease::Linear).OnStart([&] { note("start"); }).OnComplete([&] {
+                    note("x done");
+                }))
+            .InsertCallback(2.0f, [&] { note("b"); })
+            .AppendInterval(0.5f)
+            .SetLoops(c.loops, c.type)
+            .OnComplete([&] { note("end"); });
+        for (step = 1; step <= 40 && seq.IsActive(); ++step) {
+            c.poke(seq, step);
+            Step(0.25f);
+        }
+        EXPECT_EQ(log, c.want) << c.what;
+    }
 }
 
 TEST_F(SequenceTest, ZeroTimeScaleHaltsASequence) {
