@@ -89,16 +89,22 @@ std::string Record(int n) {
     return text;
 }
 
+// Twenty level objects' records, each saved once under `prefix` and its number, as a level's
+// objects have saved theirs before play goes on.
+void SaveRecords(storage::SaveFile& file, const std::string& prefix, std::string (&records)[20]) {
+    for (int i = 0; i < 20; ++i) {
+        records[i] = Record(i);
+        file.Save(prefix + std::to_string(i), records[i]);
+    }
+}
+
 void BM_SaveFileSave(benchmark::State& state) {
     ScratchDir dir;
     storage::SaveFile file;
     file.Open(dir.Path());
-    // Twenty level objects' records, rewritten in turn as they are during play.
+    // Rewritten in turn as they are during play.
     std::string records[20];
-    for (int i = 0; i < 20; ++i) {
-        records[i] = Record(i);
-        file.Save("factory_" + std::to_string(i), records[i]);
-    }
+    SaveRecords(file, "factory_", records);
     const std::string keys[] = {"factory_3", "unlockable_7", "lumberman_1", "player_data"};
     int n = 0;
     for (auto _ : state) {
@@ -117,10 +123,7 @@ void BM_SaveFileGroupOfTwo(benchmark::State& state) {
     storage::SaveFile file;
     file.Open(dir.Path());
     std::string records[20];
-    for (int i = 0; i < 20; ++i) {
-        records[i] = Record(i);
-        file.Save("unlockable_" + std::to_string(i), records[i]);
-    }
+    SaveRecords(file, "unlockable_", records);
     int n = 0;
     for (auto _ : state) {
         storage::SaveFile::Group group(file);
@@ -142,10 +145,7 @@ void BM_PlayWrites(benchmark::State& state) {
     save.Open(dir.Path());
     Fill(prefs);
     std::string records[20];
-    for (int i = 0; i < 20; ++i) {
-        records[i] = Record(i);
-        save.Save("unlockable_" + std::to_string(i), records[i]);
-    }
+    SaveRecords(save, "unlockable_", records);
     int n = 0;
     for (auto _ : state) {
         for (int site = 0; site < 2; ++site) {

@@ -3,7 +3,6 @@
 // edge (corners out along two axes at once). Every pose and velocity after every step goes into
 // one sum per case: the way a corner's contact is worked out is free to change, the numbers it
 // comes out with are not.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -14,35 +13,6 @@
 
 namespace physics_test {
 namespace {
-
-// FNV-1a over the bits of poses and velocities.
-class PoseSum {
-public:
-    void Add(float f) {
-        const auto bits = std::bit_cast<uint32_t>(f);
-        for (int i = 0; i < 4; ++i) {
-            h_ ^= (bits >> (8 * i)) & 0xFFu;
-            h_ *= 1099511628211ull;
-        }
-    }
-    void Add(const Vector3& v) {
-        Add(v.x);
-        Add(v.y);
-        Add(v.z);
-    }
-    void Add(const Rigidbody& rb) {
-        Add(rb.transform()->position());
-        const Quaternion q = rb.transform()->rotation();
-        Add(Vector3(q.x, q.y, q.z));
-        Add(q.w);
-        Add(rb.velocity());
-        Add(rb.angularVelocity());
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 1469598103934665603ull;
-};
 
 class BoxCornersTest : public PhysicsTest {};
 

@@ -3,7 +3,6 @@
 // wide enough that its search meets more obstacles than it can list without reading their marks.
 // Every pose and velocity after every step goes into one sum per case: the way the contacts are
 // gathered is free to change, the numbers they come out with are not.
-#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -12,35 +11,6 @@
 
 namespace physics_test {
 namespace {
-
-// FNV-1a over the bits of poses and velocities.
-class PoseSum {
-public:
-    void Add(float f) {
-        const auto bits = std::bit_cast<uint32_t>(f);
-        for (int i = 0; i < 4; ++i) {
-            h_ ^= (bits >> (8 * i)) & 0xFFu;
-            h_ *= 1099511628211ull;
-        }
-    }
-    void Add(const Vector3& v) {
-        Add(v.x);
-        Add(v.y);
-        Add(v.z);
-    }
-    void Add(const Rigidbody& rb) {
-        Add(rb.transform()->position());
-        const Quaternion q = rb.transform()->rotation();
-        Add(Vector3(q.x, q.y, q.z));
-        Add(q.w);
-        Add(rb.velocity());
-        Add(rb.angularVelocity());
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 1469598103934665603ull;
-};
 
 class ContactGatheringTest : public PhysicsTest {};
 
