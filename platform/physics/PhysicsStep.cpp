@@ -225,8 +225,8 @@ void PhysicsWorld::Step(float dt) {
 // went where nothing is left behind.
 uint64_t PhysicsWorld::StampedBelow(const Rigidbody& rb, uint64_t before) const {
     const Transform* const own = rb.poseTransform_;
-    const size_t n = rb.proxies_.size();
     uint64_t count = 0;
+    const size_t n = rb.proxies_.size();
     for (size_t i = 0; i < n; ++i) {
         const Transform* at = proxies_[rb.proxies_[i]].transform;
         if (at == own || at->changeStamp() <= before) continue;

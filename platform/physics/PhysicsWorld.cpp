@@ -561,14 +561,12 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb, bool teardown) {
     bodies_[bi]->body_ = static_cast<int32_t>(bi);
     const size_t last = bodies_.size() - 1;
     bodies_.pop_back();
-    const bool lastMay = MayStepBit(last);
+    // The last body's bit goes with it into the slot it fills (its own when it is the one leaving).
+    if (MayStepBit(last))
+        SetMayStep(bi);
+    else
+        ClearMayStep(bi);
     ClearMayStep(last);
-    if (bi != last) {
-        if (lastMay)
-            SetMayStep(bi);
-        else
-            ClearMayStep(bi);
-    }
     if (mayStep_.size() * 64 >= bodies_.size() + 64) mayStep_.pop_back();
     rb.body_ = -1;
     std::vector<uint32_t> carried;
